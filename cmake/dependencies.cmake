@@ -1,0 +1,10 @@
+# COLAMD (minimum-degree ordering) comes from the system's SuiteSparse.
+find_path(VEXLIN_COLAMD_INCLUDE colamd.h PATH_SUFFIXES suitesparse)
+find_library(VEXLIN_COLAMD_LIBRARY colamd)
+if(VEXLIN_COLAMD_INCLUDE AND VEXLIN_COLAMD_LIBRARY)
+  set(VEXLIN_COLAMD_FOUND TRUE)
+  message(STATUS "COLAMD: ${VEXLIN_COLAMD_LIBRARY}")
+else()
+  set(VEXLIN_COLAMD_FOUND FALSE)
+  message(WARNING "COLAMD not found (install libsuitesparse-dev); automatic branching priorities are disabled")
+endif()

@@ -1,0 +1,6 @@
+function(vexlin_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VEXLIN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
