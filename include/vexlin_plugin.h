@@ -1,0 +1,628 @@
+/*
+ * vexlin_plugin.h - the binary interface between vexlin and its plug-ins.
+ *
+ * Plug-ins are shared libraries loaded at run time by file name:
+ *  - factorization packages (set_BFP) export the 32 bfp_* entry points below;
+ *  - language-interface packages (set_XLI, read_XLI) export the 4 xli_* ones;
+ *  - an external vector library ("myBLAS") may supply six level-1 kernels.
+ *
+ * A plug-in never links against vexlin.  It receives the model_rec, whose
+ * record begins with a vx_model_head: the table of the library's own exported
+ * functions (vx_api_table, 225 slots in a fixed order) followed by eight
+ * internal slots.  The plug-in calls back through VX_HEAD(lp)->api.xxx and
+ * VX_HEAD(lp)->internal.xxx.  The slot order is part of the ABI and must
+ * never change; slots 155 and 156 are reserved and always NULL.
+ *
+ * File names of plug-ins (Linux): a name containing '/' is opened exactly as
+ * given (relative names are relative to the process's working directory);
+ * a bare name goes through the system loader's standard search
+ * (LD_LIBRARY_PATH, the run path of the executable, the loader cache and the
+ * system directories) and is never looked up in the current directory.
+ */
+#ifndef VEXLIN_PLUGIN_H
+#define VEXLIN_PLUGIN_H
+
+#include "vexlin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Versions handed to the compatibility entry points of the packages. */
+#define VX_BFP_INTERFACE_VERSION 8 /* bfp_compatible(lp, 8, 5) */
+#define VX_XLI_INTERFACE_VERSION 6 /* xli_compatible(lp, 6, 5) */
+#define VX_LIBRARY_MAJOR_VERSION 5
+
+/* ---- The api table --------------------------------------------------------- */
+
+/* The ordered list of api-table slots: X(index, name) for a function slot,
+   R(index) for a reserved (always NULL) slot.  Users define X and R, e.g.
+     #define FILL(i, n) table->n = n;
+     #define SKIP(i)    table->reserved_##i = NULL;
+     VX_API_SLOTS(FILL, SKIP)                                                */
+#define VX_API_SLOTS(X, R) \
+  X(0, add_column) \
+  X(1, add_columnex) \
+  X(2, add_constraint) \
+  X(3, add_constraintex) \
+  X(4, add_lag_con) \
+  X(5, add_SOS) \
+  X(6, column_in_lp) \
+  X(7, default_basis) \
+  X(8, del_column) \
+  X(9, del_constraint) \
+  X(10, delete_lp) \
+  X(11, free_lp) \
+  X(12, get_anti_degen) \
+  X(13, get_basis) \
+  X(14, get_basiscrash) \
+  X(15, get_bb_depthlimit) \
+  X(16, get_bb_floorfirst) \
+  X(17, get_bb_rule) \
+  X(18, get_bounds_tighter) \
+  X(19, get_break_at_value) \
+  X(20, get_col_name) \
+  X(21, get_column) \
+  X(22, get_constr_type) \
+  X(23, get_constraints) \
+  X(24, get_dual_solution) \
+  X(25, get_epsb) \
+  X(26, get_epsd) \
+  X(27, get_epsel) \
+  X(28, get_epsint) \
+  X(29, get_epsperturb) \
+  X(30, get_epspivot) \
+  X(31, get_improve) \
+  X(32, get_infinite) \
+  X(33, get_lambda) \
+  X(34, get_lowbo) \
+  X(35, get_lp_index) \
+  X(36, get_lp_name) \
+  X(37, get_Lrows) \
+  X(38, get_mat) \
+  X(39, get_mat_byindex) \
+  X(40, get_max_level) \
+  X(41, get_maxpivot) \
+  X(42, get_mip_gap) \
+  X(43, get_multiprice) \
+  X(44, get_Ncolumns) \
+  X(45, get_negrange) \
+  X(46, get_nonzeros) \
+  X(47, get_Norig_columns) \
+  X(48, get_Norig_rows) \
+  X(49, get_Nrows) \
+  X(50, get_obj_bound) \
+  X(51, get_objective) \
+  X(52, get_orig_index) \
+  X(53, get_origcol_name) \
+  X(54, get_origrow_name) \
+  X(55, get_partialprice) \
+  X(56, get_pivoting) \
+  X(57, get_presolve) \
+  X(58, get_primal_solution) \
+  X(59, get_print_sol) \
+  X(60, get_PseudoCosts) \
+  X(61, get_ptr_constraints) \
+  X(62, get_ptr_dual_solution) \
+  X(63, get_ptr_lambda) \
+  X(64, get_ptr_primal_solution) \
+  X(65, get_ptr_sensitivity_obj) \
+  X(66, get_ptr_sensitivity_objex) \
+  X(67, get_ptr_sensitivity_rhs) \
+  X(68, get_ptr_variables) \
+  X(69, get_rh) \
+  X(70, get_rh_range) \
+  X(71, get_row) \
+  X(72, get_row_name) \
+  X(73, get_scalelimit) \
+  X(74, get_scaling) \
+  X(75, get_sensitivity_obj) \
+  X(76, get_sensitivity_objex) \
+  X(77, get_sensitivity_rhs) \
+  X(78, get_simplextype) \
+  X(79, get_solutioncount) \
+  X(80, get_solutionlimit) \
+  X(81, get_status) \
+  X(82, get_statustext) \
+  X(83, get_timeout) \
+  X(84, get_total_iter) \
+  X(85, get_total_nodes) \
+  X(86, get_upbo) \
+  X(87, get_var_branch) \
+  X(88, get_var_dualresult) \
+  X(89, get_var_primalresult) \
+  X(90, get_var_priority) \
+  X(91, get_variables) \
+  X(92, get_verbose) \
+  X(93, get_working_objective) \
+  X(94, has_BFP) \
+  X(95, has_XLI) \
+  X(96, is_add_rowmode) \
+  X(97, is_anti_degen) \
+  X(98, is_binary) \
+  X(99, is_break_at_first) \
+  X(100, is_constr_type) \
+  X(101, is_debug) \
+  X(102, is_feasible) \
+  X(103, is_free) \
+  X(104, is_infinite) \
+  X(105, is_int) \
+  X(106, is_integerscaling) \
+  X(107, is_lag_trace) \
+  X(108, is_maxim) \
+  X(109, is_nativeBFP) \
+  X(110, is_nativeXLI) \
+  X(111, is_negative) \
+  X(112, is_piv_mode) \
+  X(113, is_piv_rule) \
+  X(114, is_presolve) \
+  X(115, is_scalemode) \
+  X(116, is_scaletype) \
+  X(117, is_semicont) \
+  X(118, is_SOS_var) \
+  X(119, is_trace) \
+  X(120, vexlin_version) \
+  X(121, make_lp) \
+  X(122, print_constraints) \
+  X(123, print_debugdump) \
+  X(124, print_duals) \
+  X(125, print_lp) \
+  X(126, print_objective) \
+  X(127, print_scales) \
+  X(128, print_solution) \
+  X(129, print_str) \
+  X(130, print_tableau) \
+  X(131, put_abortfunc) \
+  X(132, put_logfunc) \
+  X(133, put_msgfunc) \
+  X(134, read_lp) \
+  X(135, read_LP) \
+  X(136, read_mps) \
+  X(137, read_MPS) \
+  X(138, read_freemps) \
+  X(139, read_freeMPS) \
+  X(140, read_XLI) \
+  X(141, reset_basis) \
+  X(142, set_add_rowmode) \
+  X(143, set_anti_degen) \
+  X(144, set_basis) \
+  X(145, set_basiscrash) \
+  X(146, set_bb_depthlimit) \
+  X(147, set_bb_floorfirst) \
+  X(148, set_bb_rule) \
+  X(149, set_BFP) \
+  X(150, set_binary) \
+  X(151, set_bounds) \
+  X(152, set_bounds_tighter) \
+  X(153, set_break_at_first) \
+  X(154, set_break_at_value) \
+  R(155) \
+  R(156) \
+  X(157, set_col_name) \
+  X(158, set_constr_type) \
+  X(159, set_debug) \
+  X(160, set_epsb) \
+  X(161, set_epsd) \
+  X(162, set_epsel) \
+  X(163, set_epsint) \
+  X(164, set_epsperturb) \
+  X(165, set_epspivot) \
+  X(166, set_free) \
+  X(167, set_improve) \
+  X(168, set_infinite) \
+  X(169, set_int) \
+  X(170, set_lag_trace) \
+  X(171, set_lowbo) \
+  X(172, set_lp_name) \
+  X(173, set_mat) \
+  X(174, set_maxim) \
+  X(175, set_maxpivot) \
+  X(176, set_minim) \
+  X(177, set_mip_gap) \
+  X(178, set_multiprice) \
+  X(179, set_negrange) \
+  X(180, set_obj_bound) \
+  X(181, set_obj_fn) \
+  X(182, set_obj_fnex) \
+  X(183, set_obj) \
+  X(184, set_outputfile) \
+  X(185, set_outputstream) \
+  X(186, set_partialprice) \
+  X(187, set_pivoting) \
+  X(188, set_preferdual) \
+  X(189, set_presolve) \
+  X(190, set_print_sol) \
+  X(191, set_PseudoCosts) \
+  X(192, set_rh) \
+  X(193, set_rh_range) \
+  X(194, set_rh_vec) \
+  X(195, set_row) \
+  X(196, set_rowex) \
+  X(197, set_row_name) \
+  X(198, set_scalelimit) \
+  X(199, set_scaling) \
+  X(200, set_semicont) \
+  X(201, set_sense) \
+  X(202, set_simplextype) \
+  X(203, set_solutionlimit) \
+  X(204, set_timeout) \
+  X(205, set_trace) \
+  X(206, set_upbo) \
+  X(207, set_var_branch) \
+  X(208, set_var_weights) \
+  X(209, set_verbose) \
+  X(210, set_XLI) \
+  X(211, solve) \
+  X(212, str_add_column) \
+  X(213, str_add_constraint) \
+  X(214, str_add_lag_con) \
+  X(215, str_set_obj_fn) \
+  X(216, str_set_rh_vec) \
+  X(217, time_elapsed) \
+  X(218, unscale) \
+  X(219, write_lp) \
+  X(220, write_mps) \
+  X(221, write_MPS) \
+  X(222, write_freemps) \
+  X(223, write_freeMPS) \
+  X(224, write_XLI)
+
+#define VX_API_SLOT_COUNT 225
+
+/* The library's exported functions in slot order.  Every member has exactly
+   the type of the exported function of the same name. */
+typedef struct vx_api_table {
+  /*   0 */ vbool (VX_CALL *add_column)(model_rec *lp, const double *column);
+  /*   1 */ vbool (VX_CALL *add_columnex)(model_rec *lp, int count, const double *column, const int *rowno);
+  /*   2 */ vbool (VX_CALL *add_constraint)(model_rec *lp, const double *row, int constr_type, double rh);
+  /*   3 */ vbool (VX_CALL *add_constraintex)(model_rec *lp, int count, const double *row, const int *colno, int constr_type, double rh);
+  /*   4 */ vbool (VX_CALL *add_lag_con)(model_rec *lp, const double *row, int con_type, double rhs);
+  /*   5 */ int (VX_CALL *add_SOS)(model_rec *lp, const char *name, int sostype, int priority, int count, const int *sosvars, const double *weights);
+  /*   6 */ int (VX_CALL *column_in_lp)(model_rec *lp, const double *column);
+  /*   7 */ void (VX_CALL *default_basis)(model_rec *lp);
+  /*   8 */ vbool (VX_CALL *del_column)(model_rec *lp, int colnr);
+  /*   9 */ vbool (VX_CALL *del_constraint)(model_rec *lp, int rownr);
+  /*  10 */ void (VX_CALL *delete_lp)(model_rec *lp);
+  /*  11 */ void (VX_CALL *free_lp)(model_rec **plp);
+  /*  12 */ int (VX_CALL *get_anti_degen)(model_rec *lp);
+  /*  13 */ vbool (VX_CALL *get_basis)(model_rec *lp, int *bascolumn, vbool nonbasic);
+  /*  14 */ int (VX_CALL *get_basiscrash)(model_rec *lp);
+  /*  15 */ int (VX_CALL *get_bb_depthlimit)(model_rec *lp);
+  /*  16 */ int (VX_CALL *get_bb_floorfirst)(model_rec *lp);
+  /*  17 */ int (VX_CALL *get_bb_rule)(model_rec *lp);
+  /*  18 */ vbool (VX_CALL *get_bounds_tighter)(model_rec *lp);
+  /*  19 */ double (VX_CALL *get_break_at_value)(model_rec *lp);
+  /*  20 */ const char *(VX_CALL *get_col_name)(model_rec *lp, int colnr);
+  /*  21 */ vbool (VX_CALL *get_column)(model_rec *lp, int colnr, double *column);
+  /*  22 */ int (VX_CALL *get_constr_type)(model_rec *lp, int row);
+  /*  23 */ vbool (VX_CALL *get_constraints)(model_rec *lp, double *constr);
+  /*  24 */ vbool (VX_CALL *get_dual_solution)(model_rec *lp, double *duals);
+  /*  25 */ double (VX_CALL *get_epsb)(model_rec *lp);
+  /*  26 */ double (VX_CALL *get_epsd)(model_rec *lp);
+  /*  27 */ double (VX_CALL *get_epsel)(model_rec *lp);
+  /*  28 */ double (VX_CALL *get_epsint)(model_rec *lp);
+  /*  29 */ double (VX_CALL *get_epsperturb)(model_rec *lp);
+  /*  30 */ double (VX_CALL *get_epspivot)(model_rec *lp);
+  /*  31 */ int (VX_CALL *get_improve)(model_rec *lp);
+  /*  32 */ double (VX_CALL *get_infinite)(model_rec *lp);
+  /*  33 */ vbool (VX_CALL *get_lambda)(model_rec *lp, double *lambda);
+  /*  34 */ double (VX_CALL *get_lowbo)(model_rec *lp, int colnr);
+  /*  35 */ int (VX_CALL *get_lp_index)(model_rec *lp, int orig_index);
+  /*  36 */ const char *(VX_CALL *get_lp_name)(model_rec *lp);
+  /*  37 */ int (VX_CALL *get_Lrows)(model_rec *lp);
+  /*  38 */ double (VX_CALL *get_mat)(model_rec *lp, int row, int column);
+  /*  39 */ double (VX_CALL *get_mat_byindex)(model_rec *lp, int matindex, vbool isrow, vbool adjustsign);
+  /*  40 */ int (VX_CALL *get_max_level)(model_rec *lp);
+  /*  41 */ int (VX_CALL *get_maxpivot)(model_rec *lp);
+  /*  42 */ double (VX_CALL *get_mip_gap)(model_rec *lp, vbool absolute);
+  /*  43 */ int (VX_CALL *get_multiprice)(model_rec *lp, vbool getabssize);
+  /*  44 */ int (VX_CALL *get_Ncolumns)(model_rec *lp);
+  /*  45 */ double (VX_CALL *get_negrange)(model_rec *lp);
+  /*  46 */ int (VX_CALL *get_nonzeros)(model_rec *lp);
+  /*  47 */ int (VX_CALL *get_Norig_columns)(model_rec *lp);
+  /*  48 */ int (VX_CALL *get_Norig_rows)(model_rec *lp);
+  /*  49 */ int (VX_CALL *get_Nrows)(model_rec *lp);
+  /*  50 */ double (VX_CALL *get_obj_bound)(model_rec *lp);
+  /*  51 */ double (VX_CALL *get_objective)(model_rec *lp);
+  /*  52 */ int (VX_CALL *get_orig_index)(model_rec *lp, int lp_index);
+  /*  53 */ const char *(VX_CALL *get_origcol_name)(model_rec *lp, int colnr);
+  /*  54 */ const char *(VX_CALL *get_origrow_name)(model_rec *lp, int rownr);
+  /*  55 */ void (VX_CALL *get_partialprice)(model_rec *lp, int *blockcount, int *blockstart, vbool isrow);
+  /*  56 */ int (VX_CALL *get_pivoting)(model_rec *lp);
+  /*  57 */ int (VX_CALL *get_presolve)(model_rec *lp);
+  /*  58 */ vbool (VX_CALL *get_primal_solution)(model_rec *lp, double *pv);
+  /*  59 */ int (VX_CALL *get_print_sol)(model_rec *lp);
+  /*  60 */ vbool (VX_CALL *get_PseudoCosts)(model_rec *lp, double *clower, double *cupper, int *updatelimit);
+  /*  61 */ vbool (VX_CALL *get_ptr_constraints)(model_rec *lp, double **constr);
+  /*  62 */ vbool (VX_CALL *get_ptr_dual_solution)(model_rec *lp, double **duals);
+  /*  63 */ vbool (VX_CALL *get_ptr_lambda)(model_rec *lp, double **lambda);
+  /*  64 */ vbool (VX_CALL *get_ptr_primal_solution)(model_rec *lp, double **pv);
+  /*  65 */ vbool (VX_CALL *get_ptr_sensitivity_obj)(model_rec *lp, double **objfrom, double **objtill);
+  /*  66 */ vbool (VX_CALL *get_ptr_sensitivity_objex)(model_rec *lp, double **objfrom, double **objtill, double **objfromvalue, double **objtillvalue);
+  /*  67 */ vbool (VX_CALL *get_ptr_sensitivity_rhs)(model_rec *lp, double **duals, double **dualsfrom, double **dualstill);
+  /*  68 */ vbool (VX_CALL *get_ptr_variables)(model_rec *lp, double **var);
+  /*  69 */ double (VX_CALL *get_rh)(model_rec *lp, int row);
+  /*  70 */ double (VX_CALL *get_rh_range)(model_rec *lp, int row);
+  /*  71 */ vbool (VX_CALL *get_row)(model_rec *lp, int rownr, double *row);
+  /*  72 */ const char *(VX_CALL *get_row_name)(model_rec *lp, int rownr);
+  /*  73 */ double (VX_CALL *get_scalelimit)(model_rec *lp);
+  /*  74 */ int (VX_CALL *get_scaling)(model_rec *lp);
+  /*  75 */ vbool (VX_CALL *get_sensitivity_obj)(model_rec *lp, double *objfrom, double *objtill);
+  /*  76 */ vbool (VX_CALL *get_sensitivity_objex)(model_rec *lp, double *objfrom, double *objtill, double *objfromvalue, double *objtillvalue);
+  /*  77 */ vbool (VX_CALL *get_sensitivity_rhs)(model_rec *lp, double *duals, double *dualsfrom, double *dualstill);
+  /*  78 */ int (VX_CALL *get_simplextype)(model_rec *lp);
+  /*  79 */ int (VX_CALL *get_solutioncount)(model_rec *lp);
+  /*  80 */ int (VX_CALL *get_solutionlimit)(model_rec *lp);
+  /*  81 */ int (VX_CALL *get_status)(model_rec *lp);
+  /*  82 */ const char *(VX_CALL *get_statustext)(model_rec *lp, int statuscode);
+  /*  83 */ int (VX_CALL *get_timeout)(model_rec *lp);
+  /*  84 */ long long (VX_CALL *get_total_iter)(model_rec *lp);
+  /*  85 */ long long (VX_CALL *get_total_nodes)(model_rec *lp);
+  /*  86 */ double (VX_CALL *get_upbo)(model_rec *lp, int colnr);
+  /*  87 */ int (VX_CALL *get_var_branch)(model_rec *lp, int colnr);
+  /*  88 */ double (VX_CALL *get_var_dualresult)(model_rec *lp, int index);
+  /*  89 */ double (VX_CALL *get_var_primalresult)(model_rec *lp, int index);
+  /*  90 */ int (VX_CALL *get_var_priority)(model_rec *lp, int colnr);
+  /*  91 */ vbool (VX_CALL *get_variables)(model_rec *lp, double *var);
+  /*  92 */ int (VX_CALL *get_verbose)(model_rec *lp);
+  /*  93 */ double (VX_CALL *get_working_objective)(model_rec *lp);
+  /*  94 */ vbool (VX_CALL *has_BFP)(model_rec *lp);
+  /*  95 */ vbool (VX_CALL *has_XLI)(model_rec *lp);
+  /*  96 */ vbool (VX_CALL *is_add_rowmode)(model_rec *lp);
+  /*  97 */ vbool (VX_CALL *is_anti_degen)(model_rec *lp, int testmask);
+  /*  98 */ vbool (VX_CALL *is_binary)(model_rec *lp, int colnr);
+  /*  99 */ vbool (VX_CALL *is_break_at_first)(model_rec *lp);
+  /* 100 */ vbool (VX_CALL *is_constr_type)(model_rec *lp, int row, int mask);
+  /* 101 */ vbool (VX_CALL *is_debug)(model_rec *lp);
+  /* 102 */ vbool (VX_CALL *is_feasible)(model_rec *lp, const double *values, double threshold);
+  /* 103 */ vbool (VX_CALL *is_free)(model_rec *lp, int colnr);
+  /* 104 */ vbool (VX_CALL *is_infinite)(model_rec *lp, double value);
+  /* 105 */ vbool (VX_CALL *is_int)(model_rec *lp, int colnr);
+  /* 106 */ vbool (VX_CALL *is_integerscaling)(model_rec *lp);
+  /* 107 */ vbool (VX_CALL *is_lag_trace)(model_rec *lp);
+  /* 108 */ vbool (VX_CALL *is_maxim)(model_rec *lp);
+  /* 109 */ vbool (VX_CALL *is_nativeBFP)(model_rec *lp);
+  /* 110 */ vbool (VX_CALL *is_nativeXLI)(model_rec *lp);
+  /* 111 */ vbool (VX_CALL *is_negative)(model_rec *lp, int colnr);
+  /* 112 */ vbool (VX_CALL *is_piv_mode)(model_rec *lp, int testmask);
+  /* 113 */ vbool (VX_CALL *is_piv_rule)(model_rec *lp, int rule);
+  /* 114 */ vbool (VX_CALL *is_presolve)(model_rec *lp, int testmask);
+  /* 115 */ vbool (VX_CALL *is_scalemode)(model_rec *lp, int testmask);
+  /* 116 */ vbool (VX_CALL *is_scaletype)(model_rec *lp, int scaletype);
+  /* 117 */ vbool (VX_CALL *is_semicont)(model_rec *lp, int colnr);
+  /* 118 */ vbool (VX_CALL *is_SOS_var)(model_rec *lp, int colnr);
+  /* 119 */ vbool (VX_CALL *is_trace)(model_rec *lp);
+  /* 120 */ void (VX_CALL *vexlin_version)(int *majorversion, int *minorversion, int *release, int *build);
+  /* 121 */ model_rec *(VX_CALL *make_lp)(int rows, int columns);
+  /* 122 */ void (VX_CALL *print_constraints)(model_rec *lp, int columns);
+  /* 123 */ vbool (VX_CALL *print_debugdump)(model_rec *lp, const char *filename);
+  /* 124 */ void (VX_CALL *print_duals)(model_rec *lp);
+  /* 125 */ void (VX_CALL *print_lp)(model_rec *lp);
+  /* 126 */ void (VX_CALL *print_objective)(model_rec *lp);
+  /* 127 */ void (VX_CALL *print_scales)(model_rec *lp);
+  /* 128 */ void (VX_CALL *print_solution)(model_rec *lp, int columns);
+  /* 129 */ void (VX_CALL *print_str)(model_rec *lp, const char *str);
+  /* 130 */ vbool (VX_CALL *print_tableau)(model_rec *lp);
+  /* 131 */ void (VX_CALL *put_abortfunc)(model_rec *lp, vx_abort_func abortfunc, void *aborthandle);
+  /* 132 */ void (VX_CALL *put_logfunc)(model_rec *lp, vx_log_func logfunc, void *loghandle);
+  /* 133 */ void (VX_CALL *put_msgfunc)(model_rec *lp, vx_msg_func msgfunc, void *msghandle, int mask);
+  /* 134 */ model_rec *(VX_CALL *read_lp)(FILE *filename, int verbose, const char *lp_name);
+  /* 135 */ model_rec *(VX_CALL *read_LP)(const char *filename, int verbose, const char *lp_name);
+  /* 136 */ model_rec *(VX_CALL *read_mps)(FILE *filename, int verbose);
+  /* 137 */ model_rec *(VX_CALL *read_MPS)(const char *filename, int verbose);
+  /* 138 */ model_rec *(VX_CALL *read_freemps)(FILE *filename, int verbose);
+  /* 139 */ model_rec *(VX_CALL *read_freeMPS)(const char *filename, int verbose);
+  /* 140 */ model_rec *(VX_CALL *read_XLI)(const char *xliname, const char *modelname, const char *dataname, const char *options, int verbose);
+  /* 141 */ void (VX_CALL *reset_basis)(model_rec *lp);
+  /* 142 */ vbool (VX_CALL *set_add_rowmode)(model_rec *lp, vbool turnon);
+  /* 143 */ void (VX_CALL *set_anti_degen)(model_rec *lp, int anti_degen);
+  /* 144 */ vbool (VX_CALL *set_basis)(model_rec *lp, const int *bascolumn, vbool nonbasic);
+  /* 145 */ void (VX_CALL *set_basiscrash)(model_rec *lp, int mode);
+  /* 146 */ void (VX_CALL *set_bb_depthlimit)(model_rec *lp, int bb_maxlevel);
+  /* 147 */ void (VX_CALL *set_bb_floorfirst)(model_rec *lp, int floor_first);
+  /* 148 */ void (VX_CALL *set_bb_rule)(model_rec *lp, int bb_rule);
+  /* 149 */ vbool (VX_CALL *set_BFP)(model_rec *lp, const char *filename);
+  /* 150 */ vbool (VX_CALL *set_binary)(model_rec *lp, int colnr, vbool must_be_bin);
+  /* 151 */ vbool (VX_CALL *set_bounds)(model_rec *lp, int colnr, double lower, double upper);
+  /* 152 */ void (VX_CALL *set_bounds_tighter)(model_rec *lp, vbool tighten);
+  /* 153 */ void (VX_CALL *set_break_at_first)(model_rec *lp, vbool break_at_first);
+  /* 154 */ void (VX_CALL *set_break_at_value)(model_rec *lp, double break_at_value);
+  void *reserved_155;
+  void *reserved_156;
+  /* 157 */ vbool (VX_CALL *set_col_name)(model_rec *lp, int colnr, const char *new_name);
+  /* 158 */ vbool (VX_CALL *set_constr_type)(model_rec *lp, int row, int con_type);
+  /* 159 */ void (VX_CALL *set_debug)(model_rec *lp, vbool debug);
+  /* 160 */ void (VX_CALL *set_epsb)(model_rec *lp, double epsb);
+  /* 161 */ void (VX_CALL *set_epsd)(model_rec *lp, double epsd);
+  /* 162 */ void (VX_CALL *set_epsel)(model_rec *lp, double epsel);
+  /* 163 */ void (VX_CALL *set_epsint)(model_rec *lp, double epsint);
+  /* 164 */ void (VX_CALL *set_epsperturb)(model_rec *lp, double epsperturb);
+  /* 165 */ void (VX_CALL *set_epspivot)(model_rec *lp, double epspivot);
+  /* 166 */ vbool (VX_CALL *set_free)(model_rec *lp, int colnr);
+  /* 167 */ void (VX_CALL *set_improve)(model_rec *lp, int improve);
+  /* 168 */ void (VX_CALL *set_infinite)(model_rec *lp, double infinity);
+  /* 169 */ vbool (VX_CALL *set_int)(model_rec *lp, int colnr, vbool must_be_int);
+  /* 170 */ void (VX_CALL *set_lag_trace)(model_rec *lp, vbool lag_trace);
+  /* 171 */ vbool (VX_CALL *set_lowbo)(model_rec *lp, int colnr, double value);
+  /* 172 */ vbool (VX_CALL *set_lp_name)(model_rec *lp, const char *lpname);
+  /* 173 */ vbool (VX_CALL *set_mat)(model_rec *lp, int row, int column, double value);
+  /* 174 */ vbool (VX_CALL *set_maxim)(model_rec *lp);
+  /* 175 */ void (VX_CALL *set_maxpivot)(model_rec *lp, int max_num_inv);
+  /* 176 */ vbool (VX_CALL *set_minim)(model_rec *lp);
+  /* 177 */ void (VX_CALL *set_mip_gap)(model_rec *lp, vbool absolute, double mip_gap);
+  /* 178 */ vbool (VX_CALL *set_multiprice)(model_rec *lp, int multiblockdiv);
+  /* 179 */ void (VX_CALL *set_negrange)(model_rec *lp, double negrange);
+  /* 180 */ void (VX_CALL *set_obj_bound)(model_rec *lp, double obj_bound);
+  /* 181 */ vbool (VX_CALL *set_obj_fn)(model_rec *lp, const double *row);
+  /* 182 */ vbool (VX_CALL *set_obj_fnex)(model_rec *lp, int count, const double *row, const int *colno);
+  /* 183 */ vbool (VX_CALL *set_obj)(model_rec *lp, int colnr, double value);
+  /* 184 */ vbool (VX_CALL *set_outputfile)(model_rec *lp, const char *filename);
+  /* 185 */ void (VX_CALL *set_outputstream)(model_rec *lp, FILE *stream);
+  /* 186 */ vbool (VX_CALL *set_partialprice)(model_rec *lp, int blockcount, const int *blockstart, vbool isrow);
+  /* 187 */ void (VX_CALL *set_pivoting)(model_rec *lp, int piv_rule);
+  /* 188 */ void (VX_CALL *set_preferdual)(model_rec *lp, vbool dodual);
+  /* 189 */ void (VX_CALL *set_presolve)(model_rec *lp, int presolvemode);
+  /* 190 */ void (VX_CALL *set_print_sol)(model_rec *lp, int print_sol);
+  /* 191 */ vbool (VX_CALL *set_PseudoCosts)(model_rec *lp, const double *clower, const double *cupper, const int *updatelimit);
+  /* 192 */ vbool (VX_CALL *set_rh)(model_rec *lp, int row, double value);
+  /* 193 */ vbool (VX_CALL *set_rh_range)(model_rec *lp, int row, double deltavalue);
+  /* 194 */ vbool (VX_CALL *set_rh_vec)(model_rec *lp, const double *rh);
+  /* 195 */ vbool (VX_CALL *set_row)(model_rec *lp, int rownr, const double *row);
+  /* 196 */ vbool (VX_CALL *set_rowex)(model_rec *lp, int rownr, int count, const double *row, const int *colno);
+  /* 197 */ vbool (VX_CALL *set_row_name)(model_rec *lp, int rownr, const char *new_name);
+  /* 198 */ void (VX_CALL *set_scalelimit)(model_rec *lp, double scalelimit);
+  /* 199 */ void (VX_CALL *set_scaling)(model_rec *lp, int scalemode);
+  /* 200 */ vbool (VX_CALL *set_semicont)(model_rec *lp, int colnr, vbool must_be_sc);
+  /* 201 */ vbool (VX_CALL *set_sense)(model_rec *lp, vbool maximize);
+  /* 202 */ void (VX_CALL *set_simplextype)(model_rec *lp, int simplextype);
+  /* 203 */ void (VX_CALL *set_solutionlimit)(model_rec *lp, int limit);
+  /* 204 */ void (VX_CALL *set_timeout)(model_rec *lp, int sectimeout);
+  /* 205 */ void (VX_CALL *set_trace)(model_rec *lp, vbool trace);
+  /* 206 */ vbool (VX_CALL *set_upbo)(model_rec *lp, int colnr, double value);
+  /* 207 */ vbool (VX_CALL *set_var_branch)(model_rec *lp, int colnr, int branch_mode);
+  /* 208 */ vbool (VX_CALL *set_var_weights)(model_rec *lp, double *weights);
+  /* 209 */ void (VX_CALL *set_verbose)(model_rec *lp, int verbose);
+  /* 210 */ vbool (VX_CALL *set_XLI)(model_rec *lp, const char *filename);
+  /* 211 */ int (VX_CALL *solve)(model_rec *lp);
+  /* 212 */ vbool (VX_CALL *str_add_column)(model_rec *lp, const char *col_string);
+  /* 213 */ vbool (VX_CALL *str_add_constraint)(model_rec *lp, const char *row_string, int constr_type, double rh);
+  /* 214 */ vbool (VX_CALL *str_add_lag_con)(model_rec *lp, const char *row_string, int con_type, double rhs);
+  /* 215 */ vbool (VX_CALL *str_set_obj_fn)(model_rec *lp, const char *row_string);
+  /* 216 */ vbool (VX_CALL *str_set_rh_vec)(model_rec *lp, const char *rh_string);
+  /* 217 */ double (VX_CALL *time_elapsed)(model_rec *lp);
+  /* 218 */ void (VX_CALL *unscale)(model_rec *lp);
+  /* 219 */ vbool (VX_CALL *write_lp)(model_rec *lp, const char *filename);
+  /* 220 */ vbool (VX_CALL *write_mps)(model_rec *lp, const char *filename);
+  /* 221 */ vbool (VX_CALL *write_MPS)(model_rec *lp, FILE *output);
+  /* 222 */ vbool (VX_CALL *write_freemps)(model_rec *lp, const char *filename);
+  /* 223 */ vbool (VX_CALL *write_freeMPS)(model_rec *lp, FILE *output);
+  /* 224 */ vbool (VX_CALL *write_XLI)(model_rec *lp, const char *filename, const char *options, vbool results);
+} vx_api_table;
+
+/* ---- Internal slots -------------------------------------------------------- */
+
+/* Library internals that plug-ins call back through, filled at creation. */
+typedef struct vx_internal_slots {
+  /* 0: checks the time-out and the user abort and raises the message event
+     `code` (-1 = check only); true when the running work must stop. */
+  vbool (VX_CALL *poll_abort)(model_rec *lp, int code);
+  /* 1: the report function: printf-style text at a VERB_* level. */
+  void (*report)(model_rec *lp, int level, const char *format, ...);
+  /* 2: formats into the model's message buffer (at most 511 characters) and
+     returns it; valid until the next call or delete_lp. */
+  char *(*format_text)(model_rec *lp, const char *format, ...);
+  /* 3: puts variable `varnr` at basis position `basispos`; returns the
+     variable that was there. */
+  int (VX_CALL *assign_basis_var)(model_rec *lp, int basispos, int varnr);
+  /* 4: column of variable varnr in [I A]; packed into values/rowno, or dense
+     over rows 0..rows in values when rowno is NULL; *maxabs (may be NULL)
+     receives the row of the leading entry.  Returns the entry count. */
+  int (VX_CALL *fetch_var_column)(model_rec *lp, int varnr, double *values, int *rowno, int *maxabs);
+  /* 5: the column a factorization package asks for while factorizing
+     (colnr is a basis position unless bfp_isSetI); returns the entry count. */
+  int (VX_CALL *fetch_basis_column)(model_rec *lp, int colnr, int *rowno, double *values);
+  /* 6: phase-dependent objective coefficient of variable varnr, in place in
+     *value, scaled by mult; false when the result is zero. */
+  vbool (VX_CALL *adjust_objective_value)(model_rec *lp, int varnr, double *value, double mult);
+  /* 7: refactorizes the basis; true when the factorization was regular. */
+  vbool (VX_CALL *invert)(model_rec *lp, vbool shiftbounds, vbool final);
+} vx_internal_slots;
+
+/* The head of every model_rec: the internal record begins with exactly these
+   two members, so a plug-in may view the model through it. */
+typedef struct vx_model_head {
+  vx_api_table api;
+  vx_internal_slots internal;
+} vx_model_head;
+
+#ifdef __cplusplus
+#define VX_HEAD(lp) (reinterpret_cast<vx_model_head *>(lp))
+#else
+#define VX_HEAD(lp) ((vx_model_head *)(void *)(lp))
+#endif
+static inline vx_model_head *vx_model_head_of(model_rec *lp) { return VX_HEAD(lp); }
+
+/* ---- Factorization packages (bfp_*) ---------------------------------------- */
+
+/* A package exports these 32 functions under their names.  Every one except
+   bfp_name takes the model first; vectors are doubles indexed from 0 (row 0 =
+   objective) plus bfp_indexbase; index lists are optional (NULL). */
+typedef const char *(VX_CALL *vx_bfp_name_fn)(void);                 /* engine name */
+typedef vbool (VX_CALL *vx_bfp_compatible_fn)(model_rec *lp, int bfpversion, int libversion);
+typedef vbool (VX_CALL *vx_bfp_init_fn)(model_rec *lp, int size, int extrapivots);
+typedef void (VX_CALL *vx_bfp_free_fn)(model_rec *lp);
+typedef vbool (VX_CALL *vx_bfp_resize_fn)(model_rec *lp, int newsize);
+typedef int (VX_CALL *vx_bfp_memallocated_fn)(model_rec *lp);
+typedef vbool (VX_CALL *vx_bfp_restart_fn)(model_rec *lp);
+typedef vbool (VX_CALL *vx_bfp_mustrefactorize_fn)(model_rec *lp);  /* 1 or 2 when due */
+typedef int (VX_CALL *vx_bfp_preparefactorization_fn)(model_rec *lp);
+/* Factorizes the basis; returns the number of singular columns replaced. */
+typedef int (VX_CALL *vx_bfp_factorize_fn)(model_rec *lp, int uservars, int bsize, vbool *usedpos, vbool final);
+typedef void (VX_CALL *vx_bfp_finishfactorization_fn)(model_rec *lp);
+typedef void (VX_CALL *vx_bfp_updaterefactstats_fn)(model_rec *lp);
+/* Prepares replacing basis position rownr by variable colnr; returns the pivot. */
+typedef double (VX_CALL *vx_bfp_prepareupdate_fn)(model_rec *lp, int rownr, int colnr, double *pcol);
+typedef double (VX_CALL *vx_bfp_pivotRHS_fn)(model_rec *lp, double theta, double *pcol);
+typedef vbool (VX_CALL *vx_bfp_finishupdate_fn)(model_rec *lp, vbool changesign);
+typedef void (VX_CALL *vx_bfp_ftran_prepare_fn)(model_rec *lp, double *pcol, int *nzidx);
+typedef void (VX_CALL *vx_bfp_ftran_normal_fn)(model_rec *lp, double *pcol, int *nzidx);
+typedef void (VX_CALL *vx_bfp_btran_normal_fn)(model_rec *lp, double *prow, int *nzidx);
+typedef void (VX_CALL *vx_bfp_btran_double_fn)(model_rec *lp, double *prow, int *pnzidx, double *drow, int *dnzidx);
+typedef int (VX_CALL *vx_bfp_status_fn)(model_rec *lp);
+typedef int (VX_CALL *vx_bfp_nonzeros_fn)(model_rec *lp, vbool kind);
+typedef int (VX_CALL *vx_bfp_indexbase_fn)(model_rec *lp);
+typedef int (VX_CALL *vx_bfp_rowoffset_fn)(model_rec *lp);
+typedef int (VX_CALL *vx_bfp_pivotmax_fn)(model_rec *lp);
+typedef vbool (VX_CALL *vx_bfp_pivotalloc_fn)(model_rec *lp, int newsize);
+typedef int (VX_CALL *vx_bfp_colcount_fn)(model_rec *lp);
+typedef vbool (VX_CALL *vx_bfp_canresetbasis_fn)(model_rec *lp);
+typedef double (VX_CALL *vx_bfp_efficiency_fn)(model_rec *lp);
+typedef double *(VX_CALL *vx_bfp_pivotvector_fn)(model_rec *lp);
+typedef int (VX_CALL *vx_bfp_pivotcount_fn)(model_rec *lp);
+typedef int (VX_CALL *vx_bfp_refactcount_fn)(model_rec *lp, int kind);
+typedef vbool (VX_CALL *vx_bfp_isSetI_fn)(model_rec *lp);
+
+/* The 32 entry points in their fixed order: X(index, name). */
+#define VX_BFP_ENTRIES(X) \
+  X(0, bfp_name) X(1, bfp_compatible) X(2, bfp_init) X(3, bfp_free) X(4, bfp_resize) \
+  X(5, bfp_memallocated) X(6, bfp_restart) X(7, bfp_mustrefactorize) \
+  X(8, bfp_preparefactorization) X(9, bfp_factorize) X(10, bfp_finishfactorization) \
+  X(11, bfp_updaterefactstats) X(12, bfp_prepareupdate) X(13, bfp_pivotRHS) \
+  X(14, bfp_finishupdate) X(15, bfp_ftran_prepare) X(16, bfp_ftran_normal) \
+  X(17, bfp_btran_normal) X(18, bfp_btran_double) X(19, bfp_status) X(20, bfp_nonzeros) \
+  X(21, bfp_indexbase) X(22, bfp_rowoffset) X(23, bfp_pivotmax) X(24, bfp_pivotalloc) \
+  X(25, bfp_colcount) X(26, bfp_canresetbasis) X(27, bfp_efficiency) \
+  X(28, bfp_pivotvector) X(29, bfp_pivotcount) X(30, bfp_refactcount) X(31, bfp_isSetI)
+#define VX_BFP_ENTRY_COUNT 32
+
+/* ---- Language-interface packages (xli_*) ----------------------------------- */
+
+typedef const char *(VX_CALL *vx_xli_name_fn)(void);
+typedef vbool (VX_CALL *vx_xli_compatible_fn)(model_rec *lp, int xliversion, int libversion);
+/* Fills the given empty model from the files. */
+typedef vbool (VX_CALL *vx_xli_readmodel_fn)(model_rec *lp, const char *modelname, const char *dataname, const char *options, int verbose);
+typedef vbool (VX_CALL *vx_xli_writemodel_fn)(model_rec *lp, const char *filename, const char *options, vbool results);
+
+#define VX_XLI_ENTRIES(X) X(0, xli_name) X(1, xli_compatible) X(2, xli_readmodel) X(3, xli_writemodel)
+#define VX_XLI_ENTRY_COUNT 4
+
+/* ---- External vector kernels ---------------------------------------------- */
+
+/* Reference-BLAS conventions: every argument by reference, elements numbered
+   from 1, negative increments walk from element (1 - n) * inc + 1.  An
+   external library supplies the first six under the names "dscal", "dcopy",
+   "daxpy", "dswap", "ddot" and "idamax"; dsetval and dmaxabs are native. */
+typedef void (*vx_dscal_fn)(const int *n, const double *alpha, double *x, const int *incx);
+typedef void (*vx_dcopy_fn)(const int *n, const double *x, const int *incx, double *y, const int *incy);
+typedef void (*vx_daxpy_fn)(const int *n, const double *alpha, const double *x, const int *incx, double *y, const int *incy);
+typedef void (*vx_dswap_fn)(const int *n, double *x, const int *incx, double *y, const int *incy);
+typedef double (*vx_ddot_fn)(const int *n, const double *x, const int *incx, const double *y, const int *incy);
+typedef int (*vx_idamax_fn)(const int *n, const double *x, const int *incx);
+typedef void (*vx_dsetval_fn)(const int *n, const double *value, double *x, const int *incx);
+typedef double (*vx_dmaxabs_fn)(const int *n, const double *x);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* VEXLIN_PLUGIN_H */
