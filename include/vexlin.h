@@ -603,7 +603,7 @@ VX_API int VX_CALL get_nameindex(model_rec *lp, const char *varname, vbool isrow
 
 /* Reads an LP-format model from an open stream; NULL on any error. Caller owns the model and the
    stream. */
-VX_API model_rec *VX_CALL read_lp(FILE *filename, int verbose, const char *lp_name);
+VX_API model_rec *VX_CALL read_lp(FILE *stream, int verbose, const char *lp_name);
 /* Reads an LP-format file; NULL when it cannot be opened or read. Caller owns the model. */
 VX_API model_rec *VX_CALL read_LP(const char *filename, int verbose, const char *lp_name);
 /* Writes the model in LP format to a file; false when it cannot be opened. */
@@ -615,9 +615,9 @@ VX_API vbool VX_CALL write_LP(model_rec *lp, FILE *output);
 /* ---- MPS files ------------------------------------------------------------- */
 
 /* Reads a fixed-MPS model from an open stream; NULL on any error. Caller owns the model. */
-VX_API model_rec *VX_CALL read_mps(FILE *filename, int verbose);
+VX_API model_rec *VX_CALL read_mps(FILE *stream, int verbose);
 /* Reads a free-MPS model from an open stream; NULL on any error. */
-VX_API model_rec *VX_CALL read_freemps(FILE *filename, int verbose);
+VX_API model_rec *VX_CALL read_freemps(FILE *stream, int verbose);
 /* Reads a fixed-MPS file; NULL when it cannot be opened or read. */
 VX_API model_rec *VX_CALL read_MPS(const char *filename, int verbose);
 /* Reads a free-MPS file; NULL when it cannot be opened or read. */

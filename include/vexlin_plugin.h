@@ -406,11 +406,11 @@ typedef struct vx_api_table {
   /* 131 */ void (VX_CALL *put_abortfunc)(model_rec *lp, vx_abort_func abortfunc, void *aborthandle);
   /* 132 */ void (VX_CALL *put_logfunc)(model_rec *lp, vx_log_func logfunc, void *loghandle);
   /* 133 */ void (VX_CALL *put_msgfunc)(model_rec *lp, vx_msg_func msgfunc, void *msghandle, int mask);
-  /* 134 */ model_rec *(VX_CALL *read_lp)(FILE *filename, int verbose, const char *lp_name);
+  /* 134 */ model_rec *(VX_CALL *read_lp)(FILE *stream, int verbose, const char *lp_name);
   /* 135 */ model_rec *(VX_CALL *read_LP)(const char *filename, int verbose, const char *lp_name);
-  /* 136 */ model_rec *(VX_CALL *read_mps)(FILE *filename, int verbose);
+  /* 136 */ model_rec *(VX_CALL *read_mps)(FILE *stream, int verbose);
   /* 137 */ model_rec *(VX_CALL *read_MPS)(const char *filename, int verbose);
-  /* 138 */ model_rec *(VX_CALL *read_freemps)(FILE *filename, int verbose);
+  /* 138 */ model_rec *(VX_CALL *read_freemps)(FILE *stream, int verbose);
   /* 139 */ model_rec *(VX_CALL *read_freeMPS)(const char *filename, int verbose);
   /* 140 */ model_rec *(VX_CALL *read_XLI)(const char *xliname, const char *modelname, const char *dataname, const char *options, int verbose);
   /* 141 */ void (VX_CALL *reset_basis)(model_rec *lp);

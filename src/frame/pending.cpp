@@ -1,8 +1,8 @@
 // Placeholder definitions so the library links while families are still
 // being written: each one reports nothing and returns its function's failure
 // value (false, 0, -1, null or STATUS_NOT_SOLVED; void functions do nothing).
-// They are weak, so a real definition anywhere in the library overrides them;
-// delete an entry here once its family is implemented.
+// They are weak, so a real definition anywhere in the library overrides them
+// without touching this file; the file goes away once every family exists.
 #include "vexlin.h"
 
 #define VX_PENDING extern "C" VX_API __attribute__((weak))
