@@ -105,7 +105,7 @@ void presolve_finish(model_rec* model);
 bool index_map_reset(model_rec* model);
 // Row/column insertion and deletion on a presolved model (presolved_flag set):
 // base is the first current index (row number, or column number from 1),
-// count how many. Deleting sets to_current of each deleted original to 0,
+// count how many; call them before n_rows / n_columns change. Deleting sets to_current of each deleted original to 0,
 // closes the gap in to_original and renumbers the rest.
 bool index_map_insert(model_rec* model, int base, int count, bool is_row);
 bool index_map_delete(model_rec* model, int base, int count, bool is_row);

@@ -1,0 +1,70 @@
+// Internal helpers shared by the preprocessing files: a thin view of the
+// column-major constraint matrix and a row-wise index built over it.
+#pragma once
+
+#include <vector>
+
+#include "frame/model.hpp"
+#if __has_include("model/matrix.hpp")
+#include "model/matrix.hpp"
+#else
+namespace vx {
+// Layout of the model store's matrix record (column-major, see model/).
+struct sparse_matrix {
+  model_rec* model;
+  int rows, columns, unused;
+  double drop_eps;
+  int row_capacity, column_capacity, elem_capacity;
+  int* elem_col;
+  int* elem_row;
+  double* value;
+  int* column_ends;
+  int* row_order;
+  int* row_ends;
+  unsigned char row_index_valid, row_mode;
+};
+}  // namespace vx
+#endif
+
+namespace vx {
+
+// Column-major access to the model's matrix (objective row included).
+class mat_view {
+ public:
+  explicit mat_view(const model_rec* m) : mat_(m->matrix) {}
+  int columns() const { return mat_ ? mat_->columns : 0; }
+  int begin(int j) const { return mat_->column_ends[j - 1]; }
+  int end(int j) const { return mat_->column_ends[j]; }
+  int row(int k) const { return mat_->elem_row[k]; }
+  double& value(int k) const { return mat_->value[k]; }
+  int nonzeros() const { return mat_ ? mat_->column_ends[mat_->columns] : 0; }
+
+ private:
+  sparse_matrix* mat_;
+};
+
+// Row-wise index over the current matrix: for row i the element positions
+// pos[start[i]] .. pos[start[i+1]-1] with their columns col[...], by column.
+struct row_index {
+  std::vector<int> start, pos, col;
+  void build(const model_rec* m) {
+    mat_view mv(m);
+    const int rows = m->n_rows, cols = m->n_columns;
+    start.assign((size_t)rows + 2, 0);
+    for (int j = 1; j <= cols; ++j)
+      for (int k = mv.begin(j); k < mv.end(j); ++k) start[(size_t)mv.row(k) + 1]++;
+    for (int i = 0; i <= rows; ++i) start[(size_t)i + 1] += start[(size_t)i];
+    pos.assign((size_t)start[(size_t)rows + 1], 0);
+    col.assign(pos.size(), 0);
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int j = 1; j <= cols; ++j)
+      for (int k = mv.begin(j); k < mv.end(j); ++k) {
+        int r = mv.row(k);
+        int at = fill[(size_t)r]++;
+        pos[(size_t)at] = k;
+        col[(size_t)at] = j;
+      }
+  }
+};
+
+}  // namespace vx
