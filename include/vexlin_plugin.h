@@ -621,6 +621,72 @@ typedef int (*vx_idamax_fn)(const int *n, const double *x, const int *incx);
 typedef void (*vx_dsetval_fn)(const int *n, const double *value, double *x, const int *incx);
 typedef double (*vx_dmaxabs_fn)(const int *n, const double *x);
 
+/* ---- Package services ------------------------------------------------------
+ *
+ * What a factorization package may read (and the two flags it may write) of
+ * the engine state beyond the api table.  The services table pointer follows
+ * the internal slots in every model_rec (vx_model_head_ex below); the library
+ * sets it when a package is installed.  The built-in engine goes through the
+ * same table, so a package sees exactly what the built-in engine sees.
+ *
+ * get_value keys:
+ *   VX_PKG_ROWS              rows of the model (the basis has rows+1 positions,
+ *                            position 0 being the objective row)
+ *   VX_PKG_COLUMNS           columns of the model (artificials included)
+ *   VX_PKG_EPS_PIVOT         pivot tolerance (set_epspivot)
+ *   VX_PKG_EPS_MACHINE       machine-precision threshold of the engine
+ *   VX_PKG_REFACTOR_LIMIT    set_maxpivot value; <= 0 means "package default"
+ *   VX_PKG_REFACTOR_REQUEST  0 none, 1 refactorization due, 2 due by timing
+ *   VX_PKG_JUST_REFACTORIZED 1 between a finished factorization and the next update
+ *   VX_PKG_TRACE             1 when tracing (set_trace)
+ *   VX_PKG_VERBOSITY         the verbosity value (set_verbose)
+ *   VX_PKG_ITERATIONS        iterations so far, all runs, bound flips included
+ *   VX_PKG_BOUND_FLIPS       bound flips so far, all runs
+ *   VX_PKG_BB_NODES          branch-and-bound nodes counted so far
+ *   VX_PKG_TIME_NOW          the library's timer, seconds
+ * set_value accepts only VX_PKG_REFACTOR_REQUEST and VX_PKG_JUST_REFACTORIZED
+ * and returns false for any other key.
+ * basic_solution returns the working basic solution (rows+1 doubles by basis
+ * position, [0] = objective) that bfp_pivotRHS updates when given no vector.
+ */
+#define VX_PACKAGE_SERVICES_VERSION 1
+
+enum {
+  VX_PKG_ROWS = 0,
+  VX_PKG_COLUMNS = 1,
+  VX_PKG_EPS_PIVOT = 2,
+  VX_PKG_EPS_MACHINE = 3,
+  VX_PKG_REFACTOR_LIMIT = 4,
+  VX_PKG_REFACTOR_REQUEST = 5,
+  VX_PKG_JUST_REFACTORIZED = 6,
+  VX_PKG_TRACE = 7,
+  VX_PKG_VERBOSITY = 8,
+  VX_PKG_ITERATIONS = 9,
+  VX_PKG_BOUND_FLIPS = 10,
+  VX_PKG_BB_NODES = 11,
+  VX_PKG_TIME_NOW = 12
+};
+
+typedef struct vx_package_services {
+  int version; /* VX_PACKAGE_SERVICES_VERSION */
+  double (VX_CALL *get_value)(model_rec *lp, int key);
+  vbool (VX_CALL *set_value)(model_rec *lp, int key, double value);
+  double *(VX_CALL *basic_solution)(model_rec *lp);
+} vx_package_services;
+
+/* The plug-in head followed by the services pointer. */
+typedef struct vx_model_head_ex {
+  vx_api_table api;
+  vx_internal_slots internal;
+  const vx_package_services *services;
+} vx_model_head_ex;
+
+#ifdef __cplusplus
+#define VX_SERVICES(lp) (reinterpret_cast<vx_model_head_ex *>(lp)->services)
+#else
+#define VX_SERVICES(lp) (((vx_model_head_ex *)(void *)(lp))->services)
+#endif
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

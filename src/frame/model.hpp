@@ -42,6 +42,9 @@ struct model_rec {
   // ---- plug-in head: layout fixed, see vexlin_plugin.h ----
   vx_api_table api;
   vx_internal_slots internal;
+  // services a factorization package reads engine state through (vexlin_plugin.h,
+  // set by set_BFP); part of the plug-in head, so it must stay right here
+  const vx_package_services* services;
 
   // ---- 1. identity and sizes ----
   char* model_name;
@@ -133,6 +136,7 @@ struct model_rec {
   vbool bounds_unshifted;
   int artificial_count;
   vx::basis_snapshot* saved_bases;
+  vbool just_refactorized;   // set when a factorization finishes, cleared by an update
   int phase_mode;
   int* pricing_counters;     // eleven integers
   double* pricer_weights;
