@@ -123,7 +123,8 @@ struct model_rec {
   double* obj_from;
   double* obj_till;
   double* obj_from_till_basic;
-  long long iter_count, bound_swap_count, iter_count_phase1, iter_count_other;
+  // iterations and bound flips of the current simplex run, and the totals of earlier runs
+  long long iter_count, bound_flip_count, total_iter, total_bound_flips;
   int solve_calls;
   double time_started, time_finished;
 
