@@ -1,0 +1,75 @@
+// Basis and bound state: which variable is basic in which position, at which
+// bound each nonbasic variable sits, the stack of saved bases and the
+// artificial columns of the primal phase 1.
+//
+// Variables are numbered 1..rows (row slacks) and rows+j (column j);
+// sum = n_total. basis_heading[1..rows] holds the basic variables,
+// basis_heading[0] is the origin marker (1 default slack basis, 0 set by the
+// caller or changed by a pivot, 2 freshly allocated, no basis yet).
+// The exported default_basis, set_basis, get_basis, reset_basis,
+// set_basiscrash and get_basiscrash are declared in vexlin.h.
+#pragma once
+
+#include "frame/model.hpp"
+
+namespace vx {
+
+struct basis_snapshot {
+  int level;               // 0 at the bottom of the stack
+  int* heading;            // 0..rows, marker included
+  unsigned char* basic;    // 0..sum
+  unsigned char* lower;    // 0..sum
+  basis_snapshot* previous;
+};
+
+// Puts `entering` at basis position `position`; returns the variable that
+// was there. Clears the marker; touches neither at_lower nor any flag.
+// Internal plug-in slot 3.
+int VX_CALL assign_basis_var(model_rec* model, int position, int entering);
+
+// Every heading entry in 1..sum and basic, and exactly rows basic variables.
+bool check_basis_invariants(const model_rec* model);
+
+// Pushes a copy of the given arrays (null = the current ones). Null on an
+// allocation failure, the stack is then unchanged.
+basis_snapshot* save_basis(model_rec* model, const int* heading = nullptr,
+                           const unsigned char* basic = nullptr, const unsigned char* lower = nullptr);
+// Copies the top snapshot back; false on an empty stack.
+bool restore_saved_basis(model_rec* model);
+// Pops the top snapshot; with `restore`, copies the new top back (if any).
+bool drop_saved_basis(model_rec* model, bool restore);
+// Pops everything; returns the number of snapshots removed.
+int drop_all_saved_bases(model_rec* model, bool restore);
+bool same_as_saved_basis(const model_rec* model);
+
+// Range of the variable below eps_primal (column upper bounds read as
+// ranges while the bounds are shifted).
+bool var_is_fixed(const model_rec* model, int variable);
+// -eps <= rhs[position] <= upbo[heading[position]] + eps.
+bool basic_value_feasible(const model_rec* model, double eps, int position);
+bool basis_feasible(const model_rec* model, double eps);
+bool phase1_active(const model_rec* model);
+
+// ---- artificial columns of the primal phase 1 ----
+
+// Adds an artificial for row r when its basic value is infeasible; true
+// when one was added.
+bool add_artificial(model_rec* model, int row);
+// The row an artificial variable (index > sum - artificials) covers.
+int artificial_row(const model_rec* model, int variable);
+// For a basic row variable r: the row of a basic artificial at value 0
+// (the last one found), else 0.
+int basic_artificial_row(const model_rec* model, int row);
+// Swaps basic artificials for their rows' slacks and deletes them; returns
+// the number of swaps.
+int remove_artificials(model_rec* model);
+// Replaces each basic artificial by the nonbasic non-fixed variable with the
+// largest entry in its row of the inverse, then deletes the artificials.
+// `work` holds at least sum+1 doubles (null: taken from the pool).
+void replace_artificials(model_rec* model, double* work);
+
+// Phase-1 cost offset of the dual phase 1; phase1_active reads it. Kept by
+// the phase drivers.
+double dual_phase1_offset(const model_rec* model);
+
+}  // namespace vx
