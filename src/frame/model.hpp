@@ -73,8 +73,8 @@ struct model_rec {
   int* branch_priority;
   unsigned char* branch_modes;
   vx::sos_group* sos_groups;
-  int* sos_work_list;
-  int sos_count;
+  int* sos_priority_list;   // SOS member columns in priority order (mip subsystem)
+  int sos_priority_count;
   double* scalars;       // 0..sum
   vbool scaling_active;
   vx::sparse_matrix* lag_matrix;
