@@ -83,6 +83,7 @@ bool crash_basis(model_rec* m) {
   for (int j = 1; j <= cols; ++j)
     for (int k = mv.begin(j); k < mv.end(j); ++k) {
       int i = mv.row(k);
+      if (i < 0) continue;
       double a = std::fabs(mv.value(k));
       row_nz[(size_t)i]++;
       col_nz[(size_t)j]++;
@@ -94,7 +95,7 @@ bool crash_basis(model_rec* m) {
   const double sig = kSignificant * global_max;
   for (int j = 1; j <= cols; ++j)
     for (int k = mv.begin(j); k < mv.end(j); ++k)
-      if (std::fabs(mv.value(k)) < sig) {
+      if (mv.row(k) >= 0 && std::fabs(mv.value(k)) < sig) {
         row_nz[(size_t)mv.row(k)]--;
         col_nz[(size_t)j]--;
       }
@@ -163,7 +164,7 @@ bool crash_basis(model_rec* m) {
     if (best_col == 0) break;
     col_cand[(size_t)best_col] = 0;
     for (int k = mv.begin(best_col); k < mv.end(best_col); ++k)
-      if (std::fabs(mv.value(k)) >= sig) row_nz[(size_t)mv.row(k)]--;
+      if (mv.row(k) >= 0 && std::fabs(mv.value(k)) >= sig) row_nz[(size_t)mv.row(k)]--;
     put_in_basis(m, best_row, rows + best_col);
     ++pivots;
   }

@@ -2,6 +2,7 @@
 // across presolve reductions.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "frame/guard.hpp"
 #include "frame/report.hpp"
@@ -44,7 +45,7 @@ bool maps_active(const model_rec* m) {
 bool prep_create(model_rec* m) {
   if (!m) return false;
   if (!m->prep) {
-    m->prep = static_cast<presolve_state*>(std::calloc(1, sizeof(presolve_state)));
+    m->prep = new (std::nothrow) presolve_state();
     if (!m->prep) {
       report(m, 1, "alloc of %d bytes failed\n", (int)sizeof(presolve_state));
       return false;
@@ -55,7 +56,7 @@ bool prep_create(model_rec* m) {
 
 void prep_free(model_rec* m) {
   if (!m) return;
-  std::free(m->prep);
+  delete m->prep;
   m->prep = nullptr;
   if (m->index_map) {
     std::free(m->index_map->to_original);
@@ -183,13 +184,27 @@ double removed_contribution(const model_rec* m, int row) {
 }
 
 double var_primalresult(model_rec* m, int index) {
-  if (m->presolved_flag && m->full_values && m->index_map) {
-    const orig_index_map* map = m->index_map;
-    if (index < 0 || index > map->original_rows + map->original_columns) return 0;
-    return m->full_values[index];
+  const orig_index_map* map = m->index_map;
+  if (!(maps_active(m) && m->full_values)) {
+    if (!m->best_values || index < 0 || index > m->n_total) return 0;
+    return m->best_values[index];
   }
-  if (!m->best_values || index < 0 || index > m->n_total) return 0;
-  return m->best_values[index];
+  // Survivors read the current result; removed columns their fixed value;
+  // removed rows their activity over the original columns.
+  const int orows = map->original_rows;
+  if (index < 0 || index > orows + map->original_columns) return 0;
+  if (index == 0) return m->best_values ? m->best_values[0] : 0;
+  int cur = map->to_current[index];
+  if (cur > 0 && m->best_values) return m->best_values[index <= orows ? cur : m->n_rows + cur];
+  if (index > orows) return m->full_values[index];
+  if (m->prep)
+    for (const removed_row& rr : m->prep->removed_rows)
+      if (rr.orig_row == index) {
+        double sum = 0;
+        for (const auto& e : rr.entries) sum += e.second * var_primalresult(m, orows + e.first);
+        return sum;
+      }
+  return m->full_values[index];
 }
 
 }  // namespace vx

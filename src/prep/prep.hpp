@@ -7,19 +7,31 @@
 // units through the four conversions below, so callers never see scaling.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "frame/model.hpp"
 
 namespace vx {
 
 // ---- per-model state (model_rec::prep, model_rec::index_map) ----
 
+// A row that presolve removed, kept so that its activity can still be
+// reported: original row number and (original column, coefficient in the
+// caller's sign) pairs.
+struct removed_row {
+  int orig_row;
+  std::vector<std::pair<int, double>> entries;
+};
+
 // Preprocessing state that outlives one solve.
 struct presolve_state {
-  vbool columns_scaled;      // the column factors are applied to the data
-  vbool presolve_done;       // the reductions ran once; later solves only repair and rescale
-  vbool bound_changed;       // objective_bound was tightened by the last presolve
-  double saved_objective_bound;   // the caller's value before that
-  double tightened_objective_bound;
+  vbool columns_scaled = 0;      // the column factors are applied to the data
+  vbool presolve_done = 0;       // the reductions ran once; later solves only repair and rescale
+  vbool bound_changed = 0;       // objective_bound was tightened by the last presolve
+  double saved_objective_bound = 0;   // the caller's value before that
+  double tightened_objective_bound = 0;
+  std::vector<removed_row> removed_rows;
 };
 
 // The caller's numbering kept across presolve reductions.

@@ -5,26 +5,7 @@
 #include <vector>
 
 #include "frame/model.hpp"
-#if __has_include("model/matrix.hpp")
 #include "model/matrix.hpp"
-#else
-namespace vx {
-// Layout of the model store's matrix record (column-major, see model/).
-struct sparse_matrix {
-  model_rec* model;
-  int rows, columns, unused;
-  double drop_eps;
-  int row_capacity, column_capacity, elem_capacity;
-  int* elem_col;
-  int* elem_row;
-  double* value;
-  int* column_ends;
-  int* row_order;
-  int* row_ends;
-  unsigned char row_index_valid, row_mode;
-};
-}  // namespace vx
-#endif
 
 namespace vx {
 
@@ -52,7 +33,8 @@ struct row_index {
     const int rows = m->n_rows, cols = m->n_columns;
     start.assign((size_t)rows + 2, 0);
     for (int j = 1; j <= cols; ++j)
-      for (int k = mv.begin(j); k < mv.end(j); ++k) start[(size_t)mv.row(k) + 1]++;
+      for (int k = mv.begin(j); k < mv.end(j); ++k)
+        if (mv.row(k) >= 0) start[(size_t)mv.row(k) + 1]++;
     for (int i = 0; i <= rows; ++i) start[(size_t)i + 1] += start[(size_t)i];
     pos.assign((size_t)start[(size_t)rows + 1], 0);
     col.assign(pos.size(), 0);
@@ -60,6 +42,7 @@ struct row_index {
     for (int j = 1; j <= cols; ++j)
       for (int k = mv.begin(j); k < mv.end(j); ++k) {
         int r = mv.row(k);
+        if (r < 0) continue;  // marked by a lazy row delete
         int at = fill[(size_t)r]++;
         pos[(size_t)at] = k;
         col[(size_t)at] = j;

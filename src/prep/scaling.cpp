@@ -140,6 +140,7 @@ double simple_pass(model_rec* m, pass_factors& pf, const scaler_settings& cfg, b
   for (int j = 1; j <= cols; ++j)
     for (int k = mv.begin(j); k < mv.end(j); ++k) {
       int i = mv.row(k);
+      if (i < 0) continue;
       double v = std::fabs(mv.value(k) * pf.row[(size_t)i] * pf.col[(size_t)j]);
       if (v == 0) continue;
       stat_add(st[(size_t)i], stat_value(v, cfg), cfg);
@@ -160,6 +161,7 @@ double simple_pass(model_rec* m, pass_factors& pf, const scaler_settings& cfg, b
     if (!scale_int && is_int_column(m, j)) continue;
     for (int k = mv.begin(j); k < mv.end(j); ++k) {
       int i = mv.row(k);
+      if (i < 0) continue;
       double v = std::fabs(mv.value(k) * pf.row[(size_t)i] * pf.col[(size_t)j]);
       if (v == 0) continue;
       stat_add(cst[(size_t)j], stat_value(v, cfg), cfg);
@@ -200,10 +202,11 @@ bool least_squares_scale(model_rec* m, pass_factors& pf, bool scale_int) {
   std::vector<double> rcnt((size_t)rows + 1, 0.0), ccnt((size_t)cols + 1, 0.0);
   for (int j = 1; j <= cols; ++j)
     for (int k = mv.begin(j); k < mv.end(j); ++k) {
-      double a = std::fabs(mv.value(k) * pf.row[(size_t)mv.row(k)] * pf.col[(size_t)j]);
+      int i = mv.row(k);
+      if (i < 0) continue;
+      double a = std::fabs(mv.value(k) * pf.row[(size_t)i] * pf.col[(size_t)j]);
       if (a == 0) continue;
       double l = std::log(a);
-      int i = mv.row(k);
       ++nz;
       sumsq += l * l;
       rsum[(size_t)i] += l;
@@ -226,8 +229,8 @@ bool least_squares_scale(model_rec* m, pass_factors& pf, bool scale_int) {
     for (int j = 1; j <= cols; ++j) y[(size_t)(rows + j)] = ccnt[(size_t)j] * x[(size_t)(rows + j)];
     for (int j = 1; j <= cols; ++j)
       for (int k = mv.begin(j); k < mv.end(j); ++k) {
-        if (mv.value(k) == 0) continue;
         int i = mv.row(k);
+        if (i < 0 || mv.value(k) == 0) continue;
         y[(size_t)i] += x[(size_t)(rows + j)];
         y[(size_t)(rows + j)] += x[(size_t)i];
       }
@@ -315,7 +318,8 @@ void apply_factors(model_rec* m, const std::vector<double>& rf, const std::vecto
   mat_view mv(m);
   for (int j = 1; j <= cols; ++j) {
     double c = do_cols ? cf[(size_t)j] : 1.0;
-    for (int k = mv.begin(j); k < mv.end(j); ++k) mv.value(k) *= rf[(size_t)mv.row(k)] * c;
+    for (int k = mv.begin(j); k < mv.end(j); ++k)
+      if (mv.row(k) >= 0) mv.value(k) *= rf[(size_t)mv.row(k)] * c;
   }
   for (int i = 0; i <= rows; ++i)
     if (rf[(size_t)i] != 1.0) scale_row_data(m, i, rf[(size_t)i]);
