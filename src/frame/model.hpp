@@ -73,7 +73,8 @@ struct model_rec {
   int* branch_priority;
   unsigned char* branch_modes;
   vx::sos_group* sos_groups;
-  int* sos_priority_list;   // SOS member columns in priority order (mip subsystem)
+  int sos_count;            // number of sets in sos_groups
+  int* sos_priority_list;   // [0..sos_priority_count-1]: SOS member columns in priority order
   int sos_priority_count;
   double* scalars;       // 0..sum
   vbool scaling_active;
