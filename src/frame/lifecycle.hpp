@@ -30,6 +30,11 @@ bool alloc_rhs_reals(model_rec* model, double** array, int count, int mode);
 // A text buffer of `size` bytes.
 bool alloc_text(model_rec* model, char** buffer, int size, int mode);
 
+// Test seam: the n-th following allocation through these helpers on this
+// thread fails (0 switches it off), so tests can break a construction at
+// every step and check that nothing leaks.
+void set_alloc_failure_countdown(int n);
+
 // Frees *block and nulls it; a null block reports
 // "free failed on line 137 of file ../lp_utils.cpp" at level 1 and gives false.
 bool free_block(model_rec* model, void** block);
