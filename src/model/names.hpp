@@ -21,6 +21,7 @@ struct name_index {
   int last;                // base-1 + number of entries
   name_entry* head;        // insertion-ordered list
   name_entry* tail;
+  int slots;               // entries in the model's per-index array that belongs to this table
 };
 
 // The ELF symbol hash of a name, bucket = hash % size.
@@ -29,9 +30,9 @@ unsigned name_hash(const char* name);
 int name_table_size(int n);
 
 name_index* name_table_create(int n, int base);
-// A new table for max(n, current size) names holding all entries of `table`
-// in insertion order; the old table's bucket array is replaced. False (old
-// table kept) on failure.
+// New buckets for max(n, current size) names holding all entries of
+// `table` in insertion order (n = 0 keeps the bucket count). False (old
+// buckets kept) on failure.
 bool name_table_rebuild(name_index* table, int n);
 // Frees the table and every entry in it.
 void name_table_free(name_index** table);
