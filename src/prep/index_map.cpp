@@ -31,7 +31,8 @@ orig_index_map* map_of(model_rec* m) {
     auto* map = static_cast<orig_index_map*>(std::calloc(1, sizeof(orig_index_map)));
     if (!map) return nullptr;
     m->index_map = map;
-    index_map_reset(m);
+    map->original_rows = m->n_rows;
+    map->original_columns = m->n_columns;
   }
   return m->index_map;
 }
@@ -74,6 +75,18 @@ presolve_state* prep_state(model_rec* m) {
 }
 
 bool index_map_reset(model_rec* m) {
+  orig_index_map* map = map_of(m);
+  if (!map) return false;
+  map->original_rows = m->n_rows;
+  map->original_columns = m->n_columns;
+  // The maps are only read while presolved_flag is set; building calls
+  // reset them after every change, so the identity is written out only
+  // when presolve needs it (index_map_identity).
+  if (!m->presolved_flag) return true;
+  return index_map_identity(m);
+}
+
+bool index_map_identity(model_rec* m) {
   orig_index_map* map = map_of(m);
   if (!map) return false;
   const int rows = m->n_rows, cols = m->n_columns, sum = rows + cols;

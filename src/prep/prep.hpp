@@ -115,6 +115,8 @@ void presolve_finish(model_rec* model);
 // contributions cleared. The building calls need not call it while the
 // model is not presolved: without presolved_flag the maps are not read.
 bool index_map_reset(model_rec* model);
+// Writes the identity maps out for the current sizes (presolve start).
+bool index_map_identity(model_rec* model);
 // Row/column insertion and deletion on a presolved model (presolved_flag set):
 // base is the first current index (row number, or column number from 1),
 // count how many; call them before n_rows / n_columns change. Deleting sets to_current of each deleted original to 0,

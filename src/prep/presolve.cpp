@@ -17,19 +17,14 @@
 
 #include "frame/report.hpp"
 #include "frame/utils.hpp"
+#include "mip/sos.hpp"
 #include "prep/prep.hpp"
 #include "prep/prep_internal.hpp"
 
 namespace vx {
 
-// Hooks of other subsystems that presolve uses when they are linked in.
+// The model summary of the reports, when they are linked in.
 void report_model_summary(model_rec* model, bool header, const char* caption) __attribute__((weak));
-int sos_remove_empty(sos_group* group) __attribute__((weak));
-void free_sos_group(sos_group** group) __attribute__((weak));
-int build_sos_priority_list(model_rec* model, bool rebuild_index) __attribute__((weak));
-int sos_lower_bound_conflict(sos_group* group, int setno) __attribute__((weak));
-int sos_set_type(sos_group* group, int setno) __attribute__((weak));
-int sos_count(const model_rec* model) __attribute__((weak));
 
 namespace {
 
@@ -37,10 +32,7 @@ constexpr double kRowCheckTol = 1e-5;
 
 enum : unsigned char { COL_INT = 1, COL_SC = 2, COL_SOS = 4 };
 
-int set_count(const model_rec* m) {
-  if (!m->sos_groups) return 0;
-  return sos_count ? sos_count(m) : 0;
-}
+int set_count(const model_rec* m) { return m->sos_groups ? sos_count(m) : 0; }
 
 struct activity {
   double lo, hi;  // +-inf when unbounded
@@ -645,8 +637,8 @@ void presolver::objective_range() {
 }
 
 int presolver::run() {
+  if (!index_map_identity(m_)) return STATUS_RUNNING;
   orig_index_map* map = m_->index_map;
-  if (!index_map_reset(m_)) return STATUS_RUNNING;
   const int osum = map->original_rows + map->original_columns;
   if (!m_->full_values) {
     m_->full_values = static_cast<double*>(std::calloc((size_t)osum + 1, sizeof(double)));
@@ -658,7 +650,7 @@ int presolver::run() {
   m_->prep->removed_rows.clear();
 
   // Members of an SOS whose lower bounds force two non-zeros too far apart.
-  if (m_->sos_groups && sos_lower_bound_conflict && sos_set_type) {
+  if (m_->sos_groups) {
     bool conflict = false;
     for (int s = 1; s <= set_count(m_); ++s) {
       int col = sos_lower_bound_conflict(m_->sos_groups, s);
@@ -770,9 +762,10 @@ int presolve(model_rec* m) {
 
   if (reductions && m->msg_fn && (m->msg_mask & EVT_PRESOLVE_DONE)) m->msg_fn(m, m->msg_handle, EVT_PRESOLVE_DONE);
   if (m->sos_groups) {
-    if (sos_remove_empty && sos_remove_empty(m->sos_groups) > 0 && set_count(m) == 0 && free_sos_group)
+    if (sos_remove_empty(m->sos_groups) > 0 && set_count(m) == 0)
       free_sos_group(&m->sos_groups);
-    if (m->sos_groups && build_sos_priority_list) build_sos_priority_list(m, reductions);
+    if (!m->sos_groups) m->sos_count = 0;
+    if (m->sos_groups) build_sos_priority_list(m, reductions);
   }
   crash_basis(m);
   if (status == STATUS_RUNNING) run_scaling(m);
