@@ -648,6 +648,8 @@ typedef double (*vx_dmaxabs_fn)(const int *n, const double *x);
  * and returns false for any other key.
  * basic_solution returns the working basic solution (rows+1 doubles by basis
  * position, [0] = objective) that bfp_pivotRHS updates when given no vector.
+ * package_data returns the address of the model's bfp_data slot: the package
+ * stores its private record there in bfp_init and clears it in bfp_free.
  */
 #define VX_PACKAGE_SERVICES_VERSION 1
 
@@ -672,6 +674,7 @@ typedef struct vx_package_services {
   double (VX_CALL *get_value)(model_rec *lp, int key);
   vbool (VX_CALL *set_value)(model_rec *lp, int key, double value);
   double *(VX_CALL *basic_solution)(model_rec *lp);
+  void **(VX_CALL *package_data)(model_rec *lp);
 } vx_package_services;
 
 /* The plug-in head followed by the services pointer. */

@@ -1,0 +1,21 @@
+// The built-in product-form engine "etaPFI v1.0": the inverse of the basis
+// kept as a product of eta columns. A refactorization starts from the slack
+// basis and brings the basic columns in one pivot at a time (row singletons,
+// then the rest with threshold pivoting, column singletons last); every
+// simplex update appends one more eta.
+//
+// The engine reads the model only through the plug-in head (internal slots
+// and the package services), so the same source also builds the stand-alone
+// package in plugins/; there the functions are exported under their bfp_
+// names instead.
+#pragma once
+
+#include "vexlin_plugin.h"
+
+namespace vx::pfi {
+
+#define VX_PFI_DECLARE(i, name) extern const vx_##name##_fn name##_entry;
+VX_BFP_ENTRIES(VX_PFI_DECLARE)
+#undef VX_PFI_DECLARE
+
+}  // namespace vx::pfi

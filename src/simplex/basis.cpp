@@ -1,0 +1,366 @@
+#include "simplex/basis.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cstdlib>
+
+#include "frame/guard.hpp"
+#include "frame/report.hpp"
+#include "model/matrix.hpp"
+#include "simplex/refactor.hpp"
+
+namespace vx {
+namespace {
+
+int sum_of(const model_rec* model) { return model->n_rows + model->n_columns; }
+int artificials(const model_rec* model) { return std::abs(model->artificial_count); }
+// First variable index of the trailing artificial columns.
+int first_artificial(const model_rec* model) { return sum_of(model) - artificials(model) + 1; }
+
+template <class T>
+T* checked_copy(model_rec* model, const T* source, int count) {
+  size_t bytes = static_cast<size_t>(count) * sizeof(T);
+  T* block = static_cast<T*>(std::malloc(bytes > 0 ? bytes : 1));
+  if (block == nullptr) {
+    report(model, 1, "alloc of %d bytes failed\n", static_cast<int>(bytes));
+    return nullptr;
+  }
+  if (bytes > 0) std::memcpy(block, source, bytes);
+  return block;
+}
+
+void free_snapshot(basis_snapshot* s) {
+  std::free(s->heading);
+  std::free(s->basic);
+  std::free(s->lower);
+  std::free(s);
+}
+
+void copy_back(model_rec* model, const basis_snapshot* s) {
+  std::memcpy(model->basis_heading, s->heading, (model->n_rows + 1) * sizeof(int));
+  std::memcpy(model->is_basic, s->basic, sum_of(model) + 1);
+  std::memcpy(model->at_lower, s->lower, sum_of(model) + 1);
+  model->bounds_unshifted = VX_TRUE;
+  model->refactor_request = 1;
+}
+
+}  // namespace
+
+int VX_CALL assign_basis_var(model_rec* model, int position, int entering) {
+  int leaving = model->basis_heading[position];
+  model->basis_heading[0] = 0;
+  model->basis_heading[position] = entering;
+  if (leaving >= 0 && leaving <= sum_of(model)) model->is_basic[leaving] = VX_FALSE;
+  model->is_basic[entering] = VX_TRUE;
+  return leaving;
+}
+
+bool check_basis_invariants(const model_rec* model) {
+  int rows = model->n_rows, sum = sum_of(model);
+  for (int i = 1; i <= rows; i++) {
+    int v = model->basis_heading[i];
+    if (v < 1 || v > sum || !model->is_basic[v]) return false;
+  }
+  int count = 0;
+  for (int v = 1; v <= sum; v++)
+    if (model->is_basic[v]) count++;
+  return count == rows;
+}
+
+basis_snapshot* save_basis(model_rec* model, const int* heading, const unsigned char* basic,
+                           const unsigned char* lower) {
+  int rows = model->n_rows, sum = sum_of(model);
+  auto* s = static_cast<basis_snapshot*>(std::calloc(1, sizeof(basis_snapshot)));
+  if (s == nullptr) {
+    report(model, 1, "alloc of %d bytes failed\n", static_cast<int>(sizeof(basis_snapshot)));
+    return nullptr;
+  }
+  s->heading = checked_copy(model, heading != nullptr ? heading : model->basis_heading, rows + 1);
+  s->basic = checked_copy(model, basic != nullptr ? basic : model->is_basic, sum + 1);
+  s->lower = checked_copy(model, lower != nullptr ? lower : model->at_lower, sum + 1);
+  if (s->heading == nullptr || s->basic == nullptr || s->lower == nullptr) {
+    free_snapshot(s);
+    return nullptr;
+  }
+  s->previous = model->saved_bases;
+  s->level = s->previous != nullptr ? s->previous->level + 1 : 0;
+  model->saved_bases = s;
+  return s;
+}
+
+bool restore_saved_basis(model_rec* model) {
+  if (model->saved_bases == nullptr) return false;
+  copy_back(model, model->saved_bases);
+  return true;
+}
+
+bool drop_saved_basis(model_rec* model, bool restore) {
+  basis_snapshot* top = model->saved_bases;
+  if (top == nullptr) return false;
+  model->saved_bases = top->previous;
+  free_snapshot(top);
+  if (restore && model->saved_bases != nullptr) copy_back(model, model->saved_bases);
+  return true;
+}
+
+int drop_all_saved_bases(model_rec* model, bool restore) {
+  int count = 0;
+  while (drop_saved_basis(model, restore)) count++;
+  return count;
+}
+
+bool same_as_saved_basis(const model_rec* model) {
+  const basis_snapshot* s = model->saved_bases;
+  if (s == nullptr) return false;
+  int rows = model->n_rows, sum = sum_of(model);
+  for (int i = 1; i <= rows; i++) {
+    int v = s->heading[i];
+    if (v < 0 || v > sum || !model->is_basic[v]) return false;
+  }
+  for (int v = 1; v <= sum; v++)
+    if (!s->lower[v] || !model->at_lower[v]) return false;
+  return true;
+}
+
+bool var_is_fixed(const model_rec* model, int variable) {
+  // While the bounds are shifted a column's upper bound already holds its range.
+  if (variable <= model->n_rows || !model->bounds_unshifted) return model->eps_primal > model->upbo[variable];
+  return model->eps_primal > model->upbo[variable] - model->lowbo[variable];
+}
+
+bool basic_value_feasible(const model_rec* model, double eps, int position) {
+  double x = model->rhs[position];
+  return x >= -eps && x <= model->upbo[model->basis_heading[position]] + eps;
+}
+
+bool basis_feasible(const model_rec* model, double eps) {
+  for (int i = 1; i <= model->n_rows; i++)
+    if (!basic_value_feasible(model, eps, i)) return false;
+  return true;
+}
+
+__attribute__((weak)) double dual_phase1_offset(const model_rec*) { return 0; }
+
+bool phase1_active(const model_rec* model) {
+  return model->artificial_count != 0 || dual_phase1_offset(model) != 0;
+}
+
+// ---- artificial columns ----
+
+bool add_artificial(model_rec* model, int row) {
+  if (basic_value_feasible(model, model->eps_pivot, row)) return false;
+  int rows = model->n_rows;
+  int position = 0;
+  double pivot = 1;
+  for (int i = 1; i <= rows; i++)
+    if (model->basis_heading[i] == row) {
+      position = i;
+      break;
+    }
+  if (position == 0) {
+    int limit = first_artificial(model);
+    for (int i = 1; i <= rows && position == 0; i++) {
+      int v = model->basis_heading[i];
+      if (v <= rows || v >= limit) continue;
+      double a = mat_get_value(model->matrix, row, v - rows);
+      if (a != 0) {
+        position = i;
+        pivot = a;
+      }
+    }
+  }
+  if (position == 0) {
+    report(model, 1, "add_artificial: Could not find replacement basis variable for row %d\n", row);
+    model->basis_is_valid = VX_FALSE;
+    return false;
+  }
+  double q = model->rhs[row] / pivot;
+  bool chsign_row = is_chsign(model, row);
+  double values[2];
+  int rownos[2] = {0, row};
+  values[0] = is_chsign(model, 0) ? -1 : 1;
+  values[1] = (chsign_row ? q < 0 : q >= 0) ? 1 : -1;
+  if (!add_columnex(model, 2, values, rownos)) return false;
+  int sum = sum_of(model);
+  model->at_lower[model->basis_heading[position]] = VX_TRUE;
+  assign_basis_var(model, position, sum);
+  model->artificial_count = artificials(model) + 1;
+  model->basis_is_valid = VX_TRUE;
+  return true;
+}
+
+int artificial_row(const model_rec* model, int variable) {
+  const sparse_matrix* m = model->matrix;
+  int j = variable - model->n_rows;
+  int begin = m->column_ends[j - 1];
+  if (m->column_ends[j] - begin < 2) return m->column_ends[j] > begin ? m->elem_row[begin] : 0;
+  return m->elem_row[begin + 1];
+}
+
+int basic_artificial_row(const model_rec* model, int row) {
+  if (artificials(model) == 0 || row < 1 || row > model->n_rows || !model->is_basic[row]) return 0;
+  int limit = first_artificial(model);
+  int found = 0;
+  for (int i = 1; i <= model->n_rows; i++) {
+    int v = model->basis_heading[i];
+    if (v >= limit && model->rhs[i] == 0) found = artificial_row(model, v);
+  }
+  return found;
+}
+
+namespace {
+void delete_artificial_columns(model_rec* model) {
+  int count = artificials(model);
+  for (int k = 0; k < count; k++) del_column(model, model->n_columns);
+  model->artificial_count = 0;
+}
+}  // namespace
+
+int remove_artificials(model_rec* model) {
+  int count = artificials(model);
+  if (count == 0) return 0;
+  int limit = first_artificial(model);
+  int swaps = 0;
+  for (int k = 1; k <= model->n_rows && swaps < count; k++) {
+    int v = model->basis_heading[k];
+    if (v < limit) continue;
+    assign_basis_var(model, k, artificial_row(model, v));
+    swaps++;
+  }
+  delete_artificial_columns(model);
+  if (swaps > 0) {
+    model->refactor_request = 1;
+    model->basis_is_valid = VX_TRUE;
+  }
+  return swaps;
+}
+
+void replace_artificials(model_rec* model, double* work) {
+  int count = artificials(model);
+  if (count == 0) return;
+  int rows = model->n_rows, sum = sum_of(model);
+  int limit = first_artificial(model);
+  double* prow = work;
+  bool own = false;
+  if (prow == nullptr) {
+    prow = static_cast<double*>(std::calloc(sum + 1, sizeof(double)));
+    if (prow == nullptr) {
+      report(model, 1, "alloc of %d bytes failed\n", static_cast<int>((sum + 1) * sizeof(double)));
+      return;
+    }
+    own = true;
+  }
+  for (int i = 1; i <= rows; i++) {
+    int v = model->basis_heading[i];
+    if (v < limit) continue;
+    int q = artificial_row(model, v);
+    // Row i of the inverse times the columns: the pivot row of position i.
+    std::memset(prow, 0, (sum + 1) * sizeof(double));
+    prow[i] = 1;
+    btran_row(model, -1, prow, nullptr, 0, 1);
+    row_times_columns(model, nullptr, prow, nullptr, 0, 0, 1, prow, nullptr);
+    int best = 0;
+    double best_value = 0;
+    for (int j = 1; j < limit; j++) {
+      if (model->is_basic[j] || var_is_fixed(model, j)) continue;
+      double a = std::fabs(prow[j]);
+      if (a > best_value) {
+        best_value = a;
+        best = j;
+      }
+    }
+    // Nothing qualifies: the row's own slack keeps the heading valid.
+    if (best == 0 && q >= 1 && !model->is_basic[q]) best = q;
+    if (best == 0) {
+      for (int r = 1; r <= rows && best == 0; r++)
+        if (!model->is_basic[r]) best = r;
+    }
+    if (best != 0) assign_basis_var(model, i, best);
+  }
+  if (own) std::free(prow);
+  delete_artificial_columns(model);
+  model->refactor_request = 1;
+}
+
+}  // namespace vx
+
+using namespace vx;
+
+extern "C" VX_API void VX_CALL default_basis(model_rec* lp) {
+  if (lp == nullptr) return;
+  VX_GUARD_VOID(lp, "default_basis", {
+    int rows = lp->n_rows, sum = lp->n_rows + lp->n_columns;
+    for (int i = 1; i <= rows; i++) {
+      lp->basis_heading[i] = i;
+      lp->is_basic[i] = VX_TRUE;
+      lp->at_lower[i] = VX_TRUE;
+    }
+    for (int v = rows + 1; v <= sum; v++) {
+      lp->is_basic[v] = VX_FALSE;
+      lp->at_lower[v] = VX_TRUE;
+    }
+    lp->at_lower[0] = VX_TRUE;
+    lp->basis_heading[0] = 1;
+    lp->bounds_unshifted = VX_TRUE;
+    lp->refactor_request = 1;
+    lp->basis_is_valid = VX_TRUE;
+  });
+}
+
+extern "C" VX_API vbool VX_CALL set_basis(model_rec* lp, const int* bascolumn, vbool nonbasic) {
+  if (lp == nullptr || bascolumn == nullptr) return VX_FALSE;
+  VX_GUARD(lp, "set_basis", VX_FALSE, {
+    int rows = lp->n_rows, sum = lp->n_rows + lp->n_columns;
+    for (int v = 0; v <= sum; v++) lp->at_lower[v] = VX_TRUE;
+    for (int v = 1; v <= sum; v++) lp->is_basic[v] = VX_FALSE;
+    for (int i = 1; i <= rows; i++) lp->basis_heading[i] = 0;
+    int last = nonbasic ? sum : rows;
+    for (int i = 1; i <= last; i++) {
+      int m = std::abs(bascolumn[i]);
+      if (m < 1 || m > sum) return VX_FALSE;
+      if (i <= rows) {
+        lp->basis_heading[i] = m;
+        lp->is_basic[m] = VX_TRUE;
+      } else if (bascolumn[i] > 0) {
+        lp->at_lower[m] = VX_FALSE;
+      }
+    }
+    if (!check_basis_invariants(lp)) return VX_FALSE;
+    lp->refactor_request = 1;
+    lp->bounds_unshifted = VX_TRUE;
+    lp->basis_is_valid = VX_TRUE;
+    lp->basis_heading[0] = 0;
+    return VX_TRUE;
+  });
+}
+
+extern "C" VX_API vbool VX_CALL get_basis(model_rec* lp, int* bascolumn, vbool nonbasic) {
+  if (lp == nullptr || bascolumn == nullptr || !lp->basis_is_valid) return VX_FALSE;
+  VX_GUARD(lp, "get_basis", VX_FALSE, {
+    int rows = lp->n_rows, sum = lp->n_rows + lp->n_columns;
+    bascolumn[0] = 0;
+    for (int i = 1; i <= rows; i++) {
+      int v = lp->basis_heading[i];
+      bascolumn[i] = lp->at_lower[v] ? -v : v;
+    }
+    if (nonbasic) {
+      int k = rows + 1;
+      for (int v = 1; v <= sum && k <= sum; v++) {
+        if (lp->is_basic[v]) continue;
+        bascolumn[k++] = lp->at_lower[v] ? -v : v;
+      }
+    }
+    return VX_TRUE;
+  });
+}
+
+extern "C" VX_API void VX_CALL reset_basis(model_rec* lp) {
+  if (lp != nullptr) lp->basis_is_valid = VX_FALSE;
+}
+
+extern "C" VX_API void VX_CALL set_basiscrash(model_rec* lp, int mode) {
+  if (lp != nullptr) lp->crash_mode = mode;
+}
+
+extern "C" VX_API int VX_CALL get_basiscrash(model_rec* lp) { return lp != nullptr ? lp->crash_mode : 0; }
