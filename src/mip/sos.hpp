@@ -8,9 +8,6 @@
 // rows + column).
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "frame/model.hpp"
 
 namespace vx {
@@ -19,49 +16,46 @@ struct linked_list;
 struct sos_group;
 
 struct sos_set {
-  sos_group* group = nullptr;
-  int creation_number = 0;   // the group's set count right after this set was appended
-  std::string name;
-  bool has_name = false;
-  int type = 0;              // 1 or 2: how many (consecutive) members may be non-zero
-  vbool is_gub = 0;
-  int size = 0;              // members in the sorted index
-  int priority = 0;          // lower first
+  sos_group* group;
+  int creation_number;   // the group's set count right after this set was appended
+  char* name;
+  int type;              // 1 or 2: how many (consecutive) members may be non-zero
+  vbool is_gub;
+  int size;              // members in the sorted index
+  int priority;          // lower first
   // [0] = n, [1..n] member columns in weight order (negated while marked),
   // [n+1] = nn = |type|, [n+2 .. n+1+nn] the active list (0 = free slot)
-  std::vector<int> members;
-  std::vector<double> weights;       // [0] = sum of the weights appended, [1..n] ascending
-  std::vector<int> sorted_columns;   // member columns ascending
-  std::vector<int> member_position;  // position 1..n in members of sorted_columns[i]
+  int* members;
+  double* weights;       // [0] = sum of the weights appended, [1..n] ascending
+  int* sorted_columns;   // [0..size-1] member columns ascending
+  int* member_position;  // position 1..n in members of sorted_columns[i]
 };
 
 struct sos_group {
-  model_rec* model = nullptr;
-  std::vector<sos_set*> sets;  // ascending priority
-  int capacity = 0;
-  int count = 0;
-  ~sos_group();
+  model_rec* model;
+  sos_set** sets;        // ascending priority
+  int capacity;
+  int count;
 };
 
 // ---- store ----
-void sos_rebuild_index(sos_set* set);
+sos_group* create_sos_group(model_rec* model);
 // Appends members (weights may be null: position numbers); returns the new
 // member count.
 int append_SOS_rec(sos_set* set, int count, const int* sosvars, const double* weights);
 // Deletes sets without members; returns how many went.
 int sos_remove_empty(sos_group* group);
 void free_sos_group(sos_group** group);
-// Frees the group and the priority list of a model.
-void sos_free_model(model_rec* model);
 int sos_count(const model_rec* model);
 int sos_set_type(sos_group* group, int setno);
 // Rebuilds the priority list of SOS columns (model->sos_priority_list);
 // returns its length.
 int build_sos_priority_list(model_rec* model, bool rebuild_index);
 int sos_lower_bound_conflict(sos_group* group, int setno);
+// Sets or clears column flag 4 from the current sets.
+void sos_refresh_flags(model_rec* model);
 // Column insertion (delta > 0) or deletion (delta <= 0, or by keep list).
-void sos_shift_columns(sos_group* group, int setno, int start, int delta, const linked_list* keep_list,
-                       bool rebuild_index);
+void sos_shift_columns(sos_group* group, int setno, int start, int delta, const linked_list* keep, bool rebuild_index);
 
 // ---- membership and marks (the search's view, sos_branch.cpp) ----
 // 1 unmarked member, -1 marked member, 0 not a member (setno 0: first non-zero).

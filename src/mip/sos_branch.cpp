@@ -12,7 +12,7 @@ namespace vx {
 
 namespace {
 
-int member_count(const sos_set* set) { return set->members.empty() ? 0 : set->members[0]; }
+int member_count(const sos_set* set) { return set->members ? set->members[0] : 0; }
 int capacity_of(const sos_set* set) { return std::abs(set->type); }
 // Index of active slot k (0-based) in members.
 int active_slot(const sos_set* set, int k) { return member_count(set) + 2 + k; }
@@ -20,7 +20,11 @@ int active_slot(const sos_set* set, int k) { return member_count(set) + 2 + k; }
 // Position 1..n of the column among the members, 0 when not a member.
 int position_of(sos_set* set, int column) {
   const int n = member_count(set);
-  if (set->size != n || (int)set->sorted_columns.size() != n) sos_rebuild_index(set);
+  if (set->size != n || !set->sorted_columns) {
+    for (int i = 1; i <= n; ++i)
+      if (std::abs(set->members[i]) == column) return i;
+    return 0;
+  }
   int lo = 0, hi = n - 1;
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
@@ -250,7 +254,7 @@ void sos_clear_all_marks(sos_group* group) {
     const int n = member_count(set);
     for (int i = 1; i <= n; ++i) set->members[i] = std::abs(set->members[i]);
     const int nn = capacity_of(set);
-    if ((int)set->members.size() >= n + 2 + nn)
+    if (set->members)
       for (int k = 0; k < nn; ++k) set->members[active_slot(set, k)] = 0;
     return true;
   });
