@@ -1,11 +1,13 @@
 // The set store: creation and extension of special ordered sets, the member
 // flags, the priority list of SOS columns and the upkeep when columns are
-// inserted or deleted.
+// inserted or deleted. What branch and bound does with a set lives in
+// sos_branch.cpp.
 #include "mip/sos.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "frame/guard.hpp"
@@ -101,25 +103,25 @@ int append_SOS_rec(sos_set* set, int count, const int* columns, const double* we
   const int room = n + count;
   const bool fresh = set->members == nullptr;
   set->members = grow_array(set->members, room + nn + 2);
-  if (fresh) {
+  if (fresh)
     std::memset(set->members, 0, sizeof(int) * (size_t)(room + nn + 2));
-  } else {
+  else
     for (int k = nn; k >= 0; --k) set->members[room + 1 + k] = set->members[n + 1 + k];
-  }
+  const bool fresh_weights = set->weights == nullptr;
   set->weights = grow_array(set->weights, room + 1);
-  if (fresh) std::memset(set->weights, 0, sizeof(double) * (size_t)(room + 1));
+  if (fresh_weights) std::memset(set->weights, 0, sizeof(double) * (size_t)(room + 1));
 
   int total = n;
   for (int i = 0; i < count; ++i) {
     const int column = columns[i];
-    // A member outside the model could not be flagged or branched on.
+    // A member outside the model could neither be flagged nor branched on.
     if (column < 1 || column > n_columns) {
       report(model, 3, "append_SOS_rec: Invalid SOS variable definition index %d\n", column);
       continue;
     }
     ++total;
     set->members[total] = column;
-    if (model && model->column_flags && !(model->column_flags[column] & kSosFlag)) {
+    if (model->column_flags && !(model->column_flags[column] & kSosFlag)) {
       model->column_flags[column] |= kSosFlag;
       model->sos_var_count++;
     }
@@ -127,10 +129,8 @@ int append_SOS_rec(sos_set* set, int count, const int* columns, const double* we
     set->weights[total] = w;
     set->weights[0] += w;
   }
-  if (total < room) {
-    // Close the gap left by refused members.
+  if (total < room)  // close the gap left by refused members
     for (int k = 0; k <= nn; ++k) set->members[total + 1 + k] = set->members[room + 1 + k];
-  }
   set->members[0] = total;
   set->members[total + 1] = nn;
 
@@ -223,6 +223,31 @@ int build_sos_priority_list(model_rec* model, bool rebuild) {
   return model->sos_priority_count;
 }
 
+int sos_lower_bound_conflict(sos_group* group, int setno) {
+  if (!group || !group->model) return 0;
+  model_rec* model = group->model;
+  auto positive_lower = [&](int c) {
+    return c >= 1 && c <= model->n_columns && model->orig_lowbo[model->n_rows + c] > 0;
+  };
+  int found = 0;
+  for_sets(group, setno, [&](sos_set* set) {
+    if (found) return;
+    const int n = member_count(set);
+    int first = 0;
+    for (int i = 1; i <= n && !first; ++i)
+      if (positive_lower(std::abs(set->members[i]))) first = i;
+    if (!first) return;
+    for (int i = first + window_size(set); i <= n; ++i) {
+      const int c = std::abs(set->members[i]);
+      if (positive_lower(c)) {
+        found = c;
+        return;
+      }
+    }
+  });
+  return found;
+}
+
 void sos_refresh_flags(model_rec* model) {
   if (!model || !model->column_flags) return;
   for (int j = 1; j <= model->n_columns; ++j) {
@@ -299,7 +324,7 @@ int sos_is_member(sos_group* group, int setno, int column) {
   int result = 0;
   for_sets(group, setno, [&](sos_set* set) {
     if (result != 0) return;
-    if (set->size != member_count(set)) rebuild_index(set);
+    if (set->size != member_count(set) || !set->sorted_columns) rebuild_index(set);
     int lo = 0, hi = set->size - 1;
     while (lo <= hi) {
       const int mid = (lo + hi) / 2;
@@ -314,31 +339,6 @@ int sos_is_member(sos_group* group, int setno, int column) {
     }
   });
   return result;
-}
-
-int sos_lower_bound_conflict(sos_group* group, int setno) {
-  if (!group || !group->model) return 0;
-  model_rec* model = group->model;
-  auto positive_lower = [&](int c) {
-    return c >= 1 && c <= model->n_columns && model->orig_lowbo[model->n_rows + c] > 0;
-  };
-  int found = 0;
-  for_sets(group, setno, [&](sos_set* set) {
-    if (found) return;
-    const int n = member_count(set);
-    int first = 0;
-    for (int i = 1; i <= n && !first; ++i)
-      if (positive_lower(std::abs(set->members[i]))) first = i;
-    if (!first) return;
-    for (int i = first + window_size(set); i <= n; ++i) {
-      const int c = std::abs(set->members[i]);
-      if (positive_lower(c)) {
-        found = c;
-        return;
-      }
-    }
-  });
-  return found;
 }
 
 }  // namespace vx
@@ -365,17 +365,14 @@ int VX_CALL add_SOS(model_rec* lp, const char* name, int sostype, int priority, 
 
     auto* set = static_cast<vx::sos_set*>(std::calloc(1, sizeof(vx::sos_set)));
     if (!set) throw std::bad_alloc();
-    set->group = group;
-    set->type = sostype;
-    set->priority = priority;
-    if (name) {
-      set->name = strdup(name);
-      if (!set->name) {
-        std::free(set);
-        throw std::bad_alloc();
-      }
-    }
     try {
+      set->group = group;
+      set->type = sostype;
+      set->priority = priority;
+      if (name) {
+        set->name = strdup(name);
+        if (!set->name) throw std::bad_alloc();
+      }
       // An empty set still carries its capacity word and empty active list.
       set->members = static_cast<int*>(std::calloc((size_t)sostype + 2, sizeof(int)));
       set->weights = static_cast<double*>(std::calloc(1, sizeof(double)));
