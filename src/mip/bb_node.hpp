@@ -1,0 +1,75 @@
+// Branch-and-bound nodes and the depth-first search driver.
+//
+// Every level of the search is one bb_node on a stack (model->bb_stack is
+// the deepest); the root imposes the model's own bounds and has one branch.
+// An LP is the search with the root alone: solve_LP runs the simplex under
+// the node's bounds and findnode_BB accepts its solution as final.
+#pragma once
+
+#include "frame/model.hpp"
+#include "frame/utils.hpp"
+
+namespace vx {
+
+enum : int { BB_KIND_ROOT = 0, BB_KIND_INT = 1, BB_KIND_SC = 2, BB_KIND_SOS = 3 };
+
+struct bb_node {
+  model_rec* model;
+  int var_index;
+  int branch_kind;
+  int candidate_count;
+  double last_value;
+  double sc_limit;
+  vbool sc_branch;
+  vbool sos_branch;
+  vbool solution_initialized;
+  double* upbo_inherited;
+  double* upbo;
+  double floor_upbo;
+  double* lowbo_inherited;
+  double* lowbo;
+  double ceil_lowbo;
+  packed_vector* upbo_packed;
+  packed_vector* lowbo_packed;
+  vbool floor_branch;
+  int branches_left;
+  int branches_solved;
+  int branch_status;
+  double branch_objective;
+  bb_node* parent;
+  bb_node* child;
+  int size;  // entries of upbo/lowbo (sum + 1 when the node was made)
+};
+
+// Search-wide state (model->mip).
+struct mip_state {
+  bb_node* root_node = nullptr;
+  int* column_branch_counts = nullptr;
+  int bound_compressions = 0;
+};
+mip_state* mip_of(model_rec* model);
+void free_mip_state(model_rec* model);
+
+bb_node* new_bb_node(model_rec* model, bb_node* parent, double* upbo_src, double* lowbo_src);
+bb_node* open_bb_node(model_rec* model, bb_node* parent, int var_index, int branch_kind, double* upbo_src,
+                      double* lowbo_src, int candidate_count);
+bb_node* close_bb_node(bb_node* node);
+bool advance_branch(bb_node* node);
+
+int run_search(model_rec* model);
+int solve_current_branch(bb_node* node, double** upbo_used, double** lowbo_used);
+int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo);
+bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate_count);
+
+// Branching variable selection. These plain versions take the first
+// candidate; the full selection rules and pseudo-costs replace them.
+int find_sc_bbvar(model_rec* model, int* count);
+int find_sos_bbvar(model_rec* model, int* count);
+int find_int_bbvar(model_rec* model, int* count, bb_node* node);
+
+// The improvement difference a - b, negated for a maximisation when not
+// zero, so that negative always means better; and its relative form.
+double improvement_difference(const model_rec* model, double a, double b);
+double relative_difference(const model_rec* model, double a, double b);
+
+}  // namespace vx
