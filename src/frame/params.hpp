@@ -33,11 +33,11 @@
   X(presolve_mode, int, 0, set_presolve, get_presolve)                        \
   X(pivot_mode, int, PRICE_RULE_DEVEX + PRICE_STALL_FALLBACK, set_pivoting, get_pivoting) \
   X(simplex_mode, int, SPX_DP, set_simplextype, get_simplextype)              \
-  X(crash_mode, int, CRASH_OFF, set_basiscrash, get_basiscrash)               \
   X(tighten_bounds, vbool, 0, set_bounds_tighter, get_bounds_tighter)
 
 // Y(field, default): settings whose setter or getter does more (written by
-// hand in params.cpp) or that have no exported setter at all.
+// hand), that have no exported setter at all, or whose setter belongs to
+// another family (crash_mode: set_basiscrash with the basis functions).
 #define VX_SPECIAL_PARAMS(Y)  \
   Y(infinity_value, 1e30)     \
   Y(eps_machine, 2.22e-16)    \
@@ -47,6 +47,7 @@
   Y(refactor_limit, 0)        \
   Y(neg_range, -1e6)          \
   Y(lag_tolerance, 0.001)     \
+  Y(crash_mode, CRASH_OFF)    \
   Y(multiprice_size, 0)
 
 namespace vx {
