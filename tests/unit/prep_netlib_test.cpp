@@ -1,0 +1,116 @@
+// Netlib models solved under scaling modes and presolve reductions reach
+// their known optimum, and the results come back in the caller's numbering.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vexlin.h"
+
+namespace {
+
+std::string bench_dir() {
+#ifdef VEXLIN_BENCH_DIR
+  return VEXLIN_BENCH_DIR;
+#else
+  return "";
+#endif
+}
+
+// model -> expected objective, from optimal.tsv.
+const std::map<std::string, double>& expected_table() {
+  static std::map<std::string, double> table = [] {
+    std::map<std::string, double> t;
+    std::ifstream in(bench_dir() + "/optimal.tsv");
+    std::string line;
+    std::vector<std::string> head;
+    int col = -1;
+    while (std::getline(in, line)) {
+      std::vector<std::string> f;
+      std::stringstream ss(line);
+      std::string cell;
+      while (std::getline(ss, cell, '\t')) f.push_back(cell);
+      if (col < 0) {
+        for (size_t k = 0; k < f.size(); ++k)
+          if (f[k] == "expected") col = (int)k;
+        if (col < 0) break;
+        continue;
+      }
+      if ((int)f.size() > col && !f[(size_t)col].empty()) t[f[0]] = std::stod(f[(size_t)col]);
+    }
+    return t;
+  }();
+  return table;
+}
+
+struct netlib_case {
+  const char* model;
+  int scale_mode;
+  int presolve_mode;
+};
+
+std::ostream& operator<<(std::ostream& os, const netlib_case& c) {
+  return os << c.model << " scaling " << c.scale_mode << " presolve " << c.presolve_mode;
+}
+
+class NetlibPrep : public ::testing::TestWithParam<netlib_case> {};
+
+TEST_P(NetlibPrep, ReachesExpectedOptimum) {
+  const netlib_case& c = GetParam();
+  auto it = expected_table().find(c.model);
+  if (it == expected_table().end()) GTEST_SKIP() << "no benchmark data for " << c.model;
+  std::string path = bench_dir() + "/netlib/" + c.model + ".mps";
+  model_rec* lp = read_MPS(path.c_str(), 1);
+  ASSERT_NE(lp, nullptr) << path;
+  set_verbose(lp, 1);
+  const int rows = get_Nrows(lp), cols = get_Ncolumns(lp);
+  set_scaling(lp, c.scale_mode);
+  set_presolve(lp, c.presolve_mode);
+  ASSERT_EQ(solve(lp), STATUS_OPTIMAL) << c;
+  const double expected = it->second;
+  EXPECT_NEAR(get_objective(lp), expected, 1e-6 * std::max(1.0, std::fabs(expected))) << c;
+
+  // The caller's numbering: original sizes, and every original row's
+  // activity equal to its coefficients times the original column values.
+  EXPECT_EQ(get_Norig_rows(lp), rows);
+  EXPECT_EQ(get_Norig_columns(lp), cols);
+  if (c.presolve_mode != 0) {
+    double obj = 0;
+    model_rec* ref = read_MPS(path.c_str(), 1);
+    ASSERT_NE(ref, nullptr);
+    std::vector<double> row((size_t)cols + 1);
+    for (int i = 0; i <= rows; ++i) {
+      get_row(ref, i, row.data());
+      double act = 0;
+      for (int j = 1; j <= cols; ++j) act += row[(size_t)j] * get_var_primalresult(lp, rows + j);
+      if (i == 0) {
+        obj = act + get_rh(ref, 0);
+        continue;
+      }
+      EXPECT_NEAR(get_var_primalresult(lp, i), act, 1e-6 * std::max(1.0, std::fabs(act))) << c << " row " << i;
+    }
+    EXPECT_NEAR(obj, expected, 1e-6 * std::max(1.0, std::fabs(expected))) << c;
+    delete_lp(ref);
+  }
+  delete_lp(lp);
+}
+
+constexpr int kGeo2 = SCL_TYPE_GEOMETRIC + SCL_ROUND_POW2;
+constexpr int kGeoLog = SCL_TYPE_GEOMETRIC + SCL_IN_LOGS + SCL_ROUND_POW2 + SCL_FINAL_MAX_PASS;
+constexpr int kPre = PRE_ROWS + PRE_COLUMNS + PRE_DUPLICATE_ROWS;
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, NetlibPrep,
+    ::testing::Values(netlib_case{"afiro", kGeo2, 0}, netlib_case{"afiro", SCL_TYPE_ITERATIVE, kPre},
+                      netlib_case{"sc50a", kGeoLog, kPre}, netlib_case{"adlittle", SCL_TYPE_MAX, 0},
+                      netlib_case{"adlittle", kGeo2, kPre}, netlib_case{"blend", SCL_TYPE_AVERAGE, 0},
+                      netlib_case{"blend", kGeoLog, kPre}, netlib_case{"share2b", SCL_TYPE_MIDRANGE + SCL_SQUARED, kPre},
+                      netlib_case{"e226", kGeo2 + SCL_EACH_SOLVE, kPre}, netlib_case{"scagr7", SCL_TYPE_ITERATIVE, 0},
+                      netlib_case{"boeing2", kGeoLog, kPre}, netlib_case{"lotfi", kGeo2, kPre},
+                      netlib_case{"brandy", kGeoLog, kPre}, netlib_case{"sctap1", kGeo2, kPre}));
+
+}  // namespace

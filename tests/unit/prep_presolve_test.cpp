@@ -1,0 +1,186 @@
+// Presolve through the public interface: each reduction on a small model,
+// the result reported in the caller's numbering, and the infeasibilities
+// that presolve proves.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexlin.h"
+
+namespace {
+
+struct lp_free {
+  void operator()(model_rec* lp) const { delete_lp(lp); }
+};
+using lp_ptr = std::unique_ptr<model_rec, lp_free>;
+
+struct row_def {
+  std::vector<double> coefs;  // dense over columns 1..n
+  int type;
+  double rhs;
+};
+
+lp_ptr build(const std::vector<double>& obj, const std::vector<row_def>& rows, bool maxim = false) {
+  const int n = (int)obj.size();
+  lp_ptr lp(make_lp(0, n));
+  set_verbose(lp.get(), 1);
+  std::vector<double> v((size_t)n + 1, 0.0);
+  for (int j = 0; j < n; ++j) v[(size_t)j + 1] = obj[(size_t)j];
+  set_obj_fn(lp.get(), v.data());
+  for (const auto& r : rows) {
+    for (int j = 0; j < n; ++j) v[(size_t)j + 1] = r.coefs[(size_t)j];
+    add_constraint(lp.get(), v.data(), r.type, r.rhs);
+  }
+  if (maxim) set_maxim(lp.get());
+  return lp;
+}
+
+double column_result(model_rec* lp, int orig_column) {
+  return get_var_primalresult(lp, get_Norig_rows(lp) + orig_column);
+}
+
+TEST(Presolve, ObjectiveOnlyColumnFixedAtItsBetterBound) {
+  // min x1 + 3 x2 + x3, x2 only in the objective with lower bound 2.
+  lp_ptr lp = build({1, 3, 1}, {{{1, 0, 1}, ROW_GE, 2}});
+  set_bounds(lp.get(), 2, 2, 10);
+  set_presolve(lp.get(), PRE_COLUMNS);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 2 + 6, 1e-9);
+  EXPECT_EQ(get_Ncolumns(lp.get()), 2);
+  EXPECT_EQ(get_Norig_columns(lp.get()), 3);
+  EXPECT_NEAR(column_result(lp.get(), 2), 2, 1e-12);
+  EXPECT_NEAR(column_result(lp.get(), 1) + column_result(lp.get(), 3), 2, 1e-9);
+  // Current column 2 is the caller's column 3.
+  EXPECT_EQ(get_orig_index(lp.get(), get_Nrows(lp.get()) + 2), 3);
+  EXPECT_EQ(get_lp_index(lp.get(), get_Norig_rows(lp.get()) + 2), 0);
+  EXPECT_EQ(get_lp_index(lp.get(), get_Norig_rows(lp.get()) + 3), 2);
+}
+
+TEST(Presolve, SingletonEqualityFixesItsColumn) {
+  // 2 x1 = 6 fixes x1 at 3; min x1 + x2 with x1 + x2 >= 5 then gives x2 = 2.
+  lp_ptr lp = build({1, 1}, {{{2, 0}, ROW_EQ, 6}, {{1, 1}, ROW_GE, 5}});
+  set_row_name(lp.get(), 1, "fix");
+  set_row_name(lp.get(), 2, "cover");
+  set_presolve(lp.get(), PRE_ROWS | PRE_COLUMNS);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 5, 1e-9);
+  EXPECT_EQ(get_Norig_rows(lp.get()), 2);
+  EXPECT_NEAR(column_result(lp.get(), 1), 3, 1e-12);
+  EXPECT_NEAR(column_result(lp.get(), 2), 2, 1e-9);
+  // Row activities in the caller's numbering, removed rows included.
+  EXPECT_NEAR(get_var_primalresult(lp.get(), 1), 6, 1e-9);
+  EXPECT_NEAR(get_var_primalresult(lp.get(), 2), 5, 1e-9);
+  EXPECT_STREQ(get_origrow_name(lp.get(), 2), "cover");
+  if (get_Nrows(lp.get()) == 1) EXPECT_STREQ(get_row_name(lp.get(), 1), "cover");
+}
+
+TEST(Presolve, IntegerSingletonBoundIsRounded) {
+  // max x + y, 2 x <= 7 with x integer gives x <= 3; x + 2 y <= 8.
+  lp_ptr lp = build({1, 1}, {{{2, 0}, ROW_LE, 7}, {{1, 2}, ROW_LE, 8}}, true);
+  set_int(lp.get(), 1, VX_TRUE);
+  set_presolve(lp.get(), PRE_ROWS);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 3 + 2.5, 1e-9);
+  EXPECT_NEAR(get_upbo(lp.get(), 1), 3, 1e-12);
+}
+
+TEST(Presolve, DuplicateRowsMerge) {
+  // x + y <= 4 and 2x + 2y <= 6 are parallel; the tighter (x + y <= 3) stays.
+  lp_ptr lp = build({1, 1}, {{{1, 1}, ROW_LE, 4}, {{2, 2}, ROW_LE, 6}, {{1, -1}, ROW_LE, 1}}, true);
+  set_presolve(lp.get(), PRE_DUPLICATE_ROWS);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 3, 1e-9);
+  EXPECT_EQ(get_Nrows(lp.get()), 2);
+}
+
+TEST(Presolve, ProvenInfeasibilities) {
+  struct infeasible_case {
+    const char* what;
+    std::vector<row_def> rows;
+    int mode;
+  };
+  const std::vector<infeasible_case> cases = {
+      {"parallel equalities with different rhs", {{{1, 1}, ROW_EQ, 2}, {{1, 1}, ROW_EQ, 3}}, PRE_DUPLICATE_ROWS},
+      {"empty row that zero violates", {{{0, 0}, ROW_GE, 1}, {{1, 1}, ROW_LE, 3}}, PRE_ROWS},
+      {"row activity out of reach", {{{1, 1}, ROW_GE, 30}}, PRE_ROWS},
+      {"singleton against bound", {{{1, 0}, ROW_GE, 20}, {{1, 1}, ROW_LE, 40}}, PRE_ROWS},
+  };
+  for (const auto& c : cases) {
+    lp_ptr lp = build({1, 1}, c.rows);
+    set_upbo(lp.get(), 1, 10);
+    set_upbo(lp.get(), 2, 10);
+    set_presolve(lp.get(), c.mode);
+    EXPECT_EQ(solve(lp.get()), STATUS_INFEASIBLE) << c.what;
+  }
+}
+
+TEST(Presolve, EmptyRowThatZeroSatisfiesIsRemoved) {
+  lp_ptr lp = build({1, 1}, {{{0, 0}, ROW_LE, 5}, {{1, 1}, ROW_GE, 2}});
+  set_presolve(lp.get(), PRE_ROWS);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 2, 1e-9);
+  EXPECT_EQ(get_Norig_rows(lp.get()), 2);
+  EXPECT_EQ(get_Nrows(lp.get()), 1);
+}
+
+TEST(Presolve, SetPackingRowBecomesSOS1) {
+  // max 3a + 2b + 4c with a + b + c <= 1 over binaries, plus a knapsack row.
+  lp_ptr lp = build({3, 2, 4, 1}, {{{1, 1, 1, 0}, ROW_LE, 1}, {{1, 1, 1, 1}, ROW_LE, 5}}, true);
+  for (int j = 1; j <= 3; ++j) set_binary(lp.get(), j, VX_TRUE);
+  set_upbo(lp.get(), 4, 2);
+  set_presolve(lp.get(), PRE_SOS_CONVERT);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 4 + 2, 1e-9);
+  EXPECT_EQ(get_Nrows(lp.get()), 1);
+  EXPECT_TRUE(is_SOS_var(lp.get(), 1));
+  EXPECT_NEAR(column_result(lp.get(), 3), 1, 1e-9);
+}
+
+TEST(Presolve, SecondSolveDoesNotReduceAgain) {
+  lp_ptr lp = build({1, 1}, {{{2, 0}, ROW_EQ, 6}, {{1, 1}, ROW_GE, 5}, {{1, 1}, ROW_LE, 100}});
+  set_presolve(lp.get(), PRE_ROWS | PRE_COLUMNS);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  int rows = get_Nrows(lp.get()), cols = get_Ncolumns(lp.get());
+  EXPECT_LT(rows + cols, 5);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_EQ(get_Nrows(lp.get()), rows);
+  EXPECT_EQ(get_Ncolumns(lp.get()), cols);
+  EXPECT_NEAR(get_objective(lp.get()), 5, 1e-9);
+}
+
+TEST(Presolve, ObjectiveRangeBoundDoesNotOutliveTheSolve) {
+  // A MIP whose objective range is [-10, 0]: presolve may cut the search off
+  // at 0 for this solve only. After a change that moves every solution above
+  // 0 the re-solve must still find the new optimum.
+  lp_ptr lp = build({-1, -1}, {{{1, 2}, ROW_LE, 8}});
+  set_int(lp.get(), 1, VX_TRUE);
+  set_upbo(lp.get(), 1, 5);
+  set_upbo(lp.get(), 2, 5);
+  set_presolve(lp.get(), PRE_ROWS | PRE_COLUMNS);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), -6.5, 1e-9);
+  EXPECT_EQ(get_obj_bound(lp.get()), get_infinite(lp.get()));
+  set_mat(lp.get(), 0, 1, 4);
+  set_mat(lp.get(), 0, 2, 0);
+  set_lowbo(lp.get(), 1, 3);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 12, 1e-9);
+}
+
+int abort_now(model_rec*, void* calls) {
+  ++*static_cast<int*>(calls);
+  return 1;
+}
+
+TEST(Presolve, AbortIsPolled) {
+  lp_ptr lp = build({1, 1}, {{{2, 0}, ROW_EQ, 6}, {{1, 1}, ROW_GE, 5}});
+  int calls = 0;
+  put_abortfunc(lp.get(), abort_now, &calls);
+  set_presolve(lp.get(), PRE_ROWS | PRE_COLUMNS);
+  EXPECT_EQ(solve(lp.get()), STATUS_USER_ABORT);
+  EXPECT_GE(calls, 1);
+}
+
+}  // namespace
