@@ -21,7 +21,6 @@ namespace {
 
 constexpr unsigned char kColInt = 1;
 constexpr unsigned char kColSc = 2;
-constexpr unsigned char kColSos = 4;
 
 inline bool col_ok(const model_rec* m, int c) { return c >= 1 && c <= m->n_columns; }
 
@@ -321,15 +320,7 @@ VX_API vbool VX_CALL is_int(model_rec* lp, int colnr) {
   });
 }
 
-VX_API vbool VX_CALL is_SOS_var(model_rec* lp, int colnr) {
-  VX_GUARD(lp, "is_SOS_var", kNo, {
-    if (!col_ok(lp, colnr)) {
-      report(lp, 3, "is_SOS_var: Column %d out of range\n", colnr);
-      return kNo;
-    }
-    return (lp->column_flags[colnr] & kColSos) ? kYes : kNo;
-  });
-}
+// is_SOS_var lives with the special ordered sets (mip/sos.cpp).
 
 VX_API vbool VX_CALL set_binary(model_rec* lp, int colnr, vbool must_be_bin) {
   VX_GUARD(lp, "set_binary", kNo, {

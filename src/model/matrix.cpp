@@ -456,7 +456,12 @@ bool mat_grow_elements(sparse_matrix* m, int extra) {
 
 // ---- counts and search ----
 
-int mat_element_count(const sparse_matrix* m) { return m ? m->column_ends[m->columns] : 0; }
+int mat_element_count(const sparse_matrix* m) {
+  if (!m) return 0;
+  // Marked elements of a lazy row delete are no longer part of the model.
+  if (m->has_marked) compact_marked(const_cast<sparse_matrix*>(m));
+  return m->column_ends[m->columns];
+}
 
 int mat_col_count(const sparse_matrix* m, int j) {
   if (j < 1 || j > m->columns) return 0;

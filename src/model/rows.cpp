@@ -21,6 +21,7 @@ bool parse_numbers(const char* text, int count, double* out, const char** rest) 
     char* end = nullptr;
     double v = std::strtod(p, &end);
     if (end == p) {
+      while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
       *rest = p;
       return false;
     }
