@@ -1,0 +1,363 @@
+// vexlin: the command-line solver. Reads a model from an LP or MPS file,
+// applies the options, solves and prints the outcome.
+//
+// Exit codes: 0 optimal (or sub-optimal MIP solution), 1 bad arguments,
+// 2 unreadable model file, 3 infeasible, 4 unbounded, 5 any other failure.
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "vexlin.h"
+
+namespace {
+
+enum class format { by_extension, lp, fixed_mps, free_mps };
+
+struct options {
+  std::string file;
+  format fmt = format::by_extension;
+  int verbosity = 1;
+  int print_level = 3;  // 0 nothing, 1 status, 2 + objective, 3 + variables, 4 + constraints
+  int timeout = 0;
+  int sense = 0;        // 1 max, -1 min, 0 as in the file
+  int simplex_type = -1;
+  int pivoting = -1;
+  int scaling = -1;
+  int presolve = -1;
+  int improve = -1;
+  double epsel = -1, epspivot = -1, epsint = -1;
+  double mip_gap_abs = -1, mip_gap_rel = -1;
+  int depth_limit = 0;
+  bool depth_limit_set = false;
+  bool break_first = false;
+  bool no_int = false;
+  bool print_all = false;
+  bool time_it = false;
+  std::string write_lp, write_mps, write_fmps;
+  std::string bfp;
+  bool parse_only = false;
+};
+
+void usage(FILE* out) {
+  std::fprintf(out,
+               "Usage: vexlin [options] <model file>\n"
+               "\n"
+               "Reads a linear or mixed-integer model, solves it and prints the result.\n"
+               "\n"
+               "Input:\n"
+               "  -lp                 read the file in LP format\n"
+               "  -mps                read the file as fixed MPS\n"
+               "  -fmps               read the file as free MPS\n"
+               "                      (default by extension: .lp LP, .mps fixed MPS, else LP)\n"
+               "  -parse              only read (and write) the model, do not solve\n"
+               "Output of the model:\n"
+               "  -wlp <file>         write the model in LP format\n"
+               "  -wmps <file>        write the model in fixed MPS\n"
+               "  -wfmps <file>       write the model in free MPS\n"
+               "Problem:\n"
+               "  -max, -min          override the optimisation sense\n"
+               "  -noint              ignore integer restrictions\n"
+               "Algorithm:\n"
+               "  -simplexpp, -simplexdp, -simplexpd, -simplexdd\n"
+               "                      simplex type for phase 1 and phase 2 (p primal, d dual; default dp)\n"
+               "  -piv0 .. -piv3      pricing rule: first index, largest (Dantzig), Devex, steepest edge\n"
+               "  -s<mode>            scaling mode (number, see set_scaling; -s alone: 4 geometric + 64 dynamic)\n"
+               "  -presolve <mode>    presolve bits (see set_presolve)\n"
+               "  -improve <mode>     improvement bits (see set_improve)\n"
+               "  -e <eps>            integer tolerance\n"
+               "  -epsel <eps>        value tolerance\n"
+               "  -p <eps>            pivot tolerance\n"
+               "  -ga <gap>, -gr <gap> absolute / relative MIP gap\n"
+               "  -depth <n>          branch-and-bound depth limit\n"
+               "  -f                  stop at the first MIP solution found\n"
+               "  -bfp <file>         factorization package (shared library) to install\n"
+               "Limits and messages:\n"
+               "  -time <seconds>     time limit (also --time-limit <seconds>)\n"
+               "  -v<level>           verbosity 0..6 (default 1; 4 shows the solver's progress)\n"
+               "  -S<n>               print level: 0 none, 1 status, 2 +objective, 3 +variables (default),\n"
+               "                      4 +constraints\n"
+               "  --print-solution    print variables and constraints (same as -S4)\n"
+               "  -stat               print the parse and solve times\n"
+               "  -h, --help          this text\n"
+               "\n"
+               "Exit status: 0 optimal, 1 bad arguments, 2 unreadable model, 3 infeasible,\n"
+               "4 unbounded, 5 other failure (time-out, numerical trouble, ...).\n");
+}
+
+bool parse_int(const char* s, int* out) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(s, &end, 10);
+  if (errno || !end || *end || end == s || v < -1000000000L || v > 1000000000L) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool parse_real(const char* s, double* out) {
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(s, &end);
+  if (errno || !end || *end || end == s || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+// Returns 0 on success, 1 on a bad argument (message printed), -1 for --help.
+int parse_args(int argc, char** argv, options* o) {
+  auto need = [&](int& i, const char* opt) -> const char* {
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "vexlin: option %s needs a value\n", opt);
+      return nullptr;
+    }
+    return argv[++i];
+  };
+  for (int i = 1; i < argc; i++) {
+    const char* a = argv[i];
+    std::string s = a;
+    const char* v = nullptr;
+    if (s == "-h" || s == "--help" || s == "-help") return -1;
+    else if (s == "-lp") o->fmt = format::lp;
+    else if (s == "-mps") o->fmt = format::fixed_mps;
+    else if (s == "-fmps") o->fmt = format::free_mps;
+    else if (s == "-parse") o->parse_only = true;
+    else if (s == "-max") o->sense = 1;
+    else if (s == "-min") o->sense = -1;
+    else if (s == "-noint") o->no_int = true;
+    else if (s == "-f") o->break_first = true;
+    else if (s == "-stat") o->time_it = true;
+    else if (s == "--print-solution") o->print_level = 4;
+    else if (s == "-simplexpp") o->simplex_type = SPX_PP;
+    else if (s == "-simplexdp") o->simplex_type = SPX_DP;
+    else if (s == "-simplexpd") o->simplex_type = SPX_PD;
+    else if (s == "-simplexdd") o->simplex_type = SPX_DD;
+    else if (s.size() == 5 && s.rfind("-piv", 0) == 0 && s[4] >= '0' && s[4] <= '3') o->pivoting = s[4] - '0';
+    else if (s == "-wlp" || s == "-wmps" || s == "-wfmps") {
+      if (!(v = need(i, a))) return 1;
+      (s == "-wlp" ? o->write_lp : s == "-wmps" ? o->write_mps : o->write_fmps) = v;
+    } else if (s == "-bfp") {
+      if (!(v = need(i, a))) return 1;
+      o->bfp = v;
+    } else if (s == "-time" || s == "--time-limit") {
+      if (!(v = need(i, a))) return 1;
+      double t;
+      if (!parse_real(v, &t) || t < 0) {
+        std::fprintf(stderr, "vexlin: bad time limit '%s'\n", v);
+        return 1;
+      }
+      o->timeout = static_cast<int>(std::ceil(t));
+    } else if (s == "-presolve" || s == "-improve" || s == "-depth") {
+      if (!(v = need(i, a))) return 1;
+      int n;
+      if (!parse_int(v, &n)) {
+        std::fprintf(stderr, "vexlin: bad value '%s' for %s\n", v, a);
+        return 1;
+      }
+      if (s == "-presolve") o->presolve = n;
+      else if (s == "-improve") o->improve = n;
+      else {
+        o->depth_limit = n;
+        o->depth_limit_set = true;
+      }
+    } else if (s == "-e" || s == "-epsel" || s == "-p" || s == "-ga" || s == "-gr") {
+      if (!(v = need(i, a))) return 1;
+      double x;
+      if (!parse_real(v, &x) || x < 0) {
+        std::fprintf(stderr, "vexlin: bad value '%s' for %s\n", v, a);
+        return 1;
+      }
+      if (s == "-e") o->epsint = x;
+      else if (s == "-epsel") o->epsel = x;
+      else if (s == "-p") o->epspivot = x;
+      else if (s == "-ga") o->mip_gap_abs = x;
+      else o->mip_gap_rel = x;
+    } else if (s.rfind("-v", 0) == 0 && s.size() <= 3) {
+      int n = 5;
+      if (s.size() == 3 && !parse_int(a + 2, &n)) {
+        std::fprintf(stderr, "vexlin: bad verbosity '%s'\n", a);
+        return 1;
+      }
+      if (n < 0 || n > 6) {
+        std::fprintf(stderr, "vexlin: verbosity must be 0..6\n");
+        return 1;
+      }
+      o->verbosity = n;
+    } else if (s.rfind("-S", 0) == 0 && s.size() <= 3) {
+      int n = 4;
+      if (s.size() == 3 && !parse_int(a + 2, &n)) {
+        std::fprintf(stderr, "vexlin: bad print level '%s'\n", a);
+        return 1;
+      }
+      o->print_level = n;
+    } else if (s.rfind("-s", 0) == 0 && s != "-stat") {
+      int n = 4 + 64;
+      if (s.size() > 2 && !parse_int(a + 2, &n)) {
+        std::fprintf(stderr, "vexlin: bad scaling mode '%s'\n", a);
+        return 1;
+      }
+      o->scaling = n;
+    } else if (a[0] == '-' && a[1] != 0) {
+      std::fprintf(stderr, "vexlin: unknown option '%s' (see vexlin --help)\n", a);
+      return 1;
+    } else {
+      if (!o->file.empty()) {
+        std::fprintf(stderr, "vexlin: more than one model file given ('%s' and '%s')\n", o->file.c_str(), a);
+        return 1;
+      }
+      o->file = a;
+    }
+  }
+  if (o->file.empty()) {
+    std::fprintf(stderr, "vexlin: no model file given (see vexlin --help)\n");
+    return 1;
+  }
+  return 0;
+}
+
+bool ends_with(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; i++)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+  return true;
+}
+
+double now_seconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  options o;
+  int pr = parse_args(argc, argv, &o);
+  if (pr < 0) {
+    usage(stdout);
+    return 0;
+  }
+  if (pr > 0) return 1;
+
+  FILE* probe = std::fopen(o.file.c_str(), "r");
+  if (!probe) {
+    std::fprintf(stderr, "vexlin: cannot open model file '%s': %s\n", o.file.c_str(), std::strerror(errno));
+    return 2;
+  }
+  std::fclose(probe);
+
+  format fmt = o.fmt;
+  if (fmt == format::by_extension) fmt = ends_with(o.file, ".mps") ? format::fixed_mps : format::lp;
+  const int read_verbosity = o.verbosity < 1 ? 1 : o.verbosity;
+  const double t0 = now_seconds();
+  model_rec* lp = nullptr;
+  switch (fmt) {
+    case format::fixed_mps: lp = read_MPS(o.file.c_str(), read_verbosity); break;
+    case format::free_mps: lp = read_freeMPS(o.file.c_str(), read_verbosity); break;
+    default: lp = read_LP(o.file.c_str(), read_verbosity, nullptr); break;
+  }
+  if (!lp) {
+    std::fprintf(stderr, "vexlin: could not read model file '%s' as %s\n", o.file.c_str(),
+                 fmt == format::lp ? "LP format" : (fmt == format::free_mps ? "free MPS" : "fixed MPS"));
+    return 2;
+  }
+  const double t1 = now_seconds();
+  if (o.time_it) std::printf("\nParse called\n");
+
+  set_verbose(lp, o.verbosity);
+  if (!o.bfp.empty() && !set_BFP(lp, o.bfp == "builtin" ? nullptr : o.bfp.c_str())) {
+    std::fprintf(stderr, "vexlin: could not install factorization package '%s'\n", o.bfp.c_str());
+    delete_lp(lp);
+    return 1;
+  }
+  if (o.sense > 0) set_maxim(lp);
+  else if (o.sense < 0) set_minim(lp);
+  if (o.no_int)
+    for (int j = 1; j <= get_Ncolumns(lp); j++) set_int(lp, j, 0);
+  if (o.timeout > 0) set_timeout(lp, o.timeout);
+  if (o.simplex_type >= 0) set_simplextype(lp, o.simplex_type);
+  if (o.pivoting >= 0) set_pivoting(lp, (get_pivoting(lp) & ~3) | o.pivoting);
+  if (o.scaling >= 0) set_scaling(lp, o.scaling);
+  if (o.presolve >= 0) set_presolve(lp, o.presolve);
+  if (o.improve >= 0) set_improve(lp, o.improve);
+  if (o.epsel >= 0) set_epsel(lp, o.epsel);
+  if (o.epspivot >= 0) set_epspivot(lp, o.epspivot);
+  if (o.epsint >= 0) set_epsint(lp, o.epsint);
+  if (o.mip_gap_abs >= 0) set_mip_gap(lp, 1, o.mip_gap_abs);
+  if (o.mip_gap_rel >= 0) set_mip_gap(lp, 0, o.mip_gap_rel);
+  if (o.depth_limit_set) set_bb_depthlimit(lp, o.depth_limit);
+  if (o.break_first) set_break_at_first(lp, 1);
+
+  int rc = 0;
+  if (!o.write_lp.empty() && !write_lp(lp, o.write_lp.c_str())) {
+    std::fprintf(stderr, "vexlin: could not write '%s'\n", o.write_lp.c_str());
+    rc = 5;
+  }
+  if (!o.write_mps.empty() && !write_mps(lp, o.write_mps.c_str())) {
+    std::fprintf(stderr, "vexlin: could not write '%s'\n", o.write_mps.c_str());
+    rc = 5;
+  }
+  if (!o.write_fmps.empty() && !write_freemps(lp, o.write_fmps.c_str())) {
+    std::fprintf(stderr, "vexlin: could not write '%s'\n", o.write_fmps.c_str());
+    rc = 5;
+  }
+  if (o.parse_only) {
+    delete_lp(lp);
+    return rc;
+  }
+
+  const int status = solve(lp);
+  const double t2 = now_seconds();
+  if (o.time_it) {
+    std::printf("\nparse time: %.3f s\n", t1 - t0);
+    std::printf("simplex time: %.3f s\n", t2 - t1);
+  }
+
+  switch (status) {
+    case STATUS_OPTIMAL:
+    case STATUS_SUBOPTIMAL:
+    case STATUS_BB_FEASIBLE:
+    case STATUS_BB_BREAK: rc = rc ? rc : 0; break;
+    case STATUS_INFEASIBLE: rc = 3; break;
+    case STATUS_UNBOUNDED: rc = 4; break;
+    default: rc = 5; break;
+  }
+  if (status == STATUS_BB_BREAK && get_solutioncount(lp) == 0) rc = 5;
+  const bool have_solution = rc == 0;
+
+  if (o.print_level >= 1) {
+    if (status == STATUS_INFEASIBLE) std::printf("\nThis problem is infeasible\n");
+    else if (status == STATUS_UNBOUNDED) std::printf("\nThis problem is unbounded\n");
+    else if (status == STATUS_OPTIMAL) std::printf("\nStatus: OPTIMAL solution\n");
+    else std::printf("\nStatus: %s (%d)\n", get_statustext(lp, status), status);
+  }
+  if (have_solution && o.print_level >= 2) std::printf("\nValue of objective function: %.12g\n", get_objective(lp));
+  if (have_solution && o.print_level >= 3) {
+    double* vars = nullptr;
+    if (get_ptr_variables(lp, &vars) && vars) {
+      std::printf("\nActual values of the variables:\n");
+      for (int j = 1; j <= get_Ncolumns(lp); j++) {
+        const char* nm = get_col_name(lp, j);
+        std::printf("%-24s %15.10g\n", nm ? nm : "", vars[j - 1]);
+      }
+    }
+  }
+  if (have_solution && o.print_level >= 4) {
+    double* cons = nullptr;
+    if (get_ptr_constraints(lp, &cons) && cons) {
+      std::printf("\nActual values of the constraints:\n");
+      for (int i = 1; i <= get_Nrows(lp); i++) {
+        const char* nm = get_row_name(lp, i);
+        std::printf("%-24s %15.10g\n", nm ? nm : "", cons[i - 1]);
+      }
+    }
+  }
+  std::fflush(stdout);
+  delete_lp(lp);
+  return rc;
+}

@@ -1,0 +1,549 @@
+// The phase drivers: spx_run chooses and sequences the primal and the dual
+// loop; primloop runs the primal simplex (phase 1 over artificial columns
+// when the start basis is infeasible), dualloop the dual simplex (phase 1 by
+// lowering every column cost until the slack basis is dual feasible).
+#include <algorithm>
+#include <cmath>
+
+#include "bfp/bfp.hpp"
+#include "frame/params.hpp"
+#include "frame/report.hpp"
+#include "model/matrix.hpp"
+#include "simplex/basis.hpp"
+#include "simplex/refactor.hpp"
+#include "simplex/simplex.hpp"
+
+namespace vx {
+namespace {
+
+constexpr double feas_tol = 1e-9;   // primal feasibility of a start basis
+constexpr int stall_limit_base = 50;
+
+int shift_mode(const model_rec* m) { return m->bounds_unshifted ? INIT_SHIFT_BOUNDS : INIT_BOUNDS_SHIFTED; }
+
+bool refactorize(model_rec* model) {
+  bool ok = invert(model, shift_mode(model), 1) != 0;
+  model->refactor_request = 0;
+  return ok;
+}
+
+void size_work(model_rec* model) {
+  simplex_state* s = spx_state(model);
+  const size_t n = model->n_total + 1;
+  s->drow.assign(n, 0.0);
+  s->prow.assign(n, 0.0);
+  s->pcol.assign(n, 0.0);
+  s->nzdrow.assign(n + 1, 0);
+  s->nzprow.assign(n + 1, 0);
+}
+
+bool is_artificial(const model_rec* m, int var) {
+  return m->artificial_count > 0 && var > m->n_total - m->artificial_count;
+}
+
+double artificial_sum(const model_rec* m) {
+  double sum = 0;
+  for (int i = 1; i <= m->n_rows; i++)
+    if (is_artificial(m, m->basis_heading[i])) sum += std::fabs(m->rhs[i]);
+  return sum;
+}
+
+// Pivots every basic artificial out of the basis at value zero, replacing it
+// by the nonbasic variable with the largest entry in its row of the tableau
+// (free or boxed variables preferred over fixed ones). Such a variable always
+// exists because [I A] has full row rank.
+void drive_out_artificials(model_rec* model) {
+  simplex_state* s = spx_state(model);
+  const int rows = model->n_rows;
+  std::vector<int> list(model->n_total + 2, 0);
+  build_var_list(model, SCAN_USER_VARS | SCAN_SLACK_VARS | USE_NONBASIC_VARS, list.data(), false);
+  std::vector<double> rho(model->n_total + 1, 0.0), alpha(model->n_total + 1, 0.0);
+  std::vector<int> nz(model->n_total + 2, 0);
+  for (int k = 1; k <= rows && model->solve_status == STATUS_RUNNING; k++) {
+    if (!is_artificial(model, model->basis_heading[k])) continue;
+    std::fill(rho.begin(), rho.end(), 0.0);
+    rho[k] = 1;
+    btran_row(model, -1, rho.data(), nullptr, 0.0, 1.0);
+    rho[0] = 0;
+    std::fill(alpha.begin(), alpha.end(), 0.0);
+    row_times_columns(model, list.data(), rho.data(), nullptr, 0, 0.0, 1.0, alpha.data(), nz.data());
+    int best = 0, best_fixed = 0;
+    double big = 0, big_fixed = 0;
+    for (int t = 1; t <= nz[0]; t++) {
+      int j = nz[t];
+      if (model->is_basic[j] || is_artificial(model, j)) continue;
+      double a = std::fabs(alpha[j]);
+      if (model->upbo[j] < model->eps_primal) {
+        if (a > big_fixed) big_fixed = a, best_fixed = j;
+      } else if (a > big) {
+        big = a, best = j;
+      }
+    }
+    if (best == 0 || big < 1e-7) {
+      if (best_fixed && big_fixed > big) best = best_fixed;
+    }
+    if (best == 0) continue;
+    ftran_column(model, best, s->pcol.data(), nullptr, 0.0, 1.0, true);
+    model->bfp->bfp_prepareupdate(model, k, best, s->pcol.data());
+    performiteration(model, k, best, 0.0, true, nullptr, nullptr);
+  }
+}
+
+void end_primal_phase1(model_rec* model) {
+  drive_out_artificials(model);
+  remove_artificials(model);
+  model->artificial_count = 0;
+  size_work(model);
+}
+
+struct stall_monitor {
+  int saved_mode;
+  int count = 0;
+  bool fallback = false;
+  double last = 0;
+  int limit;
+  explicit stall_monitor(model_rec* m) : saved_mode(m->pivot_mode), last(m->rhs[0]) {
+    limit = stall_limit_base + m->n_rows / 20;
+  }
+  // Called after every step with the new objective.
+  void step(model_rec* m, const char* loop) {
+    double obj = m->rhs[0];
+    bool moved = std::fabs(obj - last) > m->eps_pivot * (std::fabs(last) + 1) * 1e-3;
+    last = obj;
+    if ((m->pivot_mode & PRICE_STALL_FALLBACK) == 0 && !fallback) return;
+    if (!moved) {
+      if (++count > limit && !fallback) {
+        fallback = true;
+        m->pivot_mode = PRICE_RULE_FIRST;
+        if (m->trace_on)
+          report(m, 5, "%s: Detected cycling at iteration %lld; changed to FIRST INDEX rule!\n", loop,
+                 m->iter_count + m->total_iter);
+      }
+    } else {
+      count = 0;
+      if (fallback) {
+        fallback = false;
+        m->pivot_mode = saved_mode;
+        if (m->trace_on)
+          report(m, 5, "...returned to original pivot selection rule at iteration %lld.\n",
+                 m->iter_count + m->total_iter);
+      }
+    }
+  }
+  void restore(model_rec* m) { m->pivot_mode = saved_mode; }
+};
+
+long long iteration_cap(const model_rec* m) { return 200000LL + 200LL * (m->n_rows + m->n_columns); }
+
+}  // namespace
+
+bool primloop(model_rec* model, bool primal_feasible) {
+  simplex_state* s = spx_state(model);
+  const bool at_root = model->bb_node_count < 1;
+  model->artificial_count = 0;
+  bool added = false;
+  if (!primal_feasible) {
+    for (int r = 1; r <= model->n_rows; r++)
+      if (add_artificial(model, r)) added = true;
+    if (!model->basis_is_valid) {
+      model->solve_status = STATUS_NUMERIC_FAILURE;
+      return true;
+    }
+    if (!added) primal_feasible = true;
+  }
+  if (model->trace_on) {
+    report(model, 5, "Extrap count = %d\n", model->artificial_count);
+    report(model, 5, "Entered primal simplex algorithm with feasibility %s\n", primal_feasible ? "TRUE" : "FALSE");
+  }
+  size_work(model);
+  if (added || (s->pending_actions & ACTION_REFACTOR) || model->refactor_request || model->bounds_unshifted) {
+    reset_pricer_weights(model, 0);
+    if (!refactorize(model)) {
+      model->solve_status = RUN_SINGULAR_BASIS;
+      if (model->artificial_count > 0) remove_artificials(model);
+      return true;
+    }
+  } else {
+    if (s->pending_actions & ACTION_RECOMPUTE) refresh_basic_solution(model, INIT_BOUNDS_SHIFTED);
+    reset_pricer_weights(model, 0);
+  }
+  s->pending_actions = 0;
+  s->step_found = false;
+  model->solve_status = STATUS_RUNNING;
+  model->phase_mode = model->artificial_count > 0 ? SPX_PHASE1_PRIMAL : SPX_PHASE2_PRIMAL;
+  set_pricer_mode(model, false);
+  stall_monitor stall(model);
+  int no_leaving_retries = 0;
+  int pivots_since_invert = 0;
+  const long long cap = iteration_cap(model);
+
+  while (model->solve_status == STATUS_RUNNING) {
+    if (model->iter_count > cap) {
+      report(model, 3, "primloop: Iteration limit reached (iteration %lld)\n", model->iter_count + model->total_iter);
+      model->solve_status = STATUS_NUMERIC_FAILURE;
+      break;
+    }
+    int e = col_prim(model, false, s->drow.data(), s->nzdrow.data());
+    if (e == 0) {
+      if (model->artificial_count > 0) {
+        double infeas = artificial_sum(model);
+        if (infeas < std::max(feas_tol, model->eps_primal) * std::max(1, model->n_rows / 100)) {
+          model->solve_status = STATUS_RUNNING;
+          if (at_root) {
+            report(model, 4, "Found feasibility by primal simplex at iteration  %8lld\n",
+                   model->iter_count + model->total_iter);
+            poll_abort(model, EVT_PHASE1_DONE);
+            model->solve_status = STATUS_RUNNING;
+          }
+          end_primal_phase1(model);
+          if (model->solve_status != STATUS_RUNNING) break;
+          model->phase_mode = SPX_PHASE2_PRIMAL;
+          if (!refactorize(model)) {
+            model->solve_status = RUN_SINGULAR_BASIS;
+            break;
+          }
+          pivots_since_invert = 0;
+          stall.restore(model);
+          stall = stall_monitor(model);
+          continue;
+        }
+        model->solve_status = STATUS_INFEASIBLE;
+        report(model, 4, "Model infeasible by primal simplex at iteration   %8lld\n",
+               model->iter_count + model->total_iter);
+      }
+      break;
+    }
+    double* pcol = s->pcol.data();
+    ftran_column(model, e, pcol, nullptr, 0.0, 1.0, true);
+    double theta = 0;
+    int r = row_prim(model, e, &theta, pcol);
+    if (r == 0) {
+      if (model->solve_status == STATUS_UNBOUNDED) {
+        if (pivots_since_invert > 0 && no_leaving_retries < 10) {
+          no_leaving_retries++;
+          model->solve_status = STATUS_RUNNING;
+          if (!refactorize(model)) {
+            model->solve_status = RUN_SINGULAR_BASIS;
+            break;
+          }
+          pivots_since_invert = 0;
+          continue;
+        }
+        if (model->trace_on) report(model, 5, "primloop: The model is primal unbounded.\n");
+        break;
+      }
+      // Bound flip of the entering variable: no basis change.
+      if (iteration_poll(model)) break;
+      for (int i = 0; i <= model->n_rows; i++) model->rhs[i] -= theta * pcol[i];
+      model->at_lower[e] = !model->at_lower[e];
+      model->iter_count++;
+      model->bound_flip_count++;
+      stall.step(model, "primloop");
+      continue;
+    }
+    model->bfp->bfp_prepareupdate(model, r, e, pcol);
+    const int leaving = model->basis_heading[r];
+    int res = performiteration(model, r, e, theta, true, nullptr, nullptr);
+    if (model->solve_status != STATUS_RUNNING) break;
+    if (res == 0) {
+      pivots_since_invert++;
+      no_leaving_retries = 0;
+      // A departed artificial is fixed at zero so that it never returns.
+      if (is_artificial(model, leaving)) model->upbo[leaving] = 0;
+    }
+    stall.step(model, "primloop");
+    if (model->bfp->bfp_mustrefactorize(model)) {
+      if (!refactorize(model)) {
+        model->solve_status = RUN_SINGULAR_BASIS;
+        break;
+      }
+      pivots_since_invert = 0;
+      if (model->artificial_count == 0 && !basis_feasible(model, model->eps_pivot)) {
+        model->solve_status = RUN_LOST_FEASIBILITY;
+        break;
+      }
+    }
+  }
+  stall.restore(model);
+  if (model->artificial_count > 0) {
+    remove_artificials(model);
+    model->artificial_count = 0;
+    size_work(model);
+    refactorize(model);
+  }
+  return true;
+}
+
+bool dualloop(model_rec* model, bool dual_feasible) {
+  simplex_state* s = spx_state(model);
+  const bool at_root = model->bb_node_count < 1;
+  if (model->trace_on) report(model, 5, "Entering dual simplex algorithm\n");
+  double offset = 0;
+  if (!dual_feasible) {
+    sparse_matrix* mat = model->matrix;
+    for (int j = 1; j <= model->n_columns; j++) {
+      int b = mat->column_ends[j - 1];
+      if (b < mat->column_ends[j] && mat->elem_row[b] == 0 && mat->value[b] < offset) offset = mat->value[b];
+    }
+    if (model->trace_on) report(model, 5, "Extrad = %g\n", offset);
+  }
+  s->phase1_cost_offset = offset;
+  size_work(model);
+  if (offset != 0 || (s->pending_actions & ACTION_REFACTOR) || model->refactor_request || model->bounds_unshifted) {
+    reset_pricer_weights(model, 1);
+    if (!refactorize(model)) {
+      s->phase1_cost_offset = 0;
+      model->solve_status = RUN_SINGULAR_BASIS;
+      return true;
+    }
+  } else {
+    if (s->pending_actions & ACTION_RECOMPUTE) refresh_basic_solution(model, INIT_BOUNDS_SHIFTED);
+    reset_pricer_weights(model, 1);
+  }
+  s->pending_actions = 0;
+  model->solve_status = STATUS_RUNNING;
+  model->phase_mode = offset != 0 ? SPX_PHASE1_DUAL : SPX_PHASE2_DUAL;
+  set_pricer_mode(model, true);
+  stall_monitor stall(model);
+  int pivots_since_invert = 0, retries = 0, rejections = 0;
+  long long pivots = 0;
+  // The dual phase works on a basis that need not stay dual feasible after
+  // bound flips; past this many iterations the primal takes over.
+  const long long cap = 20000LL + 20LL * (model->n_rows + model->n_columns);
+  const long long start_iter = model->iter_count;
+
+  while (model->solve_status == STATUS_RUNNING) {
+    if (model->iter_count - start_iter > cap) {
+      s->phase1_cost_offset = 0;
+      model->solve_status = RUN_SWITCH_TO_PRIMAL;
+      model->refactor_request = 1;
+      break;
+    }
+    int r = row_dual(model, 0);
+    if (r == 0) {
+      if (s->phase1_cost_offset != 0) {
+        s->phase1_cost_offset = 0;
+        model->refactor_request = 1;
+        if (pivots == 0 && !basis_feasible(model, model->eps_primal)) {
+          model->solve_status = STATUS_INFEASIBLE;
+          report(model, 4, "Model is primal and dual infeasible\n");
+          break;
+        }
+        if (at_root) {
+          report(model, 4, "Found feasibility by dual simplex at iteration    %8lld\n",
+                 model->iter_count + model->total_iter);
+          poll_abort(model, EVT_PHASE1_DONE);
+          model->solve_status = STATUS_RUNNING;
+        }
+        model->solve_status = RUN_SWITCH_TO_PRIMAL;
+        break;
+      }
+      model->phase_mode = SPX_PHASE2_DUAL;
+      int e = col_prim(model, false, s->drow.data(), s->nzdrow.data());
+      if (e != 0) {
+        model->solve_status = RUN_SWITCH_TO_PRIMAL;
+        if (at_root)
+          report(model, 4, "Use primal simplex for finalization at iteration  %8lld\n",
+                 model->iter_count + model->total_iter);
+      } else {
+        model->solve_status = STATUS_OPTIMAL;
+        report(model, 4, "Optimal solution with dual simplex at iteration   %8lld\n",
+               model->iter_count + model->total_iter);
+      }
+      break;
+    }
+    int e = col_dual(model, r, false, s->prow.data(), s->nzprow.data(), s->drow.data(), s->nzdrow.data());
+    if (e == 0) {
+      if (pivots_since_invert > 0 && retries < 10) {
+        retries++;
+        if (!refactorize(model)) {
+          model->solve_status = RUN_SINGULAR_BASIS;
+          break;
+        }
+        pivots_since_invert = 0;
+        continue;
+      }
+      if (model->trace_on || model->debug_on) report(model, 5, "Model lost dual feasibility.\n");
+      model->solve_status = STATUS_INFEASIBLE;
+      if (at_root)
+        report(model, 4, "Model infeasible by dual simplex at iteration     %8lld\n",
+               model->iter_count + model->total_iter);
+      break;
+    }
+    double* pcol = s->pcol.data();
+    ftran_column(model, e, pcol, nullptr, 0.0, 1.0, true);
+    const double piv = pcol[r];
+    const double expect = model->at_lower[e] ? s->prow[e] : -s->prow[e];
+    const double mismatch = std::fabs(piv - expect) / (std::fabs(expect) + 1);
+    if (std::fabs(piv) < model->eps_pivot * 1e-2 || mismatch > 1e-6) {
+      report(model, 5, "dualloop: Attempt to divide by zero (pcol[%d])\n", r);
+      if (pivots_since_invert > 0) {
+        report(model, 5, "...trying to recover by reinverting!\n");
+        if (!refactorize(model)) {
+          model->solve_status = RUN_SINGULAR_BASIS;
+          break;
+        }
+        pivots_since_invert = 0;
+        continue;
+      }
+      if (++rejections <= 10) {
+        report(model, 5, "...trying to recover via another pivot column!\n");
+        s->rejected.push_back(e);
+        continue;
+      }
+      report(model, 5, "...cannot recover by reinverting.\n");
+      model->solve_status = STATUS_NUMERIC_FAILURE;
+      break;
+    }
+    s->rejected.clear();
+    rejections = 0;
+    const int leaving = model->basis_heading[r];
+    const double x = model->rhs[r];
+    const double target = x < 0 ? 0.0 : model->upbo[leaving];
+    double theta = (x - target) / piv;
+    model->bfp->bfp_prepareupdate(model, r, e, pcol);
+    int res = performiteration(model, r, e, theta, false, s->prow.data(), s->nzprow.data());
+    if (model->solve_status != STATUS_RUNNING) break;
+    if (res == 0) {
+      pivots_since_invert++;
+      pivots++;
+      retries = 0;
+      if (leaving <= model->n_rows && model->upbo[leaving] < model->eps_primal && s->fixed_basic_rows > 0)
+        s->fixed_basic_rows--;
+    }
+    stall.step(model, "dualloop");
+    if (model->bfp->bfp_mustrefactorize(model)) {
+      if (!refactorize(model)) {
+        model->solve_status = RUN_SINGULAR_BASIS;
+        break;
+      }
+      pivots_since_invert = 0;
+    }
+  }
+  stall.restore(model);
+  s->rejected.clear();
+  if (s->phase1_cost_offset != 0) {
+    s->phase1_cost_offset = 0;
+    model->refactor_request = 1;
+  }
+  return model->solve_status != STATUS_INFEASIBLE && model->solve_status != STATUS_NUMERIC_FAILURE;
+}
+
+int spx_run(model_rec* model) {
+  simplex_state* s = spx_state(model);
+  model->iter_count = 0;
+  model->bound_flip_count = 0;
+  if (model->partial_rows) model->partial_rows->current_block = 1;
+  if (model->partial_cols) model->partial_cols->current_block = 1;
+  model->solve_status = STATUS_RUNNING;
+  model->artificial_count = 0;
+  s->phase1_cost_offset = 0;
+  model->phase_mode = 16;
+  s->singular_count = 0;
+  s->feasloss_count = 0;
+  s->rejected.clear();
+  size_work(model);
+
+  if (!(s->pending_actions & ACTION_NO_START_REFACTOR) || model->bounds_unshifted) {
+    if (model->refactor_request || model->bounds_unshifted || true) {
+      if (!refactorize(model) && model->solve_status != STATUS_RUNNING) {
+        int st = model->solve_status;
+        model->total_iter += model->iter_count;
+        model->iter_count = 0;
+        return st;
+      }
+      model->solve_status = STATUS_RUNNING;
+    }
+  }
+  bool feasible = basis_feasible(model, feas_tol);
+  s->fixed_basic_rows = 0;
+  for (int i = 1; i <= model->n_rows; i++) {
+    int v = model->basis_heading[i];
+    if (v <= model->n_rows && model->upbo[v] < model->eps_primal) s->fixed_basic_rows++;
+  }
+  bool first = true, after_loss = false;
+  while (model->solve_status == STATUS_RUNNING) {
+    if (poll_abort(model, -1)) break;
+    const bool start_feasible = feasible && (!first || !(s->pending_actions & ACTION_NO_START_REFACTOR));
+    if (model->trace_on)
+      report(model, 4, "%s\n",
+             start_feasible ? "Start at feasible basis"
+                            : (after_loss ? "Continuing at infeasible basis" : "Start at infeasible basis"));
+    first = false;
+    const int mode = model->bb_level > 1 ? s->work_simplex_mode : model->simplex_mode;
+    const bool primal_first = !(mode & SPX_PHASE1_DUAL) || after_loss;
+    if (primal_first) {
+      if (!after_loss && start_feasible && (mode & SPX_PHASE2_DUAL)) model->solve_status = RUN_SWITCH_TO_DUAL;
+      else primloop(model, start_feasible);
+      if (model->solve_status == RUN_SWITCH_TO_DUAL) {
+        model->solve_status = STATUS_RUNNING;
+        dualloop(model, true);
+        if (model->solve_status == RUN_SWITCH_TO_PRIMAL) {
+          model->solve_status = STATUS_RUNNING;
+          primloop(model, basis_feasible(model, feas_tol));
+        }
+      }
+    } else {
+      if (start_feasible && (mode & SPX_PHASE2_PRIMAL)) model->solve_status = RUN_SWITCH_TO_PRIMAL;
+      else dualloop(model, start_feasible);
+      if (model->solve_status == RUN_SWITCH_TO_PRIMAL) {
+        model->solve_status = STATUS_RUNNING;
+        if (model->refactor_request) refactorize(model);
+        primloop(model, basis_feasible(model, feas_tol));
+      }
+    }
+    after_loss = false;
+    int st = model->solve_status;
+    if (st == STATUS_OPTIMAL) {
+      feasible = basis_feasible(model, model->eps_pivot);
+      if (!feasible) st = model->solve_status = RUN_LOST_FEASIBILITY;
+    } else {
+      feasible = false;
+    }
+    if (feasible || st == STATUS_UNBOUNDED) break;
+    const int adm = model->anti_degen_mode;
+    const bool may_stop = model->bb_level <= 1 || (adm & DEGEN_IN_SEARCH);
+    if (may_stop && ((st == STATUS_INFEASIBLE && (adm & DEGEN_RETRY_INFEASIBLE)) ||
+                     (st == RUN_LOST_FEASIBILITY && (adm & DEGEN_RETRY_FEASLOSS)) ||
+                     (st == STATUS_NUMERIC_FAILURE && (adm & DEGEN_RETRY_NUMERIC)) ||
+                     (st == STATUS_DEGENERATE && (adm & DEGEN_RETRY_DEGENERATE))))
+      break;
+    if (st == RUN_SINGULAR_BASIS) {
+      if (++s->singular_count > 9) {
+        report(model, 3, "spx_run: Failure due to too many singular bases.\n");
+        model->solve_status = STATUS_NUMERIC_FAILURE;
+        break;
+      }
+      if (model->trace_on || model->verbosity > 5) report(model, 4, "spx_run: Singular basis; attempting to recover.\n");
+      model->solve_status = STATUS_RUNNING;
+      refactorize(model);
+      model->solve_status = STATUS_RUNNING;
+      feasible = basis_feasible(model, feas_tol);
+      continue;
+    }
+    if (st == RUN_LOST_FEASIBILITY) {
+      if (++s->feasloss_count > 9) {
+        report(model, 3, "Failure due to loss of feasibility %d times (iteration %lld).\n", s->feasloss_count,
+               model->iter_count + model->total_iter);
+        model->solve_status = STATUS_NUMERIC_FAILURE;
+        break;
+      }
+      report(model, 5, "spx_run: Recovering from lost feasibility (iteration %lld).\n",
+             model->iter_count + model->total_iter);
+      model->solve_status = STATUS_RUNNING;
+      refactorize(model);
+      model->solve_status = STATUS_RUNNING;
+      feasible = basis_feasible(model, feas_tol);
+      after_loss = !feasible;
+      continue;
+    }
+    break;
+  }
+  model->total_iter += model->iter_count;
+  model->total_bound_flips += model->bound_flip_count;
+  model->iter_count = 0;
+  model->bound_flip_count = 0;
+  return model->solve_status;
+}
+
+}  // namespace vx

@@ -1,0 +1,315 @@
+// Choosing the variables of a simplex step: entering column of the primal,
+// leaving position of the dual, and both ratio tests. The ratio tests are
+// two-pass (Harris): the first pass finds the largest step that keeps every
+// basic variable within its bounds widened by a small tolerance, the second
+// takes, among the positions that block no later than that step, the one with
+// the largest pivot. This trades a tiny bound violation for pivots that keep
+// the factorization well conditioned.
+#include <algorithm>
+#include <cmath>
+
+#include "frame/report.hpp"
+#include "simplex/basis.hpp"
+#include "simplex/refactor.hpp"
+#include "simplex/simplex.hpp"
+
+namespace vx {
+namespace {
+
+// Tolerance of the first Harris pass; also the primal feasibility tolerance
+// used to pick leaving rows in the dual.
+constexpr double harris_primal = 1e-9;
+constexpr double harris_dual = 1e-9;
+
+void set_scan(model_rec* model) {
+  simplex_state* s = spx_state(model);
+  s->active_rule = model->pivot_mode % 4;
+  s->scan_reversed = (model->pivot_mode & PRICE_SCAN_REVERSED) != 0 ||
+                     ((model->pivot_mode & PRICE_SCAN_ALTERNATING) != 0 && (model->total_iter % 2) == 0);
+}
+
+int index_of(const pricerec* p) {
+  return p->is_dual ? p->index : p->model->basis_heading[p->index];
+}
+
+}  // namespace
+
+bool is_rejected(const model_rec* model, int var) {
+  if (!model->spx) return false;
+  const auto& rej = model->spx->rejected;
+  return std::find(rej.begin(), rej.end(), var) != rej.end();
+}
+
+int compare_improvement(const pricerec* current, const pricerec* candidate) {
+  model_rec* m = current->model;
+  if (spx_state(m)->active_rule != PRICE_RULE_FIRST) {
+    double d = candidate->pivot - current->pivot;
+    if (candidate->is_dual) d = -d;
+    if (d > m->eps_value) return 1;
+    if (d < -m->eps_machine) return -1;
+  }
+  int ci = candidate->index, cu = current->index;
+  if (candidate->is_dual) {
+    ci = m->basis_heading[ci];
+    cu = m->basis_heading[cu];
+  }
+  int result = ci < cu ? 1 : (ci > cu ? -1 : 0);
+  if (spx_state(m)->scan_reversed) result = -result;
+  return result;
+}
+
+int compare_substitution(const pricerec* current, const pricerec* candidate) {
+  model_rec* m = current->model;
+  double d = (candidate->theta - current->theta) / (std::fabs(current->theta) + 1);
+  if (d < -m->eps_value) return 1;
+  if (d > m->eps_value) return -1;
+  if (spx_state(m)->active_rule != PRICE_RULE_FIRST) {
+    double a = std::fabs(candidate->pivot), b = std::fabs(current->pivot);
+    if (a > b + m->eps_value) return 1;
+    if (a < b - m->eps_value) return -1;
+  } else {
+    bool cand_ok = std::fabs(candidate->pivot) >= candidate->limit;
+    bool cur_ok = std::fabs(current->pivot) >= current->limit;
+    if (cand_ok && !cur_ok) return 1;
+    if (!cand_ok && cur_ok) return -1;
+  }
+  int ci = index_of(candidate), cu = index_of(current);
+  int result = ci < cu ? 1 : (ci > cu ? -1 : 0);
+  if (spx_state(m)->scan_reversed) result = -result;
+  return result;
+}
+
+// Reduced costs of the non-fixed nonbasic variables: d = c - c_B B^-1 A.
+static void compute_reduced_costs(model_rec* model, double* drow, int* nzdrow) {
+  simplex_state* s = spx_state(model);
+  s->work.assign(model->n_total + 1, 0.0);
+  std::fill(drow, drow + model->n_total + 1, 0.0);
+  double* y = s->work.data();
+  btran_row(model, 0, y, nullptr, 0.0, 1.0);
+  row_times_columns(model, nullptr, y, nullptr, 0, 0.0, 1.0, drow, nzdrow);
+}
+
+int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow) {
+  simplex_state* s = spx_state(model);
+  set_scan(model);
+  if (!skip_update) compute_reduced_costs(model, drow, nzdrow);
+  const double tol = std::max(model->eps_dual, 1e-11);
+  pricerec best{0, 0, 0, 0, model, false};
+  bool have = false;
+  const int n = nzdrow[0];
+  for (int k = 0; k < n; k++) {
+    int j = nzdrow[s->scan_reversed ? n - k : k + 1];
+    if (model->is_basic[j] || is_rejected(model, j)) continue;
+    double d = drow[j];
+    double sc = model->at_lower[j] ? -d : d;
+    if (sc <= tol) continue;
+    double score = sc / getPricer(model, j, false);
+    if (score <= model->eps_value) continue;
+    pricerec cand{score, score, 0, j, model, false};
+    if (!have || compare_improvement(&best, &cand) > 0) {
+      best = cand;
+      have = true;
+      if (s->active_rule == PRICE_RULE_FIRST) break;
+    }
+  }
+  if (!have) {
+    if (model->trace_on) report(model, 5, "col_prim: No positive reduced costs found, optimality!\n");
+    s->step_found = false;
+    model->refactor_request = 0;
+    model->solve_status = STATUS_OPTIMAL;
+    return 0;
+  }
+  if (model->trace_on) report(model, 5, "col_prim: Column %d reduced cost = %18g\n", best.index, best.theta);
+  return best.index;
+}
+
+int row_prim(model_rec* model, int e, double* theta_out, double* pcol) {
+  simplex_state* s = spx_state(model);
+  set_scan(model);
+  const int rows = model->n_rows;
+  const double inf = model->infinity_value;
+  double maxabs = 0;
+  for (int i = 1; i <= rows; i++) maxabs = std::max(maxabs, std::fabs(pcol[i]));
+  double limit = model->eps_pivot * std::max(1.0, maxabs);
+  const double ue = model->upbo[e];
+
+  for (int attempt = 0; attempt < 2; attempt++) {
+    // Pass 1: the largest step within the widened bounds.
+    double theta_max = inf;
+    for (int i = 1; i <= rows; i++) {
+      double a = pcol[i];
+      if (std::fabs(a) < limit) continue;
+      double x = model->rhs[i];
+      double u = model->upbo[model->basis_heading[i]];
+      double t;
+      if (a > 0) t = (x + harris_primal) / a;
+      else if (u < inf) t = (x - u - harris_primal) / a;
+      else continue;
+      if (t < theta_max) theta_max = t;
+    }
+    if (theta_max >= inf) {
+      if (ue < inf) break;  // only the entering variable's own range limits the step
+      if (limit > model->eps_pivot && attempt == 0) {
+        limit = model->eps_pivot;
+        continue;
+      }
+      s->step_found = false;
+      model->refactor_request = 0;
+      model->solve_status = STATUS_UNBOUNDED;
+      *theta_out = inf;
+      return 0;
+    }
+    if (ue < inf && ue <= theta_max) break;  // a bound flip beats every blocking row
+    // Pass 2: the largest pivot among the rows that block within theta_max.
+    int best = 0;
+    double best_piv = 0, best_t = 0;
+    for (int k = 0; k < rows; k++) {
+      int i = s->scan_reversed ? rows - k : k + 1;
+      double a = pcol[i];
+      if (std::fabs(a) < limit) continue;
+      double x = model->rhs[i];
+      double u = model->upbo[model->basis_heading[i]];
+      double t;
+      if (a > 0) t = x / a;
+      else if (u < inf) t = (x - u) / a;
+      else continue;
+      if (t > theta_max) continue;
+      double pa = std::fabs(a);
+      bool take = best == 0 || pa > best_piv * (1 + 1e-9);
+      if (!take && s->active_rule == PRICE_RULE_FIRST && pa >= best_piv * (1 - 1e-9)) {
+        take = model->basis_heading[i] < model->basis_heading[best];
+      }
+      if (take) {
+        best = i;
+        best_piv = pa;
+        best_t = t;
+      }
+    }
+    if (best > 0) {
+      s->step_found = true;
+      *theta_out = std::max(best_t, 0.0);
+      if (model->trace_on) report(model, 5, "row_prim: %d, pivot size = %18g\n", best, pcol[best]);
+      return best;
+    }
+    break;
+  }
+  // The entering variable moves to its other bound without a basis change.
+  s->step_found = false;
+  *theta_out = ue;
+  return 0;
+}
+
+int row_dual(model_rec* model, int mode) {
+  set_scan(model);
+  simplex_state* s = spx_state(model);
+  const double inf = model->infinity_value;
+  pricerec best{0, 0, 0, 0, model, true};
+  bool have = false;
+  const int rows = model->n_rows;
+  for (int k = 0; k < rows; k++) {
+    int i = s->scan_reversed ? rows - k : k + 1;
+    int v = model->basis_heading[i];
+    if (is_rejected(model, v)) continue;
+    double x = model->rhs[i];
+    double u = model->upbo[v];
+    double tol = harris_dual * (1 + std::min(std::fabs(x), 1e3));
+    double g;
+    if (x < -tol) g = x;
+    else if (u < inf && x > u + tol) g = u - x;
+    else if (mode == 1 && std::fabs(x) < model->eps_primal) g = 0;
+    else continue;
+    if (u < model->eps_primal) {
+      g *= 1 + model->eps_pivot;
+      if (mode == 2) g *= 10;
+      if (mode == 1) return i;
+    }
+    double score = -g / getPricer(model, i, true);
+    if (score <= model->eps_value && mode != 1) continue;
+    pricerec cand{score, score, 0, i, model, true};
+    // Largest infeasibility first; is_dual reverses the sign in the comparison.
+    cand.pivot = -score;
+    if (!have || compare_improvement(&best, &cand) > 0) {
+      best = cand;
+      have = true;
+    }
+  }
+  if (!have) {
+    if (model->trace_on) report(model, 6, "rowdual: No infeasibilities found\n");
+    return 0;
+  }
+  if (model->trace_on) report(model, 5, "row_dual: rhs[%d] = %18g\n", best.index, model->rhs[best.index]);
+  return best.index;
+}
+
+int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzprow, double* drow, int* nzdrow) {
+  simplex_state* s = spx_state(model);
+  set_scan(model);
+  const double inf = model->infinity_value;
+  const double x = model->rhs[r];
+  const double u = model->upbo[model->basis_heading[r]];
+  double sigma;
+  if (u < inf && x >= u - model->eps_primal && x > 0) sigma = -1;
+  else if (x <= model->eps_primal) sigma = 1;
+  else {
+    report(model, 5, "coldual: Leaving variable %d does not violate bounds (minit=%s)!\n", r,
+           skip_update ? "TRUE" : "FALSE");
+    return 0;
+  }
+  if (!skip_update) {
+    // Pivot row: e_r^T B^-1 [I A]; reduced costs: d = c - c_B B^-1 A.
+    std::fill(prow, prow + model->n_total + 1, 0.0);
+    s->work.assign(model->n_total + 1, 0.0);
+    double* rho = s->work.data();
+    rho[r] = 1;
+    btran_row(model, -1, rho, nullptr, 0.0, 1.0);
+    rho[0] = 0;
+    row_times_columns(model, nullptr, rho, nullptr, 0, 0.0, 1.0, prow, nzprow);
+    compute_reduced_costs(model, drow, nzdrow);
+  }
+  const int n = nzprow[0];
+  double maxabs = 0;
+  for (int k = 1; k <= n; k++) maxabs = std::max(maxabs, std::fabs(prow[nzprow[k]]));
+  const double limit = model->eps_pivot * std::max(1.0, maxabs);
+
+  // Pass 1: the largest dual step keeping every reduced cost within tolerance.
+  double theta_max = inf;
+  for (int k = 1; k <= n; k++) {
+    int j = nzprow[k];
+    if (model->is_basic[j] || is_rejected(model, j)) continue;
+    double alpha = prow[j];
+    double a = model->at_lower[j] ? alpha * sigma : -alpha * sigma;
+    if (a > -limit) continue;
+    double d = model->at_lower[j] ? drow[j] : -drow[j];
+    if (d < 0) d = 0;
+    double t = (d + harris_dual) / -a;
+    if (t < theta_max) theta_max = t;
+  }
+  if (theta_max >= inf) return 0;
+  // Pass 2: the largest pivot among the candidates within that step.
+  int best = 0;
+  double best_piv = 0;
+  for (int kk = 0; kk < n; kk++) {
+    int j = nzprow[s->scan_reversed ? n - kk : kk + 1];
+    if (model->is_basic[j] || is_rejected(model, j)) continue;
+    double alpha = prow[j];
+    double a = model->at_lower[j] ? alpha * sigma : -alpha * sigma;
+    if (a > -limit) continue;
+    double d = model->at_lower[j] ? drow[j] : -drow[j];
+    if (d < 0) d = 0;
+    double t = d / -a;
+    if (t > theta_max) continue;
+    double pa = -a;
+    bool take = best == 0 || pa > best_piv * (1 + 1e-9);
+    if (!take && s->active_rule == PRICE_RULE_FIRST && pa >= best_piv * (1 - 1e-9)) take = j < best;
+    if (take) {
+      best = j;
+      best_piv = pa;
+    }
+  }
+  if (best && model->trace_on)
+    report(model, 4, "col_dual: Entering column %d, reduced cost %g, pivot element value %g\n", best, drow[best],
+           prow[best]);
+  return best;
+}
+
+}  // namespace vx

@@ -1,0 +1,113 @@
+// The simplex engine: one iteration, pricing and ratio tests, the primal and
+// dual phase drivers, and the working state they share.
+//
+// The basic solution rhs[1..rows] holds each basic variable measured from its
+// lower bound; while bounds are shifted a column's upbo is its range, so a
+// nonbasic variable sits at 0 (at_lower) or at upbo. rhs[0] is the objective
+// row of the extended basis.
+#pragma once
+
+#include <vector>
+
+#include "frame/model.hpp"
+
+namespace vx {
+
+// Internal run codes that never leave spx_run.
+enum : int {
+  RUN_SWITCH_TO_PRIMAL = 20,
+  RUN_SWITCH_TO_DUAL = 21,
+  RUN_SINGULAR_BASIS = 22,
+  RUN_LOST_FEASIBILITY = 23
+};
+
+// pending_actions bits: what the next loop must redo before iterating.
+enum : int {
+  ACTION_NO_START_REFACTOR = 1,
+  ACTION_SHIFT_BOUNDS = 2,
+  ACTION_RECOMPUTE = 4,
+  ACTION_REFACTOR = 16
+};
+
+// Engine working state (model_rec::spx), created on first use.
+struct simplex_state {
+  int pending_actions = 0;
+  double phase1_cost_offset = 0;   // subtracted from every column cost in the dual phase 1
+  int fixed_basic_rows = 0;
+  std::vector<int> rejected;       // variables excluded from selection for now
+  bool step_found = false;
+  int active_rule = 0;
+  bool scan_reversed = false;
+  int work_simplex_mode = SPX_DP;  // the search's working copy of simplex_mode
+  int singular_count = 0, feasloss_count = 0;
+  int stop_marker = 0;             // 1 stop, 2 return to the root
+  bool sub_run = false;
+
+  // solve entry and preprocessing
+  bool preprocessed = false;
+  double objective_step = 0;
+  double relaxed_objective = 0;
+  double best_bound = 0;
+  double last_bb_objective = 0;
+  int last_lp_status = -1;
+  int bb_best_depth = 0;
+  int compressions = 0;
+  int split_columns = 0;           // negative-part columns appended by preprocess
+  int columns_before_split = 0;
+  std::vector<int> split_map;      // per column: >0 negative part, -j flipped, <0 other: negative part of |v|
+
+  // work vectors (sized to the model at each run)
+  std::vector<double> drow, prow, pcol, work;
+  std::vector<int> nzdrow, nzprow;
+};
+
+simplex_state* spx_state(model_rec* model);
+void free_spx_state(model_rec* model);
+
+// ---- phase-dependent costs (internal plug-in slot 6) ----
+// While artificials are present only they carry a cost; in the dual phase 1
+// every column cost is lowered by the cost offset.
+vbool VX_CALL adjust_objective_value(model_rec* model, int varnr, double* value, double mult);
+
+// ---- one iteration ----
+// Result 2 = bound flip made, 0 = basis exchange made or stopped by the poll
+// (then solve_status is no longer STATUS_RUNNING).
+int performiteration(model_rec* model, int r, int e, double theta, bool primal, double* prow, int* nzprow);
+int ratio_of_position(model_rec* model, int r, double* pivot, bool flip, double harris, bool primal);
+bool degenerate_weight(model_rec* model, const double* weights, int* count);
+// The iteration poll of performiteration: true when the run must stop.
+bool iteration_poll(model_rec* model);
+
+// ---- pricing and ratio tests ----
+struct pricerec {
+  double theta;
+  double pivot;
+  double limit;
+  int index;
+  model_rec* model;
+  bool is_dual;
+};
+int compare_improvement(const pricerec* current, const pricerec* candidate);
+int compare_substitution(const pricerec* current, const pricerec* candidate);
+int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow);
+int row_prim(model_rec* model, int e, double* theta_out, double* pcol);
+int row_dual(model_rec* model, int mode);
+int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzprow, double* drow, int* nzdrow);
+bool is_rejected(const model_rec* model, int var);
+
+// ---- reference weights: plain unit weights until Devex / steepest edge land ----
+double getPricer(model_rec* model, int i, bool is_dual);
+void reset_pricer_weights(model_rec* model, int mode);
+void updatePricer(model_rec* model, int r, int e, double* pcol, double* prow, int* nzprow);
+void set_pricer_mode(model_rec* model, bool is_dual);
+
+// ---- phase drivers ----
+int spx_run(model_rec* model);
+bool primloop(model_rec* model, bool primal_feasible);
+bool dualloop(model_rec* model, bool dual_feasible);
+
+inline bool is_infinite_value(const model_rec* m, double x) { return x >= m->infinity_value || x <= -m->infinity_value; }
+inline bool has_branching_entities(const model_rec* m) { return m->int_count + m->sc_count + m->sos_count > 0; }
+inline int bb_depth(const model_rec* m) { return m->bb_level; }
+
+}  // namespace vx

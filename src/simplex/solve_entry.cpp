@@ -1,0 +1,624 @@
+// The path from solve to the result getters: solve_entry, spx_solve with
+// presolve, preprocess (sign flips and free-column splits), the search,
+// postprocess and the final accuracy check, and the result store.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "bfp/bfp.hpp"
+#include "frame/guard.hpp"
+#include "frame/report.hpp"
+#include "mip/bb_node.hpp"
+#include "model/matrix.hpp"
+#include "prep/prep.hpp"
+#include "simplex/basis.hpp"
+#include "simplex/refactor.hpp"
+#include "simplex/results.hpp"
+#include "simplex/simplex.hpp"
+#include "simplex/solve_entry.hpp"
+
+// Sensitivity analysis and the extended report are built elsewhere; they are
+// referenced weakly so that a solve works without them.
+namespace vx {
+bool compute_duals(model_rec* model) __attribute__((weak));
+bool compute_dual_ranges(model_rec* model) __attribute__((weak));
+bool compute_objective_ranges(model_rec* model) __attribute__((weak));
+void free_sensitivity(model_rec* model) __attribute__((weak));
+void report_extended(model_rec* model) __attribute__((weak));
+int lag_solve(model_rec* model, double start_bound, int iterations) __attribute__((weak));
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+bool is_int_column(const model_rec* m, int j) { return m->column_flags && (m->column_flags[j] & 1); }
+bool is_sc_column(const model_rec* m, int j) { return m->column_flags && (m->column_flags[j] & 2); }
+bool is_sos_column(const model_rec* m, int j) { return m->column_flags && (m->column_flags[j] & 4); }
+
+double plus_zero(double x) { return x == 0 ? 0.0 : x; }
+
+// Objective step between two integer solutions (0 when none is known).
+double compute_objective_step(model_rec* model) {
+  if (model->int_count == 0 || model->solution_limit != 1) return 0;
+  sparse_matrix* mat = model->matrix;
+  if (!mat || !mat_prepare(mat)) return 0;
+  const double epsp = model->eps_primal, epsm = model->eps_machine;
+  // Entries of row 0 (the objective).
+  std::vector<std::pair<int, double>> entries;
+  for (int k = 0; k < mat->row_ends[0]; k++) {
+    int pos = mat->row_order[k];
+    entries.push_back({mat->elem_col[pos], mat->value[pos]});
+  }
+  int defining = 0;
+  double c0 = 0, d0 = 1;
+  int row = 0;
+  if (entries.size() == 1 && !is_int_column(model, entries[0].first) && mat_col_count(mat, entries[0].first) == 2) {
+    int j = entries[0].first;
+    int b = mat->column_ends[j - 1];
+    int other = mat->elem_row[b] == 0 ? mat->elem_row[b + 1] : mat->elem_row[b];
+    if ((model->row_type[other] & 3) == 3) {
+      defining = j;
+      c0 = entries[0].second;
+      row = other;
+      entries.clear();
+      for (int k = mat->row_ends[row - 1]; k < mat->row_ends[row]; k++) {
+        int pos = mat->row_order[k];
+        if (mat->elem_col[pos] == j) d0 = mat->value[pos];
+        else entries.push_back({mat->elem_col[pos], mat->value[pos]});
+      }
+    }
+  }
+  if (entries.empty()) return 0;
+  double m = 0;
+  int integral = 0;
+  for (auto& e : entries) {
+    if (!is_int_column(model, e.first)) return 0;
+    double a = std::fabs(e.second);
+    if (m == 0 || a < m) m = a;
+    double scaled = a * (1 + epsm);
+    if (scaled - std::floor(scaled) < epsp) integral++;
+  }
+  for (auto& e : entries) {
+    double q = std::fabs(e.second) / m + epsm;
+    if (q - std::floor(q) > epsp) return integral == static_cast<int>(entries.size()) ? 1 : 0;
+  }
+  if (defining) return std::fabs(c0 / d0 * m);
+  return m;
+}
+
+}  // namespace
+
+// ---- preprocess / postprocess ----
+
+bool preprocess(model_rec* model) {
+  simplex_state* s = spx_state(model);
+  if (s->preprocessed) return true;
+  if (model->simplex_status != STATUS_RUNNING)
+    report(model, 4, "Using %s simplex for phase 1 and %s simplex for phase 2.\n",
+           (model->simplex_mode & SPX_PHASE1_DUAL) ? "DUAL" : "PRIMAL",
+           (model->simplex_mode & SPX_PHASE2_DUAL) ? "DUAL" : "PRIMAL");
+  s->objective_step = compute_objective_step(model);
+
+  const int columns = model->n_columns;
+  const double inf = model->infinity_value;
+  const double neg = model->neg_range;
+  const bool neg_finite = std::fabs(neg) < inf;
+  s->columns_before_split = columns;
+  s->split_columns = 0;
+  s->split_map.assign(columns + 1, 0);
+  for (int j = 1; j <= columns; j++) {
+    const int k = model->n_rows + j;
+    double l = model->orig_lowbo[k], u = model->orig_upbo[k];
+    if (u <= 0 || (neg_finite && u < -neg && l <= neg)) {
+      // Sign flip: the column is solved as -x in [-u, -l].
+      sparse_matrix* mat = model->matrix;
+      for (int p = mat->column_ends[j - 1]; p < mat->column_ends[j]; p++) mat->value[p] = -mat->value[p];
+      mat_invalidate(mat);
+      model->orig_lowbo[k] = plus_zero(-u);
+      model->orig_upbo[k] = plus_zero(-l);
+      if (is_sc_column(model, j) && model->sc_bounds) {
+        model->sc_bounds[j] = model->orig_upbo[k];
+        model->orig_lowbo[k] = 0;
+      }
+      s->split_map[j] = -j;
+      if (model->free_split_map) model->free_split_map[j] = -j;
+      if (model->basis_is_valid && !model->is_basic[k]) model->at_lower[k] = !model->at_lower[k];
+    } else if (l <= neg && u >= -neg) {
+      if (is_sos_column(model, j)) {
+        model->orig_lowbo[k] = 0;
+        report(model, 3, "preprocess: Converted negative bound for SOS variable %d to zero\n", j);
+        continue;
+      }
+      // Split: x = x+ - x-, with x- held by an appended negated copy.
+      std::vector<double> dense(model->n_rows + 1, 0.0);
+      if (!get_column(model, j, dense.data())) continue;
+      std::vector<double> vals;
+      std::vector<int> rows;
+      for (int i = 0; i <= model->n_rows; i++)
+        if (dense[i] != 0) {
+          vals.push_back(-dense[i]);
+          rows.push_back(i);
+        }
+      double dummy = 0;
+      int dummy_row = 0;
+      if (!add_columnex(model, static_cast<int>(vals.size()), vals.empty() ? &dummy : vals.data(),
+                        rows.empty() ? &dummy_row : rows.data())) {
+        model->solve_status = STATUS_OUT_OF_MEMORY;
+        return false;
+      }
+      const int nc = model->n_columns;
+      const int nk = model->n_rows + nc;
+      sparse_matrix* mat = model->matrix;
+      if (model->scaling_active && model->scalars) {
+        // Same scale as the original, stored values exactly negated.
+        model->scalars[nk] = model->scalars[k];
+        int pj = mat->column_ends[j - 1], pn = mat->column_ends[nc - 1];
+        int cnt = std::min(mat->column_ends[j] - pj, mat->column_ends[nc] - pn);
+        for (int t = 0; t < cnt; t++) mat->value[pn + t] = -mat->value[pj + t];
+      }
+      model->orig_lowbo[nk] = 0;
+      model->orig_upbo[nk] = plus_zero(-model->orig_lowbo[k]);
+      model->orig_lowbo[k] = 0;
+      if (model->names_in_use) {
+        const char* nm = get_col_name(model, j);
+        (void)nm;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "__AntiBodyOf(%d)__", j);
+        set_col_name(model, nc, buf);
+      }
+      if (is_int_column(model, j)) set_int(model, nc, 1);
+      if (model->column_flags) model->column_flags[nc] |= model->column_flags[j] & 3;
+      s->split_map[j] = nc;
+      s->split_map.resize(nc + 1, 0);
+      s->split_map[nc] = -j;
+      if (model->free_split_map) {
+        model->free_split_map[j] = nc;
+        model->free_split_map[nc] = -j;
+      }
+      s->split_columns++;
+    } else if (is_sc_column(model, j) && l > 0 && model->sc_bounds) {
+      model->orig_lowbo[k] = 0;
+    }
+  }
+  s->preprocessed = true;
+  return true;
+}
+
+void postprocess(model_rec* model) {
+  simplex_state* s = spx_state(model);
+  if (!s->preprocessed) return;
+  const bool mip = has_branching_entities(model);
+  if (!mip && ((model->presolve_mode & PRE_WANT_DUALS) || s->split_columns > 0) && compute_duals &&
+      model->basis_is_valid)
+    compute_duals(model);
+  if ((model->presolve_mode & PRE_WANT_SENSITIVITY) && model->basis_is_valid) {
+    bool ok = true;
+    if (compute_dual_ranges) ok = compute_dual_ranges(model) && ok;
+    if (compute_objective_ranges) ok = compute_objective_ranges(model) && ok;
+    if (!ok) report(model, 3, "postprocess: Unable to allocate working memory for duals.\n");
+  }
+  const int rows = model->n_rows;
+  const int columns = s->columns_before_split;
+  sparse_matrix* mat = model->matrix;
+  for (int j = 1; j <= columns; j++) {
+    const int k = rows + j;
+    int m = j < static_cast<int>(s->split_map.size()) ? s->split_map[j] : 0;
+    if (m == -j) {
+      for (int p = mat->column_ends[j - 1]; p < mat->column_ends[j]; p++) mat->value[p] = -mat->value[p];
+      mat_invalidate(mat);
+      double l = model->orig_lowbo[k], u = model->orig_upbo[k];
+      if (is_sc_column(model, j) && model->sc_bounds && model->sc_bounds[j] != 0) u = model->sc_bounds[j];
+      model->orig_lowbo[k] = plus_zero(-u);
+      model->orig_upbo[k] = plus_zero(-l);
+      model->best_values[k] = plus_zero(-model->best_values[k]);
+      if (model->basis_is_valid && !model->is_basic[k]) model->at_lower[k] = !model->at_lower[k];
+    } else if (m > 0) {
+      const int nk = rows + m;
+      model->best_values[k] -= model->best_values[nk];
+      model->best_values[nk] = 0;
+      model->orig_lowbo[k] = plus_zero(-model->orig_upbo[nk]);
+      // The negative part and the column are parallel, so at most one of
+      // them is basic; keep the basis by swapping the column in.
+      if (model->is_basic[nk] && !model->is_basic[k]) {
+        for (int i = 1; i <= rows; i++)
+          if (model->basis_heading[i] == nk) {
+            assign_basis_var(model, i, k);
+            model->at_lower[k] = 1;
+            break;
+          }
+      }
+    }
+  }
+  if (s->split_columns > 0) {
+    const bool valid = model->basis_is_valid;
+    for (int c = model->n_columns; c > columns; c--) del_column(model, c);
+    if (valid) {
+      model->basis_is_valid = check_basis_invariants(model) ? 1 : 0;
+      model->refactor_request = 1;
+    }
+  }
+  if (model->free_split_map)
+    for (int j = 1; j <= columns; j++) model->free_split_map[j] = 0;
+  s->split_map.clear();
+  s->split_columns = 0;
+  if (model->verbosity > 4 && report_extended) report_extended(model);
+  s->preprocessed = false;
+}
+
+// ---- solution ----
+
+void build_solution(model_rec* model, double* target) {
+  simplex_state* s = spx_state(model);
+  const int rows = model->n_rows, sum = model->n_total;
+  double* sol = target ? target : model->solution;
+  sol[0] = unscaled_value(model, -model->orig_rhs[0], 0);
+  for (int i = 1; i <= rows; i++) sol[i] = removed_contribution(model, i);
+  for (int k = rows + 1; k <= sum; k++) sol[k] = model->lowbo[k];
+  for (int i = 1; i <= rows; i++) {
+    int v = model->basis_heading[i];
+    if (v > rows) sol[v] += model->rhs[i];
+  }
+  for (int k = rows + 1; k <= sum; k++) {
+    if (!model->is_basic[k] && !model->at_lower[k]) sol[k] += model->upbo[k];
+    sol[k] = unscaled_value(model, sol[k], k);
+  }
+  sparse_matrix* mat = model->matrix;
+  for (int j = 1; j <= model->n_columns; j++) {
+    double x = sol[rows + j];
+    if (x == 0) continue;
+    for (int p = mat->column_ends[j - 1]; p < mat->column_ends[j]; p++) {
+      int i = mat->elem_row[p];
+      if (i < 0) continue;
+      sol[i] += x * unscaled_coef(model, mat->value[p], i, j);
+    }
+  }
+  for (int i = 0; i <= rows; i++) {
+    if (std::fabs(sol[i]) < model->eps_primal) sol[i] = 0;
+    if (is_chsign(model, i) && sol[i] != 0) sol[i] = -sol[i];
+  }
+  if (target) return;
+  const double inf = model->infinity_value;
+  if (std::fabs(s->relaxed_objective) >= inf) {
+    s->relaxed_objective = sol[0];
+    s->best_bound = sol[0];
+  }
+  if (model->int_count > 0 && mat) {
+    bool integral = true;
+    for (int j = 1; j <= model->n_columns && integral; j++) {
+      int b = mat->column_ends[j - 1];
+      if (b < mat->column_ends[j] && mat->elem_row[b] == 0) {
+        double c = std::fabs(unscaled_coef(model, mat->value[b], 0, j));
+        if (!is_int_column(model, j) || std::fabs(c + model->eps_int / 2 - std::floor(c + model->eps_int / 2)) > model->eps_int)
+          integral = false;
+      }
+    }
+    if (integral) {
+      double k = -model->orig_rhs[0];
+      if (is_chsign(model, 0)) k = -k;
+      double v = s->relaxed_objective + k;
+      if (is_chsign(model, 0) && s->relaxed_objective != 0) v = k - s->relaxed_objective;
+      double b = std::floor(v + 1 - model->eps_primal) - k;
+      if (is_chsign(model, 0) && b != 0) b = -b;
+      s->best_bound = b;
+    }
+  }
+  if (has_branching_entities(model) && model->solution_count == 0 &&
+      relative_difference(model, model->best_values[0], s->best_bound) < -model->eps_primal) {
+    model->solve_status = STATUS_INFEASIBLE;
+    model->search_break = 1;
+  }
+}
+
+void transfer_solution(model_rec* model, bool) {
+  std::memcpy(model->best_values, model->solution, sizeof(double) * (model->n_total + 1));
+}
+
+int check_solution(model_rec* model, int columns, const double* values, const double* upbo, const double* lowbo,
+                   double tol) {
+  const int rows = model->n_rows;
+  const double inf = model->infinity_value;
+  report(model, 4, " \n");
+  if (has_branching_entities(model)) {
+    double rel = spx_state(model)->relaxed_objective;
+    report(model, 4, "Final solution    %18g at iteration %8lld and %7lld nodes (gap %.1f%%).\n", values[0],
+           model->total_iter, model->bb_node_count, 100 * std::fabs((values[0] - rel) / (std::fabs(rel) + 1)));
+  } else {
+    report(model, 4, "Final solution    %18g at iteration %8lld.\n", values[0], model->total_iter);
+  }
+  int printed = 0, violations = 0;
+  double max_abs = 0, max_rel = 0;
+  auto note = [&](double dev, double rel) {
+    max_abs = std::max(max_abs, dev);
+    max_rel = std::max(max_rel, rel);
+  };
+  char name[64];
+  for (int j = 1; j <= columns; j++) {
+    const int k = rows + j;
+    double x = values[k];
+    double l = lowbo[k], u = upbo[k];
+    if (std::fabs(l) < inf) l = unscaled_value(model, l, k);
+    if (std::fabs(u) < inf) u = unscaled_value(model, u, k);
+    if (is_sc_column(model, j) && model->sc_bounds && model->sc_bounds[j] != 0 && x == 0) continue;
+    if (l > -inf) {
+      double rel = (x - l) / (std::fabs(l) + 1);
+      if (rel < 0) note(l - x, -rel);
+      if (rel < -tol && !(is_sc_column(model, j) && x < l / 2)) {
+        violations++;
+        if (printed++ < 10) {
+          const char* nm = get_col_name(model, j);
+          std::snprintf(name, sizeof name, "%s", nm ? nm : "");
+          report(model, 3, "check_solution: Variable   %s = %18g is below its lower bound %18g\n", name, x, l);
+        }
+      }
+    }
+    if (u < inf) {
+      double rel = (x - u) / (std::fabs(u) + 1);
+      if (rel > 0) note(x - u, rel);
+      if (rel > tol) {
+        violations++;
+        if (printed++ < 10) {
+          const char* nm = get_col_name(model, j);
+          std::snprintf(name, sizeof name, "%s", nm ? nm : "");
+          report(model, 3, "check_solution: Variable   %s = %18g is above its upper bound %18g\n", name, x, u);
+        }
+      }
+    }
+  }
+  for (int i = 1; i <= rows; i++) {
+    const bool chs = is_chsign(model, i);
+    double hi = model->orig_rhs[i];
+    double range = model->orig_upbo[i];
+    double lo = range >= inf ? -inf : hi - range;
+    if (std::fabs(hi) < inf) hi = unscaled_value(model, hi, i);
+    if (std::fabs(lo) < inf) lo = unscaled_value(model, lo, i);
+    double upper = chs ? -lo : hi, lower = chs ? -hi : lo;
+    if (upper >= inf) upper = inf;
+    if (lower <= -inf) lower = -inf;
+    double x = values[i];
+    const bool eq = (model->row_type[i] & 3) == 3;
+    if (upper < inf) {
+      double rel = (x - upper) / (std::fabs(upper) + 1);
+      if (rel > 0) note(x - upper, rel);
+      if (rel > tol) {
+        violations++;
+        if (printed++ < 10) {
+          const char* nm = get_row_name(model, i);
+          std::snprintf(name, sizeof name, "%s", nm ? nm : "");
+          report(model, 3, "check_solution: Constraint %s = %18g is above its %s %18g\n", name, x,
+                 eq ? "equality of" : "upper bound", upper);
+        }
+      }
+    }
+    if (lower > -inf) {
+      double rel = (x - lower) / (std::fabs(lower) + 1);
+      if (rel < 0) note(lower - x, -rel);
+      if (rel < -tol) {
+        violations++;
+        if (printed++ < 10) {
+          const char* nm = get_row_name(model, i);
+          std::snprintf(name, sizeof name, "%s", nm ? nm : "");
+          report(model, 3, "check_solution: Constraint %s = %18g is below its %s %18g\n", name, x,
+                 eq ? "equality of" : "lower bound", lower);
+        }
+      }
+    }
+  }
+  if (violations > 0) {
+    report(model, 3, "\nSeriously low accuracy found ||*|| = %g (rel. gap %g)\n", max_abs, max_rel);
+    return STATUS_NUMERIC_FAILURE;
+  }
+  if (max_abs > 1e-7) report(model, 4, "\nMarginal numeric accuracy ||*|| = %g (rel. gap %g)\n", max_abs, max_rel);
+  else if (max_abs > 1e-9) report(model, 4, "\nReasonable numeric accuracy ||*|| = %g (rel. gap %g)\n", max_abs, max_rel);
+  else if (max_abs > 1e-11) report(model, 4, "\nVery good numeric accuracy ||*|| = %g\n", max_abs);
+  else report(model, 4, "\nExcellent numeric accuracy ||*|| = %g\n", max_abs);
+  return 0;
+}
+
+bool report_outcome(model_rec* model, int status) {
+  simplex_state* s = spx_state(model);
+  if (s->sub_run) return true;
+  if (status > STATUS_SUBOPTIMAL) {
+    report(model, 4, "vexlin unsuccessful after %lld iterations and a last best value of %g\n", model->total_iter,
+           model->best_values[0]);
+    if (model->bb_node_count > 0) report(model, 4, "vexlin explored %lld nodes before termination\n", model->bb_node_count);
+  } else {
+    int r = check_solution(model, model->n_columns, model->best_values, model->orig_upbo, model->orig_lowbo, 1e-5);
+    if (r != 0 && model->solve_status == STATUS_OPTIMAL) model->solve_status = r;
+    else if (status == STATUS_SUBOPTIMAL) model->solve_status = STATUS_SUBOPTIMAL;
+  }
+  return true;
+}
+
+// ---- solve ----
+
+int spx_solve(model_rec* model) {
+  simplex_state* s = spx_state(model);
+  model->total_iter = 0;
+  model->total_bound_flips = 0;
+  model->iter_count = 0;
+  model->bound_flip_count = 0;
+  model->time_finished = 0;
+  s->bb_best_depth = 0;
+  s->compressions = 0;
+  model->time_started = timer_now();
+  model->bb_max_depth = 1;
+  model->bb_node_count = 0;
+  model->search_break = 0;
+  s->work_simplex_mode = model->simplex_mode;
+  if (model->bfp && model->bfp_data) model->bfp->bfp_restart(model);
+
+  const bool was_presolved = model->presolved_flag;
+  model->solve_status = presolve(model);
+  if (model->solve_status == STATUS_RUNNING) {
+    if (!preprocess(model)) {
+      postprocess(model);
+      model->time_finished = timer_now();
+      return model->solve_status;
+    }
+    if (poll_abort(model, -1)) {
+      postprocess(model);
+      model->time_finished = timer_now();
+      return model->solve_status;
+    }
+    model->solve_status = STATUS_RUNNING;
+    if (mat_prepare(model->matrix)) {
+      if (!model->basis_is_valid) default_basis(model);
+      model->solution_count = 0;
+      const double inf = model->infinity_value;
+      s->relaxed_objective = inf;
+      s->best_bound = inf;
+      double start;
+      if (!is_chsign(model, 0)) start = model->objective_bound <= -inf ? inf : model->objective_bound;
+      else start = model->objective_bound >= inf ? -inf : model->objective_bound;
+      model->best_values[0] = start;
+      model->refactor_request = 1;
+      s->pending_actions = 0;
+      model->bounds_unshifted = 1;
+      model->search_break = 0;
+      int status = run_search(model);
+      (void)was_presolved;
+      // Flipped and split columns are turned back after every search.
+      postprocess(model);
+      if (model->solve_status == STATUS_RUNNING) model->solve_status = status;
+      if (!report_outcome(model, status)) report(model, 2, "spx_solve: Failure during postsolve.\n");
+    } else {
+      postprocess(model);
+      if (model->trace_on || model->debug_on) report(model, 1, "spx_solve: The current LP seems to be invalid\n");
+      model->solve_status = STATUS_NUMERIC_FAILURE;
+    }
+  }
+  presolve_finish(model);
+  model->time_finished = timer_now();
+  if (model->bfp && !s->sub_run && model->bfp_data) {
+    const bfp_table* b = model->bfp;
+    long long it = model->total_iter;
+    long long fl = model->total_bound_flips;
+    report(model, 4, "\nMemo: Largest [%s] inv(B) had %d NZ entries, %.1fx largest basis.\n", b->bfp_name(),
+           b->bfp_nonzeros(model, 1), b->bfp_efficiency(model));
+    report(model, 4, "      In the total iteration count %lld, %lld (%.1f%%) were minor/bound swaps.\n", it, fl,
+           it > 0 ? 100.0 * fl / it : 100.0);
+    report(model, 4, "      There were %d refactorizations, %d triggered by time and %d by density.\n",
+           b->bfp_refactcount(model, 0), b->bfp_refactcount(model, 1), b->bfp_refactcount(model, 2));
+    report(model, 4, "             ... on average %.1f major pivots per refactorization.\n",
+           refactor_frequency(model, true));
+    if (has_branching_entities(model)) {
+      int entities = model->int_count + model->sc_count + model->sos_count;
+      report(model, 4, "      The maximum B&B level was %d, %.1fx MIP order with %g compressions/node.\n",
+             model->bb_max_depth, static_cast<double>(model->bb_max_depth) / std::max(1, entities),
+             model->bb_node_count > 0 ? static_cast<double>(s->compressions) / model->bb_node_count : 0.0);
+      if (s->bb_best_depth > 0) report(model, 4, "      The B&B level was %d at the optimal solution.\n", s->bb_best_depth);
+    }
+    report(model, 4, "      Total solver time was %.3f seconds.\n", model->time_finished - model->time_started);
+  }
+  return model->solve_status;
+}
+
+int solve_entry(model_rec* model) {
+  model->simplex_status = -1;
+  if (mat_element_count(model->matrix) == 0) {
+    default_basis(model);
+    model->solve_status = STATUS_NOT_SOLVED;
+    return 0;
+  }
+  if (free_sensitivity) free_sensitivity(model);
+  if (model->bb_level > 1) return 2;
+  int status = spx_solve(model);
+  if (model->lag_matrix && model->lag_matrix->rows > 0 && model->simplex_status == -1) {
+    if (status != 0) {
+      report(model, 3, "\nCannot do Lagrangean optimization since core model was not solved.\n");
+    } else if (lag_solve) {
+      return lag_solve(model, model->objective_bound, 100);
+    }
+  }
+  return status;
+}
+
+}  // namespace vx
+
+// ---- result getters ----
+
+namespace {
+
+bool valid_basis(model_rec* lp, const char* fn) {
+  if (!lp) return false;
+  if (!lp->basis_is_valid) {
+    vx::report(lp, 1, "%s: Not a valid basis\n", fn);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+VX_API double VX_CALL get_objective(model_rec* lp) {
+  VX_GUARD(lp, "get_objective", 0.0, {
+    if (!valid_basis(lp, "get_objective")) return 0.0;
+    return lp->best_values[0];
+  });
+}
+
+VX_API double VX_CALL get_working_objective(model_rec* lp) {
+  VX_GUARD(lp, "get_working_objective", 0.0, {
+    if (!valid_basis(lp, "get_working_objective")) return 0.0;
+    if (lp->solve_status == STATUS_RUNNING && lp->solution_count == 0)
+      return vx::is_chsign(lp, 0) ? lp->rhs[0] : -lp->rhs[0];
+    if (lp->solve_status == STATUS_RUNNING) return lp->solution[0];
+    return lp->best_values[0];
+  });
+}
+
+VX_API vbool VX_CALL get_variables(model_rec* lp, double* var) {
+  VX_GUARD(lp, "get_variables", (vbool)0, {
+    if (!valid_basis(lp, "get_variables") || !var) return (vbool)0;
+    std::memcpy(var, lp->best_values + lp->n_rows + 1, sizeof(double) * lp->n_columns);
+    return (vbool)1;
+  });
+}
+
+VX_API vbool VX_CALL get_ptr_variables(model_rec* lp, double** var) {
+  VX_GUARD(lp, "get_ptr_variables", (vbool)0, {
+    if (!valid_basis(lp, "get_ptr_variables") || !var) return (vbool)0;
+    *var = lp->best_values + lp->n_rows + 1;
+    return (vbool)1;
+  });
+}
+
+VX_API vbool VX_CALL get_constraints(model_rec* lp, double* constr) {
+  VX_GUARD(lp, "get_constraints", (vbool)0, {
+    if (!valid_basis(lp, "get_constraints") || !constr) return (vbool)0;
+    std::memcpy(constr, lp->best_values + 1, sizeof(double) * lp->n_rows);
+    return (vbool)1;
+  });
+}
+
+VX_API vbool VX_CALL get_ptr_constraints(model_rec* lp, double** constr) {
+  VX_GUARD(lp, "get_ptr_constraints", (vbool)0, {
+    if (!valid_basis(lp, "get_ptr_constraints") || !constr) return (vbool)0;
+    *constr = lp->best_values + 1;
+    return (vbool)1;
+  });
+}
+
+VX_API vbool VX_CALL get_primal_solution(model_rec* lp, double* pv) {
+  VX_GUARD(lp, "get_primal_solution", (vbool)0, {
+    if (!valid_basis(lp, "get_primal_solution") || !pv) return (vbool)0;
+    std::memcpy(pv, lp->best_values, sizeof(double) * (lp->n_total + 1));
+    return (vbool)1;
+  });
+}
+
+VX_API vbool VX_CALL get_ptr_primal_solution(model_rec* lp, double** pv) {
+  VX_GUARD(lp, "get_ptr_primal_solution", (vbool)0, {
+    if (!valid_basis(lp, "get_ptr_primal_solution") || !pv) return (vbool)0;
+    *pv = lp->best_values;
+    return (vbool)1;
+  });
+}
+
+VX_API int VX_CALL get_solutioncount(model_rec* lp) { return lp ? lp->solution_count : 0; }
+
+}  // extern "C"
