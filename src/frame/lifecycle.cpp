@@ -14,6 +14,9 @@
 #include "frame/params.hpp"
 #include "frame/report.hpp"
 #include "frame/utils.hpp"
+#include "mip/bb_node.hpp"
+#include "mip/select.hpp"
+#include "mip/sos.hpp"
 #include "model/matrix.hpp"
 #include "model/names.hpp"
 #include "prep/prep.hpp"
@@ -36,6 +39,12 @@ vbool VX_CALL adjust_objective_value(model_rec* model, int varnr, double* value,
 int drop_all_saved_bases(model_rec* model, bool restore) __attribute__((weak));
 void free_spx_state(model_rec* model) __attribute__((weak));
 int solve_entry(model_rec* model) __attribute__((weak));
+void free_pseudo_costs(model_rec* model) __attribute__((weak));
+bb_node* close_bb_node(bb_node* node) __attribute__((weak));
+void free_mip_state(model_rec* model) __attribute__((weak));
+void free_sos_group(sos_group** group) __attribute__((weak));
+void sos_shift_columns(sos_group* group, int setno, int start, int delta, const linked_list* keep,
+                       bool rebuild_index) __attribute__((weak));
 }  // namespace vx
 
 namespace vx {
@@ -468,6 +477,7 @@ bool shift_columns(model_rec* model, int base, int delta) {
     int lb = base;
     mat_shift_columns(model->lag_matrix, &lb, delta);
   }
+  if (model->sos_groups && sos_shift_columns) sos_shift_columns(model->sos_groups, 0, base, delta, nullptr, true);
   shift_basis_entries(model, model->n_rows + base, delta, false);
   shift_var_arrays(model, model->n_rows + base, delta, false);
   model->n_columns += delta;
@@ -602,9 +612,15 @@ void VX_CALL delete_lp(model_rec* lp) {
     release(lp->is_basic);
     release(lp->at_lower);
 
-    if (lp->pseudo_costs)
+    if (lp->pseudo_costs) {
       report(lp, VERB_WARNING, "delete_lp: The B&B pseudo-cost array was not cleared on delete\n");
-    if (lp->bb_stack) report(lp, VERB_WARNING, "delete_lp: The stack of B&B levels was not empty on delete\n");
+      if (free_pseudo_costs) free_pseudo_costs(lp);
+    }
+    if (lp->bb_stack) {
+      report(lp, VERB_WARNING, "delete_lp: The stack of B&B levels was not empty on delete\n");
+      if (close_bb_node)
+        while (lp->bb_stack) close_bb_node(lp->bb_stack);
+    }
     if (lp->saved_bases) {
       report(lp, VERB_WARNING, "delete_lp: The stack of saved bases was not empty on delete\n");
       if (drop_all_saved_bases) drop_all_saved_bases(lp, false);
@@ -628,6 +644,7 @@ void VX_CALL delete_lp(model_rec* lp) {
     release(lp->obj_from_till_basic);
     release(lp->row_type);
     release(lp->sos_priority_list);
+    if (lp->sos_groups && free_sos_group) free_sos_group(&lp->sos_groups);
     // Factors exist whether or not scaling is active now.
     release(lp->scalars);
     if (lp->lag_matrix) mat_release(&lp->lag_matrix);
@@ -635,6 +652,7 @@ void VX_CALL delete_lp(model_rec* lp) {
     release(lp->lag_rhs);
     release(lp->lag_multipliers);
     if (free_spx_state) free_spx_state(lp);
+    if (free_mip_state) free_mip_state(lp);
     if (lp->owns_output && lp->output_stream && lp->output_stream != stdout) std::fclose(lp->output_stream);
     lp->output_stream = nullptr;
   });

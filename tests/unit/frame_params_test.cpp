@@ -193,7 +193,7 @@ TEST(FrameParams, PartialPriceGivenStarts) {
   set_outputfile(m, "/dev/null");
   const int good[] = {1, 4, 8};
   ASSERT_TRUE(set_partialprice(m, 3, good, 0));
-  int count = 0, back[3] = {};
+  int count = 0, back[12] = {};
   get_partialprice(m, &count, back, 0);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(back[1], 4);

@@ -55,7 +55,7 @@ TEST(FrameUtils, HeapSortMatchesStdSort) {
     }
   }
   double r[] = {0, 1.5, -2, 7, 3};
-  heap_sort(r, 4, 1, sizeof(double), false, compare_reals_desc);  // descending comparison
+  heap_sort(r, 4, 1, sizeof(double), true, compare_reals_desc);
   EXPECT_EQ(std::vector<double>(r + 1, r + 5), (std::vector<double>{7, 3, 1.5, -2}));
 }
 
