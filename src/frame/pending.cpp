@@ -92,8 +92,6 @@ VX_PENDING int VX_CALL get_simplextype(model_rec *) { return 0; }
 VX_PENDING void VX_CALL set_preferdual(model_rec *, vbool) {}
 VX_PENDING void VX_CALL set_maxpivot(model_rec *, int) {}
 VX_PENDING int VX_CALL get_maxpivot(model_rec *) { return 0; }
-VX_PENDING void VX_CALL set_basiscrash(model_rec *, int) {}
-VX_PENDING int VX_CALL get_basiscrash(model_rec *) { return 0; }
 VX_PENDING void VX_CALL set_bounds_tighter(model_rec *, vbool) {}
 VX_PENDING vbool VX_CALL get_bounds_tighter(model_rec *) { return VX_FALSE; }
 VX_PENDING void VX_CALL set_negrange(model_rec *, double) {}
@@ -203,23 +201,12 @@ VX_PENDING vbool VX_CALL write_freemps(model_rec *, const char *) { return VX_FA
 VX_PENDING vbool VX_CALL write_MPS(model_rec *, FILE *) { return VX_FALSE; }
 VX_PENDING vbool VX_CALL write_freeMPS(model_rec *, FILE *) { return VX_FALSE; }
 
-// Factorization packages
-VX_PENDING vbool VX_CALL set_BFP(model_rec *, const char *) { return VX_FALSE; }
-VX_PENDING vbool VX_CALL has_BFP(model_rec *) { return VX_FALSE; }
-VX_PENDING vbool VX_CALL is_nativeBFP(model_rec *) { return VX_FALSE; }
-
 // Language interfaces
 VX_PENDING vbool VX_CALL set_XLI(model_rec *, const char *) { return VX_FALSE; }
 VX_PENDING vbool VX_CALL has_XLI(model_rec *) { return VX_FALSE; }
 VX_PENDING vbool VX_CALL is_nativeXLI(model_rec *) { return VX_FALSE; }
 VX_PENDING model_rec *VX_CALL read_XLI(const char *, const char *, const char *, const char *, int) { return nullptr; }
 VX_PENDING vbool VX_CALL write_XLI(model_rec *, const char *, const char *, vbool) { return VX_FALSE; }
-
-// Basis
-VX_PENDING void VX_CALL default_basis(model_rec *) {}
-VX_PENDING vbool VX_CALL set_basis(model_rec *, const int *, vbool) { return VX_FALSE; }
-VX_PENDING vbool VX_CALL get_basis(model_rec *, int *, vbool) { return VX_FALSE; }
-VX_PENDING void VX_CALL reset_basis(model_rec *) {}
 
 // Solving and results
 VX_PENDING double VX_CALL get_objective(model_rec *) { return 0; }
