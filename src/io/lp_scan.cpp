@@ -228,8 +228,14 @@ token scanner::next() {
       }
     };
 
-    std::size_t ws = 0;
-    while (at + ws < in_.size() && is_space(in_[at + ws])) ++ws;
+    std::size_t ws = 0, last_newline = 0;
+    while (at + ws < in_.size() && is_space(in_[at + ws])) {
+      if (in_[at + ws] == '\n') last_newline = ws + 1;
+      ++ws;
+    }
+    // A run of white space ends at its last line end, so that blanks that
+    // begin a line can lead a section keyword.
+    if (last_newline) ws = last_newline;
     if (ws) {
       best = ws;
       is_space_run = true;

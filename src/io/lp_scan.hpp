@@ -2,9 +2,8 @@
 //
 // A longest-match scanner over the whole input held in memory. Among equally
 // long matches the earlier token kind of the table in lp_scan.cpp wins.
-// Section keywords are recognised only at the beginning of a line: at the
-// start of input or right after a match (token, white space or comment)
-// whose text ends with a newline.
+// Section keywords are recognised only at the beginning of a line, where
+// blanks may precede them.
 #pragma once
 
 #include <functional>
