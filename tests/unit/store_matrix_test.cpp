@@ -212,3 +212,56 @@ TEST(StoreMatrix, LazyRowDeleteIsCompactedBeforeUse) {
   expect_matrix_invariants(lp.get());
   EXPECT_EQ(vx::mat_drop_zeros(lp->matrix), 0);
 }
+
+TEST(StoreMatrix, RandomRowEntryModeEqualsNormalEntry) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    model_ptr a = quiet_model(pick(0, 2), pick(1, 3)), b = quiet_model(a->n_rows, a->n_columns);
+    ASSERT_TRUE(set_add_rowmode(b.get(), 1));
+    // The same calls on both models; b stays in row-entry mode throughout.
+    for (int step = 0; step < 60; ++step) {
+      int op = pick(0, 9), R = a->n_rows, C = a->n_columns;
+      std::vector<double> v;
+      std::vector<int> idx;
+      if (op <= 4) {
+        int type = pick(1, 3);
+        double rh = pick(0, 1);
+        for (int j = C; j >= 1; --j)
+          if (pick(0, 1)) idx.push_back(j), v.push_back(pick(-8, 8) / 2.0);
+        for (model_rec* lp : {a.get(), b.get()})
+          ASSERT_TRUE(add_constraintex(lp, static_cast<int>(idx.size()), v.data(), idx.data(), type, rh));
+      } else if (op == 5) {
+        v.assign(R + 1, 0);
+        for (auto& x : v) x = pick(0, 1) ? pick(-8, 8) / 2.0 : 0;
+        for (model_rec* lp : {a.get(), b.get()}) ASSERT_TRUE(add_column(lp, v.data()));
+      } else if (op == 6) {
+        v.assign(C + 1, 0);
+        for (auto& x : v) x = pick(-4, 4);
+        for (model_rec* lp : {a.get(), b.get()}) ASSERT_TRUE(set_obj_fn(lp, v.data()));
+      } else if (op == 7 && R > 0) {
+        int i = pick(1, R), t = pick(1, 3);
+        for (model_rec* lp : {a.get(), b.get()}) ASSERT_TRUE(set_constr_type(lp, i, t));
+      } else if (op == 8) {
+        vbool mx = static_cast<vbool>(pick(0, 1));
+        for (model_rec* lp : {a.get(), b.get()}) ASSERT_TRUE(set_sense(lp, mx));
+      } else if (R > 0) {
+        int i = pick(0, R);
+        v.assign(C + 1, 0);
+        for (auto& x : v) x = pick(0, 2) ? 0 : pick(-4, 4);
+        for (model_rec* lp : {a.get(), b.get()}) ASSERT_TRUE(set_row(lp, i, v.data()));
+      }
+    }
+    ASSERT_TRUE(set_add_rowmode(b.get(), 0));
+    ASSERT_NO_FATAL_FAILURE(expect_matrix_invariants(b.get()));
+    ASSERT_EQ(get_nonzeros(a.get()), get_nonzeros(b.get()));
+    for (int i = 0; i <= a->n_rows; ++i) {
+      ASSERT_EQ(get_rh(a.get(), i), get_rh(b.get(), i));
+      for (int j = 1; j <= a->n_columns; ++j) {
+        ASSERT_EQ(get_mat(a.get(), i, j), get_mat(b.get(), i, j)) << i << "," << j;
+        ASSERT_EQ(vx::mat_get_value(a->matrix, i, j), vx::mat_get_value(b->matrix, i, j));
+      }
+    }
+  }
+}
