@@ -473,7 +473,9 @@ bool shift_columns(model_rec* model, int base, int delta) {
     if (model->branch_modes) fill<unsigned char>(model->branch_modes, base - 1, last - 1, DIR_USE_DEFAULT);
     if (base <= columns) names_shift(model, false, base, delta);
   }
-  if (model->lag_matrix) {
+  // The Lagrangean matrix may not span every column yet; it follows only
+  // changes inside its range (rows.cpp widens it when rows are added).
+  if (model->lag_matrix && base <= model->lag_matrix->columns) {
     int lb = base;
     mat_shift_columns(model->lag_matrix, &lb, delta);
   }
