@@ -6,6 +6,7 @@
 #include "frame/report.hpp"
 #include "frame/utils.hpp"
 #include "frame_fixture.hpp"
+#include "simplex/basis.hpp"
 
 using frame_test::log_capture;
 using frame_test::make;
@@ -317,4 +318,18 @@ TEST(FrameLifecycle, GrowthInitialisesNewSlots) {
   EXPECT_EQ(m->orig_upbo[m->sum_capacity], m->infinity_value);
   EXPECT_TRUE(m->at_lower[m->sum_capacity]);
   EXPECT_EQ(get_Nrows(m), 2);
+}
+
+// State the engine should have cleared is reported and still released.
+TEST(FrameLifecycle, DeleteReportsLeftoverSavedBases) {
+  model_rec* lp = make_lp(2, 2);
+  ASSERT_NE(lp, nullptr);
+  set_outputfile(lp, "/dev/null");
+  log_capture log;
+  log.attach(lp);
+  ASSERT_NE(vx::save_basis(lp), nullptr);
+  ASSERT_NE(vx::save_basis(lp), nullptr);
+  delete_lp(lp);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0], "delete_lp: The stack of saved bases was not empty on delete\n");
 }
