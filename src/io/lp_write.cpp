@@ -1,0 +1,449 @@
+// LP-format writer. It sees the model only through the public getters (and
+// the set store for special ordered sets), so everything is written in the
+// caller's units and signs.
+//
+// The text must read back as the same model, which asks for more than
+// printing each element:
+// - a row with fewer than two terms and no label would read back as a bound,
+//   so such rows get their (generated) name as label;
+// - "+inf..." and "-inf..." scan as infinity, so a sign before such a name is
+//   followed by a blank;
+// - names the format cannot hold (not an identifier, or a section keyword)
+//   are written as generated names, with a warning;
+// - the reader numbers columns in order of first appearance, so the
+//   objective lists (with coefficient 0 where needed) the leading columns
+//   that would otherwise appear out of order or not at all;
+// - a range is written with the row's own right-hand side first, so that
+//   the row keeps its type;
+// - SOS weights and priorities are left out only where the reader gives the
+//   same value back.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "frame/guard.hpp"
+#include "frame/model.hpp"
+#include "frame/report.hpp"
+#include "io/lp_write.hpp"
+#include "mip/sos.hpp"
+#include "vexlin.h"
+
+namespace vx::lp {
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_name_char(char c) {
+  return is_letter(c) || (c >= '0' && c <= '9') || (c != '\0' && std::strchr("_[]{}/.&#$%~'^@", c));
+}
+
+std::string lower(const std::string& s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  return out;
+}
+
+std::string g12(double v, bool plus = false) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, plus ? "%+.12g" : "%.12g", v);
+  return buffer;
+}
+
+std::string generated(char kind, int index) { return std::string(1, kind) + std::to_string(index); }
+
+}  // namespace
+
+bool is_lp_identifier(const std::string& s) {
+  if (s.empty() || !is_letter(s[0])) return false;
+  std::size_t p = 1;
+  while (p < s.size() && is_name_char(s[p])) ++p;
+  if (p == s.size()) return true;
+  // One "<...>" tail at the very end.
+  if (s[p] != '<' || s.back() != '>' || s.size() - p < 3) return false;
+  for (std::size_t q = p + 1; q + 1 < s.size(); ++q)
+    if (!is_name_char(s[q])) return false;
+  return true;
+}
+
+bool is_writable_name(const std::string& s) {
+  if (!is_lp_identifier(s)) return false;
+  const std::string l = lower(s);
+  static const char* const keywords[] = {"int",  "integer",  "sec",      "semi",     "semis",    "sets",
+                                         "min",  "minimise", "minimize", "max",      "maximise", "maximize"};
+  for (const char* k : keywords)
+    if (l == k) return false;
+  if (l.compare(0, 3, "sos") == 0 && l.find_first_not_of("12", 3) == std::string::npos) return false;
+  return true;
+}
+
+namespace {
+
+class lp_writer {
+ public:
+  explicit lp_writer(model_rec* m) : m_(m) {}
+  bool write(FILE* out);
+
+ private:
+  struct term {
+    int column;  // position among the written columns
+    double value;
+  };
+
+  void name_columns();
+  void name_rows();
+  int objective_prefix() const;
+  void put_terms(const std::vector<term>& terms);
+  void put_value(double v);
+  std::string bound_line(int k) const;
+  void put_sos();
+
+  model_rec* m_;
+  std::string text_;
+  double inf_ = 1e30;
+  int rows_ = 0;
+  std::vector<int> columns_;          // written columns (model numbers), in order
+  std::vector<std::string> cname_;    // per written column
+  std::vector<std::string> label_;    // per row, empty = no label
+  std::vector<std::vector<term>> row_terms_;
+  std::vector<bool> had_coef_;
+};
+
+void lp_writer::name_columns() {
+  const int n = (int)columns_.size();
+  std::vector<std::string> names(n);
+  std::unordered_set<std::string> stored;
+  for (int k = 0; k < n; ++k) {
+    const char* s = get_col_name(m_, columns_[k]);
+    names[k] = s ? s : "";
+    if (names[k] != generated('C', columns_[k])) stored.insert(names[k]);
+  }
+  cname_.assign(n, "");
+  std::unordered_set<std::string> used;
+  std::vector<int> replace;
+  for (int k = 0; k < n; ++k) {
+    const bool is_stored = names[k] != generated('C', columns_[k]);
+    const bool keep = is_stored ? is_writable_name(names[k]) : !stored.count(names[k]);
+    if (keep) {
+      cname_[k] = names[k];
+      used.insert(names[k]);
+    } else {
+      replace.push_back(k);
+    }
+  }
+  for (int k : replace) {
+    std::string base = generated('C', columns_[k]), candidate = base;
+    for (int i = 1; used.count(candidate); ++i) candidate = base + "_" + std::to_string(i);
+    used.insert(candidate);
+    cname_[k] = candidate;
+    report(m_, 2, "LP_writefile: column %d name '%s' cannot be written in LP format; written as '%s'\n",
+           columns_[k], names[k].c_str(), candidate.c_str());
+  }
+}
+
+void lp_writer::name_rows() {
+  std::vector<std::string> names(rows_ + 1);
+  std::vector<bool> is_stored(rows_ + 1, false);
+  std::unordered_set<std::string> stored;
+  for (int i = 1; i <= rows_; ++i) {
+    const char* s = get_row_name(m_, i);
+    names[i] = s ? s : "";
+    is_stored[i] = names[i] != generated('R', i);
+    if (is_stored[i]) stored.insert(names[i]);
+  }
+  label_.assign(rows_ + 1, "");
+  std::unordered_set<std::string> used;
+  std::vector<int> replace;
+  for (int i = 1; i <= rows_; ++i) {
+    // Without a label a row of fewer than two terms reads back as a bound.
+    const bool needs_label = is_stored[i] || row_terms_[i].size() < 2;
+    if (!needs_label) continue;
+    const bool keep = is_stored[i] ? is_writable_name(names[i]) : !stored.count(names[i]);
+    if (keep) {
+      label_[i] = names[i];
+      used.insert(names[i]);
+    } else {
+      replace.push_back(i);
+    }
+  }
+  for (int i : replace) {
+    std::string base = generated('R', i), candidate = base;
+    for (int k = 1; used.count(candidate) || stored.count(candidate); ++k)
+      candidate = base + "_" + std::to_string(k);
+    used.insert(candidate);
+    label_[i] = candidate;
+    report(m_, 2, "LP_writefile: row %d name '%s' cannot be written in LP format; written as '%s'\n", i,
+           names[i].c_str(), candidate.c_str());
+  }
+}
+
+// How many leading columns the objective must list so that reading numbers
+// every column as here: the columns after them must first appear, in order,
+// in the rows or bound lines.
+int lp_writer::objective_prefix() const {
+  const int n = (int)columns_.size();
+  const long never = -1;
+  std::vector<long> first(n, never);
+  long counter = 0;
+  for (int i = 1; i <= rows_; ++i)
+    for (const term& t : row_terms_[i])
+      if (first[t.column] == never) first[t.column] = counter++;
+  for (int k = 0; k < n; ++k)
+    if (first[k] == never && !bound_line(k).empty()) first[k] = counter++;
+  int prefix = 0;
+  for (int k = n - 1; k >= 0; --k) {
+    if (first[k] == never || (k + 1 < n && first[k] >= first[k + 1])) {
+      prefix = k + 1;
+      break;
+    }
+  }
+  for (const term& t : row_terms_[0]) prefix = std::max(prefix, t.column + 1);
+  return prefix;
+}
+
+void lp_writer::put_terms(const std::vector<term>& terms) {
+  bool first = true;
+  for (const term& t : terms) {
+    if (!first) text_ += ' ';
+    first = false;
+    const std::string& name = cname_[t.column];
+    // "+inf..." would scan as infinity.
+    const bool gap = lower(name).compare(0, 3, "inf") == 0;
+    if (t.value == -1)
+      text_ += gap ? "- " : "-";
+    else if (t.value == 1)
+      text_ += gap ? "+ " : "+";
+    else
+      text_ += g12(t.value, true) + " ";
+    text_ += name;
+  }
+}
+
+void lp_writer::put_value(double v) {
+  if (std::fabs(v + inf_) < 1)
+    text_ += "-Inf";
+  else if (std::fabs(v - inf_) < 1)
+    text_ += "+Inf";
+  else
+    text_ += g12(v);
+}
+
+std::string lp_writer::bound_line(int k) const {
+  const int j = columns_[k];
+  const double l = get_lowbo(m_, j), u = get_upbo(m_, j);
+  const std::string& name = cname_.empty() ? std::string() : cname_[k];
+  if (l == u) return name + " = " + g12(u) + ";";
+  if (l != 0 && u < inf_) return (l <= -inf_ ? std::string("-Inf") : g12(l)) + " <= " + name + " <= " + g12(u) + ";";
+  if (l != 0) {
+    if (l <= -inf_) return name + " >= -Inf;";
+    if (l >= inf_) return name + " >= +Inf;";
+    return name + " >= " + g12(l) + ";";
+  }
+  if (u < inf_) return name + " <= " + g12(u) + ";";
+  return "";
+}
+
+void lp_writer::put_sos() {
+  sos_group* group = m_->sos_groups;
+  if (!group || group->count == 0) return;
+  std::vector<int> position(m_->n_columns + 1, -1);
+  for (int k = 0; k < (int)columns_.size(); ++k) position[columns_[k]] = k;
+  text_ += "\n/* SOS definitions */\n";
+  for (int s = 0; s < group->count; ++s) {
+    const sos_set* set = group->sets[s];
+    const int number = s + 1;  // the reader's running number of the set
+    std::string name = set->name ? set->name : "";
+    if (!set->name || !*set->name) {
+      name = "SOS";
+    } else if (!is_writable_name(name)) {
+      std::string replacement = "SOS" + std::to_string(number);
+      report(m_, 2, "LP_writefile: SOS name '%s' cannot be written in LP format; written as '%s'\n", name.c_str(),
+             replacement.c_str());
+      name = replacement;
+    }
+    std::string members;
+    int written = 0;
+    const int n = set->members ? set->members[0] : 0;
+    for (int i = 1; i <= n; ++i) {
+      const int c = std::abs(set->members[i]);
+      if (c < 1 || c > m_->n_columns || position[c] < 0) continue;
+      ++written;
+      if (written > 1) members += ",";
+      members += cname_[position[c]];
+      // The reader gives an unweighted member its position in the set.
+      if (set->weights[i] != written) members += ":" + g12(set->weights[i]);
+    }
+    text_ += "SOS\n";
+    // "name:" must be followed by a member; an empty set is named "name::".
+    text_ += name + (written ? ": " : ":: ") + members;
+    text_ += " <= " + std::to_string(set->type);
+    if (set->priority != number) text_ += ":" + std::to_string(set->priority);
+    text_ += ";\n";
+  }
+}
+
+bool lp_writer::write(FILE* out) {
+  if (is_add_rowmode(m_)) {
+    report(m_, 3, "LP_writefile: Cannot write to LP file while in row entry mode.\n");
+    return false;
+  }
+  inf_ = get_infinite(m_);
+  rows_ = get_Nrows(m_);
+  const int n_columns = get_Ncolumns(m_);
+  // Negative halves of split free columns exist only inside a solve.
+  std::vector<int> position(n_columns + 1, -1);
+  for (int j = 1; j <= n_columns; ++j) {
+    if (m_->free_split_map && m_->free_split_map[j] < 0) continue;
+    position[j] = (int)columns_.size();
+    columns_.push_back(j);
+  }
+
+  row_terms_.assign(rows_ + 1, {});
+  had_coef_.assign(rows_ + 1, false);
+  std::vector<double> dense(n_columns + 1);
+  for (int i = 0; i <= rows_; ++i) {
+    if (!get_row(m_, i, dense.data())) return false;
+    for (int j = 1; j <= n_columns; ++j) {
+      if (dense[j] == 0) continue;
+      had_coef_[i] = true;
+      if (position[j] >= 0) row_terms_[i].push_back({position[j], dense[j]});
+    }
+  }
+  name_columns();
+  name_rows();
+
+  // Model name and objective.
+  std::string model_name = get_lp_name(m_) ? get_lp_name(m_) : "";
+  for (std::size_t p; (p = model_name.find("*/")) != std::string::npos;) model_name.replace(p, 2, "* /");
+  if (!model_name.empty()) text_ += "/* " + model_name + " */\n";
+  text_ += model_name.empty() ? "/* Objective function */\n" : "\n/* Objective function */\n";
+  text_ += is_maxim(m_) ? "max: " : "min: ";
+  {
+    const int prefix = objective_prefix();
+    std::vector<term> objective;
+    std::size_t next = 0;
+    for (int k = 0; k < prefix; ++k) {
+      if (next < row_terms_[0].size() && row_terms_[0][next].column == k)
+        objective.push_back(row_terms_[0][next++]);
+      else
+        objective.push_back({k, 0.0});  // declares the column in its place
+    }
+    put_terms(objective);
+    const double constant = get_rh(m_, 0);
+    if (constant != 0) text_ += " " + g12(constant, true);
+    text_ += ";\n";
+  }
+
+  // Constraints.
+  if (rows_ > 0) text_ += "\n/* Constraints */\n";
+  for (int i = 1; i <= rows_; ++i) {
+    const double b = get_rh(m_, i), r = get_rh_range(m_, i);
+    const bool ge = (get_constr_type(m_, i) & 3) == ROW_GE;
+    const bool ranged = r != 0 && r < inf_;
+    const std::string& label = label_[i];
+    if (!label.empty()) text_ += label + ": ";
+    if (columns_.empty()) {
+      // No variable to write: a labelled constant row, and its range as a
+      // second statement on the same label.
+      text_ += "0 ";
+      text_ += r == 0 ? "=" : ge ? ">=" : "<=";
+      text_ += " ";
+      put_value(b);
+      text_ += ";\n";
+      if (ranged) {
+        text_ += label + ": ";
+        text_ += ge ? "<= " : ">= ";
+        put_value(ge ? b + r : b - r);
+        text_ += ";\n";
+      }
+      continue;
+    }
+    if (ranged) {
+      // The row's own side first, so that it reads back with its type.
+      if (std::fabs(b) >= inf_)
+        text_ += b < 0 ? "-Inf" : "+Inf";
+      else
+        text_ += g12(b, true);
+      text_ += ge ? " <= " : " >= ";
+    }
+    if (row_terms_[i].empty())
+      text_ += "0 " + cname_[0];
+    else
+      put_terms(row_terms_[i]);
+    if (ranged) {
+      text_ += ge ? " <= " : " >= ";
+      put_value(ge ? b + r : b - r);
+    } else {
+      text_ += r == 0 ? " = " : ge ? " >= " : " <= ";
+      put_value(b);
+    }
+    text_ += ";\n";
+  }
+
+  // Bounds and declarations.
+  bool header = false;
+  for (int k = 0; k < (int)columns_.size(); ++k) {
+    std::string line = bound_line(k);
+    if (line.empty()) continue;
+    if (!header) text_ += "\n/* Variable bounds */\n";
+    header = true;
+    text_ += line + "\n";
+  }
+  auto declarations = [&](const char* caption, const char* keyword, vbool (*test)(model_rec*, int)) {
+    bool first = true;
+    for (int k = 0; k < (int)columns_.size(); ++k) {
+      if (!test(m_, columns_[k])) continue;
+      if (first) text_ += std::string("\n/* ") + caption + " */\n" + keyword + " " + cname_[k];
+      else text_ += "," + cname_[k];
+      first = false;
+    }
+    if (!first) text_ += ";\n";
+  };
+  declarations("Integer definitions", "int", is_int);
+  declarations("Semi-continuous variables", "sec", is_semicont);
+  put_sos();
+
+  if (std::fwrite(text_.data(), 1, text_.size(), out) != text_.size()) return false;
+  if (std::fflush(out) != 0) return false;
+  return !std::ferror(out);
+}
+
+}  // namespace
+
+bool write_model(model_rec* model, FILE* out) {
+  if (!model || !out) return false;
+  lp_writer writer(model);
+  return writer.write(out);
+}
+
+bool LP_writefile(model_rec* model, const char* filename) {
+  if (!model) return false;
+  if (!filename) return write_model(model, model->output_stream ? model->output_stream : stdout);
+  FILE* f = std::fopen(filename, "w");
+  if (!f) return false;
+  bool ok = write_model(model, f);
+  if (std::fclose(f) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace vx::lp
+
+vbool VX_CALL write_lp(model_rec* lp, const char* filename) {
+  VX_GUARD(lp, "write_lp", VX_FALSE, {
+    if (!lp || !filename) return VX_FALSE;
+    return vx::lp::LP_writefile(lp, filename) ? VX_TRUE : VX_FALSE;
+  });
+}
+
+// The caller's stream is written to directly: the model's report stream stays
+// as it was (a stream the model opened itself is not closed by this call).
+vbool VX_CALL write_LP(model_rec* lp, FILE* output) {
+  VX_GUARD(lp, "write_LP", VX_FALSE, {
+    if (!lp) return VX_FALSE;
+    return vx::lp::write_model(lp, output ? output : stdout) ? VX_TRUE : VX_FALSE;
+  });
+}

@@ -1,0 +1,25 @@
+// LP-format writer entry points.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct model_rec;
+
+namespace vx::lp {
+
+// Writes the model to an open stream; false on a write error or when the
+// model cannot be written (row-entry mode).
+bool write_model(model_rec* model, FILE* out);
+
+// Writes to the named file, or with a null name to the model's output stream
+// (standard output when none is set).
+bool LP_writefile(model_rec* model, const char* filename);
+
+// A whole-string match of the identifier pattern of the format.
+bool is_lp_identifier(const std::string& name);
+// An identifier that is also safe at a line start and before ":" (no section
+// keyword, no "min"/"max" word).
+bool is_writable_name(const std::string& name);
+
+}  // namespace vx::lp
