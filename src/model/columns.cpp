@@ -59,6 +59,7 @@ extern "C" {
 
 VX_API vbool VX_CALL add_columnex(model_rec* lp, int count, const double* column, const int* rowno) {
   VX_GUARD(lp, "add_columnex", kNo, {
+    if (!lp) return kNo;
     if (!grow_col_space(lp, 1)) return kNo;
     int c = lp->n_columns + 1;
     if (lp->presolved_flag) index_map_insert(lp, c, 1, false);
@@ -76,6 +77,7 @@ VX_API vbool VX_CALL add_columnex(model_rec* lp, int count, const double* column
 
 VX_API vbool VX_CALL add_column(model_rec* lp, const double* column) {
   VX_GUARD(lp, "add_column", kNo, {
+    if (!lp) return kNo;
     if (lp->free_split_map) {
       // Helper columns of split free variables are the solver's own; a
       // model that grows gets its caller's columns back first.
@@ -89,6 +91,7 @@ VX_API vbool VX_CALL add_column(model_rec* lp, const double* column) {
 
 VX_API vbool VX_CALL str_add_column(model_rec* lp, const char* col_string) {
   VX_GUARD(lp, "str_add_column", kNo, {
+    if (!lp) return kNo;
     std::vector<double> v(lp->n_rows + 1, 0.0);
     const char* rest = nullptr;
     if (!parse_numbers(col_string, lp->n_rows + 1, v.data(), &rest)) {
@@ -102,6 +105,7 @@ VX_API vbool VX_CALL str_add_column(model_rec* lp, const char* col_string) {
 
 VX_API vbool VX_CALL set_columnex(model_rec* lp, int colnr, int count, const double* column, const int* rowno) {
   VX_GUARD(lp, "set_columnex", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "set_columnex: Column %d out of range\n", colnr);
       return kNo;
@@ -114,6 +118,7 @@ VX_API vbool VX_CALL set_columnex(model_rec* lp, int colnr, int count, const dou
 
 VX_API vbool VX_CALL set_column(model_rec* lp, int colnr, const double* column) {
   VX_GUARD(lp, "set_column", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "set_column: Column %d out of range\n", colnr);
       return kNo;
@@ -127,6 +132,7 @@ VX_API vbool VX_CALL set_column(model_rec* lp, int colnr, const double* column) 
 
 VX_API vbool VX_CALL get_column(model_rec* lp, int colnr, double* column) {
   VX_GUARD(lp, "get_column", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "get_column: Column %d out of range\n", colnr);
       return kNo;
@@ -149,6 +155,7 @@ VX_API vbool VX_CALL get_column(model_rec* lp, int colnr, double* column) {
 
 VX_API vbool VX_CALL del_column(model_rec* lp, int colnr) {
   VX_GUARD(lp, "del_column", kNo, {
+    if (!lp) return kNo;
     int c = colnr < 0 ? -colnr : colnr;
     if (c < 1 || c > lp->n_columns) {
       report(lp, 3, "del_column: Column %d out of range\n", colnr);
@@ -173,6 +180,7 @@ VX_API vbool VX_CALL del_column(model_rec* lp, int colnr) {
 
 VX_API vbool VX_CALL set_upbo(model_rec* lp, int colnr, double value) {
   VX_GUARD(lp, "set_upbo", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "set_upbo: Column %d out of range\n", colnr);
       return kNo;
@@ -194,6 +202,7 @@ VX_API vbool VX_CALL set_upbo(model_rec* lp, int colnr, double value) {
 
 VX_API double VX_CALL get_upbo(model_rec* lp, int colnr) {
   VX_GUARD(lp, "get_upbo", 0.0, {
+    if (!lp) return 0.0;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "get_upbo: Column %d out of range\n", colnr);
       return 0.0;
@@ -205,6 +214,7 @@ VX_API double VX_CALL get_upbo(model_rec* lp, int colnr) {
 
 VX_API vbool VX_CALL set_lowbo(model_rec* lp, int colnr, double value) {
   VX_GUARD(lp, "set_lowbo", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "set_lowbo: Column %d out of range\n", colnr);
       return kNo;
@@ -226,6 +236,7 @@ VX_API vbool VX_CALL set_lowbo(model_rec* lp, int colnr, double value) {
 
 VX_API double VX_CALL get_lowbo(model_rec* lp, int colnr) {
   VX_GUARD(lp, "get_lowbo", 0.0, {
+    if (!lp) return 0.0;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "get_lowbo: Column %d out of range\n", colnr);
       return 0.0;
@@ -237,6 +248,7 @@ VX_API double VX_CALL get_lowbo(model_rec* lp, int colnr) {
 
 VX_API vbool VX_CALL set_bounds(model_rec* lp, int colnr, double lower, double upper) {
   VX_GUARD(lp, "set_bounds", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "set_bounds: Column %d out of range\n", colnr);
       return kNo;
@@ -256,6 +268,7 @@ VX_API vbool VX_CALL set_bounds(model_rec* lp, int colnr, double lower, double u
 
 VX_API vbool VX_CALL set_free(model_rec* lp, int colnr) {
   VX_GUARD(lp, "set_free", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "set_free: Column %d out of range\n", colnr);
       return kNo;
@@ -266,6 +279,7 @@ VX_API vbool VX_CALL set_free(model_rec* lp, int colnr) {
 
 VX_API vbool VX_CALL is_free(model_rec* lp, int colnr) {
   VX_GUARD(lp, "is_free", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "is_free: Column %d out of range\n", colnr);
       return kNo;
@@ -278,6 +292,7 @@ VX_API vbool VX_CALL is_free(model_rec* lp, int colnr) {
 
 VX_API vbool VX_CALL is_negative(model_rec* lp, int colnr) {
   VX_GUARD(lp, "is_negative", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "is_negative: Column %d out of range\n", colnr);
       return kNo;
@@ -291,6 +306,7 @@ VX_API vbool VX_CALL is_negative(model_rec* lp, int colnr) {
 
 VX_API vbool VX_CALL set_int(model_rec* lp, int colnr, vbool must_be_int) {
   VX_GUARD(lp, "set_int", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "set_int: Column %d out of range\n", colnr);
       return kNo;
@@ -312,6 +328,7 @@ VX_API vbool VX_CALL set_int(model_rec* lp, int colnr, vbool must_be_int) {
 
 VX_API vbool VX_CALL is_int(model_rec* lp, int colnr) {
   VX_GUARD(lp, "is_int", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "is_int: Column %d out of range\n", colnr);
       return kNo;
@@ -324,6 +341,7 @@ VX_API vbool VX_CALL is_int(model_rec* lp, int colnr) {
 
 VX_API vbool VX_CALL set_binary(model_rec* lp, int colnr, vbool must_be_bin) {
   VX_GUARD(lp, "set_binary", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "set_binary: Column %d out of range\n", colnr);
       return kNo;
@@ -336,6 +354,7 @@ VX_API vbool VX_CALL set_binary(model_rec* lp, int colnr, vbool must_be_bin) {
 
 VX_API vbool VX_CALL is_binary(model_rec* lp, int colnr) {
   VX_GUARD(lp, "is_binary", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "is_binary: Column %d out of range\n", colnr);
       return kNo;
@@ -349,6 +368,7 @@ VX_API vbool VX_CALL is_binary(model_rec* lp, int colnr) {
 
 VX_API vbool VX_CALL set_semicont(model_rec* lp, int colnr, vbool must_be_sc) {
   VX_GUARD(lp, "set_semicont", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "set_semicont: Column %d out of range\n", colnr);
       return kNo;
@@ -369,6 +389,7 @@ VX_API vbool VX_CALL set_semicont(model_rec* lp, int colnr, vbool must_be_sc) {
 
 VX_API vbool VX_CALL is_semicont(model_rec* lp, int colnr) {
   VX_GUARD(lp, "is_semicont", kNo, {
+    if (!lp) return kNo;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "is_semicont: Column %d out of range\n", colnr);
       return kNo;
@@ -381,6 +402,7 @@ VX_API vbool VX_CALL is_semicont(model_rec* lp, int colnr) {
 
 VX_API vbool VX_CALL set_var_weights(model_rec* lp, double* weights) {
   VX_GUARD(lp, "set_var_weights", kNo, {
+    if (!lp) return kNo;
     if (lp->branch_priority) free_array(lp, &lp->branch_priority);
     if (!weights) return kYes;
     int cap = lp->column_capacity > lp->n_columns ? lp->column_capacity : lp->n_columns;
@@ -393,6 +415,7 @@ VX_API vbool VX_CALL set_var_weights(model_rec* lp, double* weights) {
 
 VX_API int VX_CALL get_var_priority(model_rec* lp, int colnr) {
   VX_GUARD(lp, "get_var_priority", 0, {
+    if (!lp) return 0;
     if (!col_ok(lp, colnr)) {
       report(lp, 3, "get_var_priority: Column %d out of range\n", colnr);
       return 0;
@@ -405,6 +428,7 @@ VX_API int VX_CALL get_var_priority(model_rec* lp, int colnr) {
 
 VX_API vbool VX_CALL is_feasible(model_rec* lp, const double* values, double threshold) {
   VX_GUARD(lp, "is_feasible", kNo, {
+    if (!lp) return kNo;
     if (!values) return kNo;
     int rows = lp->n_rows;
     for (int j = 1; j <= lp->n_columns; ++j) {
@@ -442,6 +466,7 @@ VX_API vbool VX_CALL is_feasible(model_rec* lp, const double* values, double thr
 
 VX_API int VX_CALL column_in_lp(model_rec* lp, const double* column) {
   VX_GUARD(lp, "column_in_lp", 0, {
+    if (!lp) return 0;
     if (!column) return 0;
     int count = 0;
     for (int i = 0; i <= lp->n_rows; ++i)

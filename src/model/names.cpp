@@ -278,6 +278,7 @@ extern "C" {
 
 VX_API vbool VX_CALL set_lp_name(model_rec* lp, const char* name) {
   VX_GUARD(lp, "set_lp_name", kNo, {
+    if (!lp) return kNo;
     std::free(lp->model_name);
     lp->model_name = nullptr;
     if (name) {
@@ -291,10 +292,11 @@ VX_API vbool VX_CALL set_lp_name(model_rec* lp, const char* name) {
   });
 }
 
-VX_API const char* VX_CALL get_lp_name(model_rec* lp) { return lp->model_name ? lp->model_name : ""; }
+VX_API const char* VX_CALL get_lp_name(model_rec* lp) { return lp && lp->model_name ? lp->model_name : ""; }
 
 VX_API vbool VX_CALL set_row_name(model_rec* lp, int rownr, const char* new_name) {
   VX_GUARD(lp, "set_row_name", kNo, {
+    if (!lp) return kNo;
     if (rownr < 0 || rownr > lp->n_rows + 1) {
       report(lp, 3, "set_row_name: Row %d out of range", rownr);
       return kNo;
@@ -312,6 +314,7 @@ VX_API vbool VX_CALL set_row_name(model_rec* lp, int rownr, const char* new_name
 
 VX_API vbool VX_CALL set_col_name(model_rec* lp, int colnr, const char* new_name) {
   VX_GUARD(lp, "set_col_name", kNo, {
+    if (!lp) return kNo;
     if (colnr < 1 || colnr > lp->n_columns + 1) {
       report(lp, 3, "set_col_name: Column %d out of range", colnr);
       return kNo;
@@ -329,6 +332,7 @@ VX_API vbool VX_CALL set_col_name(model_rec* lp, int colnr, const char* new_name
 
 VX_API const char* VX_CALL get_row_name(model_rec* lp, int rownr) {
   VX_GUARD(lp, "get_row_name", static_cast<const char*>(nullptr), {
+    if (!lp) return static_cast<const char*>(nullptr);
     if (rownr < 0 || rownr > lp->n_rows + 1) {
       report(lp, 3, "get_row_name: Row %d out of range", rownr);
       return static_cast<const char*>(nullptr);
@@ -339,6 +343,7 @@ VX_API const char* VX_CALL get_row_name(model_rec* lp, int rownr) {
 
 VX_API const char* VX_CALL get_col_name(model_rec* lp, int colnr) {
   VX_GUARD(lp, "get_col_name", static_cast<const char*>(nullptr), {
+    if (!lp) return static_cast<const char*>(nullptr);
     if (colnr < 1 || colnr > lp->n_columns + 1) {
       report(lp, 3, "get_col_name: Column %d out of range", colnr);
       return static_cast<const char*>(nullptr);
@@ -348,15 +353,18 @@ VX_API const char* VX_CALL get_col_name(model_rec* lp, int colnr) {
 }
 
 VX_API const char* VX_CALL get_origrow_name(model_rec* lp, int rownr) {
-  VX_GUARD(lp, "get_origrow_name", static_cast<const char*>(nullptr), { return row_name_of(lp, rownr); });
+  VX_GUARD(lp, "get_origrow_name", static_cast<const char*>(nullptr), {
+    if (!lp) return static_cast<const char*>(nullptr); return row_name_of(lp, rownr); });
 }
 
 VX_API const char* VX_CALL get_origcol_name(model_rec* lp, int colnr) {
-  VX_GUARD(lp, "get_origcol_name", static_cast<const char*>(nullptr), { return col_name_of(lp, colnr); });
+  VX_GUARD(lp, "get_origcol_name", static_cast<const char*>(nullptr), {
+    if (!lp) return static_cast<const char*>(nullptr); return col_name_of(lp, colnr); });
 }
 
 VX_API int VX_CALL get_nameindex(model_rec* lp, const char* varname, vbool isrow) {
-  VX_GUARD(lp, "get_nameindex", -1, { return isrow ? lookup_row(lp, varname) : find_var(lp, varname, false); });
+  VX_GUARD(lp, "get_nameindex", -1, {
+    if (!lp) return -1; return isrow ? lookup_row(lp, varname) : find_var(lp, varname, false); });
 }
 
 }  // extern "C"

@@ -117,6 +117,7 @@ extern "C" {
 
 VX_API vbool VX_CALL set_add_rowmode(model_rec* lp, vbool turnon) {
   VX_GUARD(lp, "set_add_rowmode", kNo, {
+    if (!lp) return kNo;
     sparse_matrix* m = lp->matrix;
     if (turnon) {
       if (m->row_mode || mat_element_count(m) != 0) return kNo;
@@ -127,7 +128,7 @@ VX_API vbool VX_CALL set_add_rowmode(model_rec* lp, vbool turnon) {
   });
 }
 
-VX_API vbool VX_CALL is_add_rowmode(model_rec* lp) { return lp->matrix && lp->matrix->row_mode ? kYes : kNo; }
+VX_API vbool VX_CALL is_add_rowmode(model_rec* lp) { return lp && lp->matrix && lp->matrix->row_mode ? kYes : kNo; }
 
 // ---- objective ----
 
@@ -138,6 +139,7 @@ VX_API vbool VX_CALL set_obj(model_rec* lp, int colnr, double value) {
 
 VX_API vbool VX_CALL set_obj_fnex(model_rec* lp, int count, const double* row, const int* colno) {
   VX_GUARD(lp, "set_obj_fnex", kNo, {
+    if (!lp) return kNo;
     if (!colno) count = lp->n_columns;
     if (colno && (count < 0 || count > lp->n_columns)) {
       report(lp, 3, "set_obj_fnex: Invalid count %d\n", count);
@@ -152,6 +154,7 @@ VX_API vbool VX_CALL set_obj_fn(model_rec* lp, const double* row) { return set_o
 
 VX_API vbool VX_CALL str_set_obj_fn(model_rec* lp, const char* row_string) {
   VX_GUARD(lp, "str_set_obj_fn", kNo, {
+    if (!lp) return kNo;
     std::vector<double> v(lp->n_columns + 1, 0.0);
     const char* rest = nullptr;
     if (!parse_numbers(row_string, lp->n_columns, v.data() + 1, &rest)) {
@@ -168,6 +171,7 @@ VX_API vbool VX_CALL str_set_obj_fn(model_rec* lp, const char* row_string) {
 VX_API vbool VX_CALL add_constraintex(model_rec* lp, int count, const double* row, const int* colno, int constr_type,
                                       double rh) {
   VX_GUARD(lp, "add_constraintex", kNo, {
+    if (!lp) return kNo;
     if (constr_type < ROW_LE || constr_type > ROW_EQ) {
       report(lp, 3, "add_constraintex: Invalid %d constraint type\n", constr_type);
       return kNo;
@@ -199,6 +203,7 @@ VX_API vbool VX_CALL add_constraint(model_rec* lp, const double* row, int constr
 
 VX_API vbool VX_CALL str_add_constraint(model_rec* lp, const char* row_string, int constr_type, double rh) {
   VX_GUARD(lp, "str_add_constraint", kNo, {
+    if (!lp) return kNo;
     std::vector<double> v(lp->n_columns + 1, 0.0);
     const char* rest = nullptr;
     if (!parse_numbers(row_string, lp->n_columns, v.data() + 1, &rest)) {
@@ -212,6 +217,7 @@ VX_API vbool VX_CALL str_add_constraint(model_rec* lp, const char* row_string, i
 
 VX_API vbool VX_CALL set_rowex(model_rec* lp, int rownr, int count, const double* row, const int* colno) {
   VX_GUARD(lp, "set_rowex", kNo, {
+    if (!lp) return kNo;
     if (!row_ok(lp, rownr)) {
       report(lp, 3, "set_rowex: Row %d out of range\n", rownr);
       return kNo;
@@ -224,6 +230,7 @@ VX_API vbool VX_CALL set_rowex(model_rec* lp, int rownr, int count, const double
 
 VX_API vbool VX_CALL set_row(model_rec* lp, int rownr, const double* row) {
   VX_GUARD(lp, "set_row", kNo, {
+    if (!lp) return kNo;
     if (!row_ok(lp, rownr)) {
       report(lp, 3, "set_row: Row %d out of range\n", rownr);
       return kNo;
@@ -236,6 +243,7 @@ VX_API vbool VX_CALL set_row(model_rec* lp, int rownr, const double* row) {
 
 VX_API vbool VX_CALL del_constraint(model_rec* lp, int rownr) {
   VX_GUARD(lp, "del_constraint", kNo, {
+    if (!lp) return kNo;
     int r = rownr < 0 ? -rownr : rownr;
     if (r < 1 || r > lp->n_rows) {
       report(lp, 3, "del_constraint: Attempt to delete non-existing constraint %d\n", rownr);
@@ -258,6 +266,7 @@ VX_API vbool VX_CALL del_constraint(model_rec* lp, int rownr) {
 
 VX_API vbool VX_CALL get_row(model_rec* lp, int rownr, double* row) {
   VX_GUARD(lp, "get_row", kNo, {
+    if (!lp) return kNo;
     if (!row_ok(lp, rownr)) {
       report(lp, 3, "get_row: Row %d out of range\n", rownr);
       return kNo;
@@ -288,6 +297,7 @@ VX_API vbool VX_CALL get_row(model_rec* lp, int rownr, double* row) {
 
 VX_API vbool VX_CALL set_mat(model_rec* lp, int row, int column, double value) {
   VX_GUARD(lp, "set_mat", kNo, {
+    if (!lp) return kNo;
     if (!row_ok(lp, row)) {
       report(lp, 3, "set_mat: Row %d out of range\n", row);
       return kNo;
@@ -306,6 +316,7 @@ VX_API vbool VX_CALL set_mat(model_rec* lp, int row, int column, double value) {
 
 VX_API double VX_CALL get_mat(model_rec* lp, int row, int column) {
   VX_GUARD(lp, "get_mat", 0.0, {
+    if (!lp) return 0.0;
     if (!row_ok(lp, row)) {
       report(lp, 3, "get_mat: Row %d out of range", row);
       return 0.0;
@@ -326,6 +337,7 @@ VX_API double VX_CALL get_mat(model_rec* lp, int row, int column) {
 
 VX_API double VX_CALL get_mat_byindex(model_rec* lp, int matindex, vbool isrow, vbool adjustsign) {
   VX_GUARD(lp, "get_mat_byindex", 0.0, {
+    if (!lp) return 0.0;
     int r = 0, c = 0;
     double v = 0;
     if (!mat_element_at(lp->matrix, matindex, isrow != 0, &r, &c, &v)) {
@@ -347,6 +359,7 @@ VX_API double VX_CALL get_mat_byindex(model_rec* lp, int matindex, vbool isrow, 
 
 VX_API vbool VX_CALL set_rh(model_rec* lp, int row, double value) {
   VX_GUARD(lp, "set_rh", kNo, {
+    if (!lp) return kNo;
     if (!row_ok(lp, row)) {
       report(lp, 3, "set_rh: Row %d out of range\n", row);
       return kNo;
@@ -358,6 +371,7 @@ VX_API vbool VX_CALL set_rh(model_rec* lp, int row, double value) {
 
 VX_API double VX_CALL get_rh(model_rec* lp, int row) {
   VX_GUARD(lp, "get_rh", 0.0, {
+    if (!lp) return 0.0;
     if (!row_ok(lp, row)) {
       report(lp, 3, "get_rh: Row %d out of range", row);
       return 0.0;
@@ -368,6 +382,7 @@ VX_API double VX_CALL get_rh(model_rec* lp, int row) {
 
 VX_API vbool VX_CALL set_rh_vec(model_rec* lp, const double* rh) {
   VX_GUARD(lp, "set_rh_vec", kNo, {
+    if (!lp) return kNo;
     if (!rh) return kNo;
     for (int i = 1; i <= lp->n_rows; ++i) lp->orig_rhs[i] = stored_rhs(lp, i, rh[i]);
     return kYes;
@@ -376,6 +391,7 @@ VX_API vbool VX_CALL set_rh_vec(model_rec* lp, const double* rh) {
 
 VX_API vbool VX_CALL str_set_rh_vec(model_rec* lp, const char* rh_string) {
   VX_GUARD(lp, "str_set_rh_vec", kNo, {
+    if (!lp) return kNo;
     std::vector<double> v(lp->n_rows + 1, 0.0);
     const char* rest = nullptr;
     if (!parse_numbers(rh_string, lp->n_rows, v.data() + 1, &rest)) {
@@ -389,6 +405,7 @@ VX_API vbool VX_CALL str_set_rh_vec(model_rec* lp, const char* rh_string) {
 
 VX_API vbool VX_CALL set_rh_range(model_rec* lp, int row, double deltavalue) {
   VX_GUARD(lp, "set_rh_range", kNo, {
+    if (!lp) return kNo;
     if (row < 1 || row > lp->n_rows) {
       report(lp, 3, "set_rh_range: Row %d out of range", row);
       return kNo;
@@ -404,6 +421,7 @@ VX_API vbool VX_CALL set_rh_range(model_rec* lp, int row, double deltavalue) {
 
 VX_API double VX_CALL get_rh_range(model_rec* lp, int row) {
   VX_GUARD(lp, "get_rh_range", 0.0, {
+    if (!lp) return 0.0;
     if (!row_ok(lp, row)) {
       report(lp, 3, "get_rh_range: row %d out of range\n", row);
       return 0.0;
@@ -418,6 +436,7 @@ VX_API double VX_CALL get_rh_range(model_rec* lp, int row) {
 
 VX_API vbool VX_CALL set_constr_type(model_rec* lp, int row, int con_type) {
   VX_GUARD(lp, "set_constr_type", kNo, {
+    if (!lp) return kNo;
     if (row < 1 || row > lp->n_rows + 1) {
       report(lp, 3, "set_constr_type: Row %d out of range\n", row);
       return kNo;
@@ -450,6 +469,7 @@ VX_API vbool VX_CALL set_constr_type(model_rec* lp, int row, int con_type) {
 
 VX_API vbool VX_CALL is_constr_type(model_rec* lp, int row, int mask) {
   VX_GUARD(lp, "is_constr_type", kNo, {
+    if (!lp) return kNo;
     if (!row_ok(lp, row)) {
       report(lp, 3, "is_constr_type: Row %d out of range\n", row);
       return kNo;
@@ -460,6 +480,7 @@ VX_API vbool VX_CALL is_constr_type(model_rec* lp, int row, int mask) {
 
 VX_API int VX_CALL get_constr_type(model_rec* lp, int row) {
   VX_GUARD(lp, "get_constr_type", -1, {
+    if (!lp) return -1;
     if (!row_ok(lp, row)) {
       report(lp, 3, "get_constr_type: Row %d out of range\n", row);
       return -1;
@@ -470,6 +491,7 @@ VX_API int VX_CALL get_constr_type(model_rec* lp, int row) {
 
 VX_API vbool VX_CALL set_sense(model_rec* lp, vbool maximize) {
   VX_GUARD(lp, "set_sense", kNo, {
+    if (!lp) return kNo;
     bool maxim = maximize == 1;
     bool now = (lp->row_type[0] & ROW_GE) != 0;
     if (maxim != now) {
@@ -484,16 +506,18 @@ VX_API vbool VX_CALL set_sense(model_rec* lp, vbool maximize) {
 VX_API vbool VX_CALL set_maxim(model_rec* lp) { return set_sense(lp, 1); }
 VX_API vbool VX_CALL set_minim(model_rec* lp) { return set_sense(lp, 0); }
 
-VX_API vbool VX_CALL is_maxim(model_rec* lp) { return lp->row_type && (lp->row_type[0] & ROW_GE) ? kYes : kNo; }
+VX_API vbool VX_CALL is_maxim(model_rec* lp) { return lp && lp->row_type && (lp->row_type[0] & ROW_GE) ? kYes : kNo; }
 
 // ---- Lagrangean rows ----
 
 VX_API vbool VX_CALL add_lag_con(model_rec* lp, const double* row, int con_type, double rhs) {
-  VX_GUARD(lp, "add_lag_con", kNo, { return add_lag_row(lp, row, con_type, rhs); });
+  VX_GUARD(lp, "add_lag_con", kNo, {
+    if (!lp) return kNo; return add_lag_row(lp, row, con_type, rhs); });
 }
 
 VX_API vbool VX_CALL str_add_lag_con(model_rec* lp, const char* row_string, int con_type, double rhs) {
   VX_GUARD(lp, "str_add_lag_con", kNo, {
+    if (!lp) return kNo;
     std::vector<double> v(lp->n_columns + 1, 0.0);
     const char* rest = nullptr;
     if (!parse_numbers(row_string, lp->n_columns, v.data() + 1, &rest)) {
