@@ -730,11 +730,11 @@ int VX_CALL get_Nrows(model_rec* lp) { return lp ? lp->n_rows : 0; }
 int VX_CALL get_Ncolumns(model_rec* lp) { return lp ? lp->n_columns : 0; }
 int VX_CALL get_Norig_rows(model_rec* lp) {
   if (!lp) return 0;
-  return lp->presolved_flag && lp->index_map ? lp->index_map->original_rows : lp->n_rows;
+  return norig_rows(lp);  // the original count while presolve keeps index maps
 }
 int VX_CALL get_Norig_columns(model_rec* lp) {
   if (!lp) return 0;
-  return lp->presolved_flag && lp->index_map ? lp->index_map->original_columns : lp->n_columns;
+  return norig_columns(lp);
 }
 int VX_CALL get_Lrows(model_rec* lp) { return lp && lp->lag_matrix ? lp->lag_matrix->rows : 0; }
 int VX_CALL get_nonzeros(model_rec* lp) { return lp && lp->matrix ? mat_element_count(lp->matrix) : 0; }
