@@ -296,6 +296,7 @@ void lp_parser::statement(const std::string* label, side& left, int op, side& ri
     row_record& r = store_.rows[row];
     r.op = negated ? mirrored(op) : op;
     r.rhs = negated ? -rhs : rhs;
+    if (r.rhs == 0) r.rhs = 0;  // no -0
     if (has_range) range_on_row(row, range_op, range_value - right.constants());
     return;
   }

@@ -49,6 +49,7 @@ std::string lower(const std::string& s) {
 }
 
 std::string g12(double v, bool plus = false) {
+  if (v == 0) v = 0;  // no "-0"
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, plus ? "%+.12g" : "%.12g", v);
   return buffer;
@@ -70,12 +71,17 @@ bool is_lp_identifier(const std::string& s) {
   return true;
 }
 
-bool is_writable_name(const std::string& s) {
+bool is_writable_name(const std::string& s, bool as_label) {
   if (!is_lp_identifier(s)) return false;
   const std::string l = lower(s);
-  static const char* const keywords[] = {"int",  "integer",  "sec",      "semi",     "semis",    "sets",
-                                         "min",  "minimise", "minimize", "max",      "maximise", "maximize"};
-  for (const char* k : keywords)
+  // Before ":" only the objective keywords are taken otherwise; at a line
+  // start (bound lines) the section keywords are too.
+  static const char* const objective[] = {"min", "minimise", "minimize", "max", "maximise", "maximize"};
+  for (const char* k : objective)
+    if (l == k) return false;
+  if (as_label) return true;
+  static const char* const sections[] = {"int", "integer", "sec", "semi", "semis", "sets"};
+  for (const char* k : sections)
     if (l == k) return false;
   if (l.compare(0, 3, "sos") == 0 && l.find_first_not_of("12", 3) == std::string::npos) return false;
   return true;
@@ -127,7 +133,7 @@ void lp_writer::name_columns() {
   std::vector<int> replace;
   for (int k = 0; k < n; ++k) {
     const bool is_stored = names[k] != generated('C', columns_[k]);
-    const bool keep = is_stored ? is_writable_name(names[k]) : !stored.count(names[k]);
+    const bool keep = is_stored ? is_writable_name(names[k], false) : !stored.count(names[k]);
     if (keep) {
       cname_[k] = names[k];
       used.insert(names[k]);
@@ -162,7 +168,7 @@ void lp_writer::name_rows() {
     // Without a label a row of fewer than two terms reads back as a bound.
     const bool needs_label = is_stored[i] || row_terms_[i].size() < 2;
     if (!needs_label) continue;
-    const bool keep = is_stored[i] ? is_writable_name(names[i]) : !stored.count(names[i]);
+    const bool keep = is_stored[i] ? is_writable_name(names[i], true) : !stored.count(names[i]);
     if (keep) {
       label_[i] = names[i];
       used.insert(names[i]);
@@ -259,7 +265,7 @@ void lp_writer::put_sos() {
     std::string name = set->name ? set->name : "";
     if (!set->name || !*set->name) {
       name = "SOS";
-    } else if (!is_writable_name(name)) {
+    } else if (!is_writable_name(name, true)) {
       std::string replacement = "SOS" + std::to_string(number);
       report(m_, 2, "LP_writefile: SOS name '%s' cannot be written in LP format; written as '%s'\n", name.c_str(),
              replacement.c_str());

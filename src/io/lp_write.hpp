@@ -18,8 +18,9 @@ bool LP_writefile(model_rec* model, const char* filename);
 
 // A whole-string match of the identifier pattern of the format.
 bool is_lp_identifier(const std::string& name);
-// An identifier that is also safe at a line start and before ":" (no section
-// keyword, no "min"/"max" word).
-bool is_writable_name(const std::string& name);
+// An identifier that reads back as itself: as a label (before ":") it must
+// not be a "min"/"max" word; as a column name, which may begin a line, not
+// a section keyword either.
+bool is_writable_name(const std::string& name, bool as_label);
 
 }  // namespace vx::lp
