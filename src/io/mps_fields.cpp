@@ -20,25 +20,35 @@ std::string_view columns_of(std::string_view line, size_t first, size_t width) {
 
 // A name field of the fixed format: trailing blanks go, leading and inner
 // blanks stay.
-std::string fixed_name(std::string_view line, size_t first) {
+void fixed_name(std::string_view line, size_t first, std::string& into) {
   std::string_view s = columns_of(line, first, 8);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
+  into.assign(s.data(), s.size());
+}
+
+// Empties the fields, keeping the strings' storage for the next line.
+void reset(mps_fields& f) {
+  f.items = 0;
+  f.f1.clear();
+  f.f2.clear();
+  f.f3.clear();
+  f.f5.clear();
+  f.f4 = f.f6 = 0;
 }
 
 // A number field of the fixed format: every white-space character inside the
 // field is dropped first; nothing left means 0.
 bool fixed_number(std::string_view line, size_t first, double& value) {
   std::string_view s = columns_of(line, first, 15);
-  std::string packed;
-  packed.reserve(s.size());
+  char packed[16];
+  size_t n = 0;
   for (char c : s)
-    if (!is_white(c)) packed.push_back(c);
-  if (packed.empty()) {
+    if (!is_white(c)) packed[n++] = c;
+  if (n == 0) {
     value = 0;
     return true;
   }
-  return mps_parse_number(packed, value);
+  return mps_parse_number(std::string_view(packed, n), value);
 }
 
 void upper_case(std::string& s) {
@@ -49,16 +59,24 @@ void upper_case(std::string& s) {
 }  // namespace
 
 bool mps_read_line(FILE* stream, std::string& line, bool& error) {
+  // Whole lines, gathered in chunks; a NUL byte inside a line stays data.
   line.clear();
   error = false;
-  int c;
+  char chunk[4096];
+  size_t n = 0;
   bool any = false;
-  while ((c = std::getc(stream)) != EOF) {
+  int c;
+  while ((c = getc_unlocked(stream)) != EOF) {
     any = true;
-    if (c == '\n') return true;
-    line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+    chunk[n++] = static_cast<char>(c);
+    if (n == sizeof chunk) {
+      line.append(chunk, n);
+      n = 0;
+    }
   }
-  if (std::ferror(stream)) error = true;
+  line.append(chunk, n);
+  if (c == EOF && std::ferror(stream)) error = true;
   return any;
 }
 
@@ -102,7 +120,7 @@ bool mps_parse_number(std::string_view text, double& value) {
 }
 
 mps_split_result mps_split_fixed(std::string_view line, mps_fields& out) {
-  out = mps_fields{};
+  reset(out);
   if (line.empty()) return mps_split_result::ok;
   out.items = 1;
   {
@@ -111,14 +129,14 @@ mps_split_result mps_split_fixed(std::string_view line, mps_fields& out) {
     while (a < code.size() && code[a] == ' ') ++a;
     size_t b = a;
     while (b < code.size() && code[b] != ' ') ++b;
-    out.f1 = std::string(code.substr(a, b - a));
+    out.f1.assign(code.data() + a, b - a);
   }
   if (line.size() >= 5) {
-    out.f2 = fixed_name(line, 5);
+    fixed_name(line, 5, out.f2);
     out.items = 2;
   }
   if (line.size() >= 15) {
-    out.f3 = fixed_name(line, 15);
+    fixed_name(line, 15, out.f3);
     out.items = 3;
   }
   if (line.size() >= 25) {
@@ -126,7 +144,7 @@ mps_split_result mps_split_fixed(std::string_view line, mps_fields& out) {
     out.items = 4;
   }
   if (line.size() >= 40) {
-    out.f5 = fixed_name(line, 40);
+    fixed_name(line, 40, out.f5);
     out.items = 5;
   }
   if (line.size() >= 50) {
@@ -137,8 +155,9 @@ mps_split_result mps_split_fixed(std::string_view line, mps_fields& out) {
 }
 
 mps_split_result mps_split_free(std::string_view line, mps_section section, mps_fields& out) {
-  out = mps_fields{};
-  std::vector<std::string_view> words;
+  reset(out);
+  thread_local std::vector<std::string_view> words;
+  words.clear();
   for (size_t i = 0; i < line.size();) {
     while (i < line.size() && line[i] == ' ') ++i;
     if (i >= line.size()) break;
@@ -150,7 +169,8 @@ mps_split_result mps_split_free(std::string_view line, mps_section section, mps_
   size_t next = 0;
   auto take = [&](std::string& into) {
     if (next >= words.size()) return false;
-    into = std::string(words[next++]);
+    into.assign(words[next].data(), words[next].size());
+    ++next;
     return true;
   };
 

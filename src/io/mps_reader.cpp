@@ -91,6 +91,7 @@ class mps_reader {
   bool n_row_notice_given_ = false;
   bool unknown_row_notice_given_ = false;
   std::unordered_set<std::string> ignored_rows_;
+  mps_fields fields_;  // reused from line to line
 
   // The column being collected: its name and entries, ascending by row.
   bool collecting_ = false;
@@ -230,7 +231,7 @@ bool mps_reader::data(const std::string& line) {
     size_t b = line.find(' ', a);
     return objsense_word(line.substr(a, b == std::string::npos ? std::string::npos : b - a));
   }
-  mps_fields f;
+  mps_fields& f = fields_;
   mps_split_result r = format_ == MPS_FIXED ? mps_split_fixed(line, f) : mps_split_free(line, section_, f);
   if (r != mps_split_result::ok) {
     report(model_, 3, "Syntax error on line %d: %s\n", line_no_, line.c_str());

@@ -15,6 +15,7 @@
 #include "frame/report.hpp"
 #include "io/mps_io.hpp"
 #include "mip/sos.hpp"
+#include "model/matrix.hpp"
 
 namespace vx {
 
@@ -103,7 +104,7 @@ void mps_writer::bounds_of(int j, bool empty, std::vector<std::string>& lines) {
   const double l = get_lowbo(lp_, j), u = get_upbo(lp_, j);
   const bool sc = is_semicont(lp_, j) != 0;
   const bool integer = is_int(lp_, j) != 0;
-  const std::string name = mps_name(col_name(j));
+  const std::string name = col_name(j);
   auto line = [&](const char* code, const double* value) {
     std::string s = std::string(" ") + code + " BND       " + name;
     if (value) s += "  " + format_mps_number(*value);
@@ -202,6 +203,10 @@ bool mps_writer::write() {
     }
     plan_names(names_sets_, 1, set_count, 'S', "set");
   }
+  // From here on names are held in their written (padded) form.
+  for (std::string& n : names_rows_) n = mps_name(n);
+  for (std::string& n : names_cols_) n = mps_name(n);
+  for (std::string& n : names_sets_) n = mps_name(n);
 
   int equalities = 0, integers = 0, semiconts = 0, written_cols = 0;
   for (int i = 1; i <= rows; ++i)
@@ -231,12 +236,12 @@ bool mps_writer::write() {
                        : get_rh_range(lp_, i) == 0            ? " E  "
                        : is_constr_type(lp_, i, ROW_GE) != 0  ? " G  "
                                                               : " L  ";
-    emit("%s%s\n", code, mps_name(row_name(i)).c_str());
+    emit("%s%s\n", code, row_name(i));
   }
 
   emit("COLUMNS\n");
-  std::vector<double> column(static_cast<size_t>(rows) + 1);
   std::vector<char> empty(static_cast<size_t>(cols) + 1, 1);
+  const sparse_matrix* matrix = lp_->matrix;
   int marker = 0;
   for (int j = 1; j <= cols && ok_; ++j) {
     if (skip[static_cast<size_t>(j)]) continue;
@@ -245,18 +250,20 @@ bool mps_writer::write() {
       emit("    MARK%04d  'MARKER'                 '%s'\n", marker, integer ? "INTORG" : "INTEND");
       ++marker;
     }
-    if (!get_column(lp_, j, column.data())) return false;
-    const std::string name = mps_name(col_name(j));
+    // The stored elements in matrix order, sign-restored and unscaled.
+    const char* name = col_name(j);
     int on_line = 0;
-    for (int i = 0; i <= rows; ++i) {
-      double v = column[static_cast<size_t>(i)];
+    for (int k = matrix->column_ends[j - 1]; k < matrix->column_ends[j]; ++k) {
+      const int i = matrix->elem_row[k];
+      if (i < 0 || i > rows) continue;  // an element of a row being deleted
+      double v = get_mat_byindex(lp_, k, VX_FALSE, VX_TRUE);
       if (v == 0) continue;
       if (i == 0 && maxim) v = -v;
       if (on_line == 0) {
-        emit("    %s  %s  %s", name.c_str(), mps_name(row_name(i)).c_str(), format_mps_number(v).c_str());
+        emit("    %s  %s  %s", name, row_name(i), format_mps_number(v).c_str());
         on_line = 1;
       } else {
-        emit("   %s  %s\n", mps_name(row_name(i)).c_str(), format_mps_number(v).c_str());
+        emit("   %s  %s\n", row_name(i), format_mps_number(v).c_str());
         on_line = 0;
       }
       empty[static_cast<size_t>(j)] = 0;
@@ -270,12 +277,12 @@ bool mps_writer::write() {
 
   auto pairs = [&](const char* label, const std::vector<std::pair<int, double>>& items) {
     for (size_t k = 0; k < items.size(); ++k) {
-      const std::string row = mps_name(row_name(items[k].first));
+      const char* row = row_name(items[k].first);
       const std::string value = format_mps_number(items[k].second);
       if (k % 2 == 0)
-        emit("    %-8s  %s  %s", label, row.c_str(), value.c_str());
+        emit("    %-8s  %s  %s", label, row, value.c_str());
       else
-        emit("   %s  %s\n", row.c_str(), value.c_str());
+        emit("   %s  %s\n", row, value.c_str());
     }
     if (items.size() % 2 == 1) emit("\n");
   };
@@ -330,13 +337,13 @@ bool mps_writer::write() {
     emit("SOS\n");
     for (int k = 0; k < set_count; ++k) {
       const sos_set* set = group->sets[k];
-      emit(" S%1d SOS       %s  %s\n", set->type, mps_name(names_sets_[static_cast<size_t>(k) + 1]).c_str(),
+      emit(" S%1d SOS       %s  %s\n", set->type, names_sets_[static_cast<size_t>(k) + 1].c_str(),
            format_mps_number(set->priority).c_str());
       const int n = set->members ? set->members[0] : 0;
       for (int m = 1; m <= n; ++m) {
         int c = std::abs(set->members[m]);
         if (c < 1 || c > cols) continue;
-        emit("    SOS       %s  %s\n", mps_name(col_name(c)).c_str(),
+        emit("    SOS       %s  %s\n", col_name(c),
              format_mps_number(set->weights[m]).c_str());
       }
     }
