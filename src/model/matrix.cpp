@@ -387,8 +387,7 @@ sparse_matrix* mat_new(model_rec* model, int rows, int columns, double drop_eps)
   if (ok) {
     m->rows = rows;
     m->columns = columns;
-    int want = std::max(rows, columns) + 1;
-    ok = mat_grow_elements(m, want >= kMinElemCapacity ? want : kMinElemCapacity);
+    ok = mat_grow_elements(m, std::max(rows, columns) + 1);
   }
   if (!ok) {
     mat_release(&m);
@@ -442,9 +441,13 @@ bool mat_grow_elements(sparse_matrix* m, int extra) {
   int nz = m->column_ends ? m->column_ends[m->columns] : 0;
   long long need = static_cast<long long>(nz) + std::max(extra, 0);
   if (m->elem_col && need <= m->elem_capacity) return true;
+  double e = std::max(extra, 0);
+  long long wanted = std::max<long long>(extra, static_cast<long long>(std::floor(e * std::pow(1.5, e / (e + nz + 1)))));
+  if (m->elem_col) wanted += nz;
+  wanted = std::max(wanted, need);
   long long cap = m->elem_capacity;
   if (cap < kMinElemCapacity) cap = kMinElemCapacity;
-  while (cap < need) cap += cap / 4;
+  while (cap < wanted) cap += cap / 4;
   if (cap > 0x7fffffffLL) cap = 0x7fffffffLL;
   if (cap < need) return false;
   if (!resize_array(m->model, &m->elem_col, cap) || !resize_array(m->model, &m->elem_row, cap) ||
