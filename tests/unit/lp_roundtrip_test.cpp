@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/model.hpp"
+#include "io/lp_write.hpp"
 #include "mip/sos.hpp"
 #include "vexlin.h"
 
@@ -206,16 +207,33 @@ TEST(LpRoundTrip, RandomModels) {
 }
 
 TEST(LpRoundTrip, BenchModelsWithNamesTheFormatCannotHold) {
-  const fs::path dir = fs::path(VEXLIN_BENCH_DIR) / "netlib";
-  if (!fs::exists(dir)) GTEST_SKIP() << "no bench models";
-  for (const char* name : {"afiro", "sc50a", "boeing2", "grow7", "kb2"}) {
-    fs::path file = dir / (std::string(name) + ".mps");
+  const fs::path bench(VEXLIN_BENCH_DIR);
+  if (!fs::exists(bench / "netlib")) GTEST_SKIP() << "no bench models";
+  const char* files[] = {"netlib/afiro", "netlib/adlittle", "netlib/boeing2", "netlib/forplan", "netlib/blend",
+                         "netlib/scagr7", "miplib/p0033", "miplib/flugpl", "miplib/egout", "miplib/bell3a"};
+  for (const char* name : files) {
+    fs::path file = bench / (std::string(name) + ".mps");
     if (!fs::exists(file)) continue;
     SCOPED_TRACE(name);
     model_handle m(read_MPS(file.c_str(), 1));
     ASSERT_NE(m.m, nullptr);
     set_verbose(m.m, 1);  // the renaming warnings are checked elsewhere
     round_trip(m.m, false);
+    // Every name the format can hold comes back as it was.
+    model_handle back(read_string(write_text(m.m)));
+    ASSERT_NE(back.m, nullptr);
+    for (int j = 1; j <= get_Ncolumns(m.m); ++j) {
+      std::string original = get_col_name(m.m, j);
+      if (vx::lp::is_writable_name(original, false)) {
+        EXPECT_EQ(original, get_col_name(back.m, j));
+      }
+    }
+    for (int i = 1; i <= get_Nrows(m.m); ++i) {
+      std::string original = get_row_name(m.m, i);
+      if (vx::lp::is_writable_name(original, true)) {
+        EXPECT_EQ(original, get_row_name(back.m, i));
+      }
+    }
   }
 }
 
