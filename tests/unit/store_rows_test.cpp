@@ -4,9 +4,22 @@
 
 #include <functional>
 
+#include "frame/lifecycle.hpp"
 #include "store_fixture.hpp"
 
 using namespace store_test;
+
+namespace {
+
+// Installs scale factors by hand (index 0..rows rows, then columns).
+bool vx_test_scale(model_rec* lp, std::vector<double> f) {
+  if (!vx::alloc_reals(lp, &lp->scalars, lp->sum_capacity + 1, vx::ALLOC_CLEAR)) return false;
+  for (int k = 0; k <= lp->sum_capacity; ++k) lp->scalars[k] = k < static_cast<int>(f.size()) ? f[k] : 1.0;
+  lp->scaling_active = 1;
+  return true;
+}
+
+}  // namespace
 
 TEST(StoreRows, GreaterOrEqualRowsAreStoredNegated) {
   model_ptr lp = quiet_model(0, 2);
@@ -236,4 +249,33 @@ TEST(StoreRows, LagrangeanRows) {
   EXPECT_EQ(lp->lag_rhs[2], 6);
   EXPECT_EQ(vx::mat_get_value(lp->lag_matrix, 1, 2), -2);
   EXPECT_EQ(vx::mat_get_value(lp->lag_matrix, 2, 1), 4);
+}
+
+// After a solve has scaled the model, every setter stores scaled values and
+// every getter gives the caller's values back.
+TEST(StoreRows, ScaledModelTranslatesBothWays) {
+  model_ptr lp = quiet_model(0, 2);
+  const double r[] = {0, 1, 1};
+  ASSERT_TRUE(add_constraint(lp.get(), r, ROW_GE, 2));
+  ASSERT_TRUE(vx_test_scale(lp.get(), {1.0, 2.0, 4.0, 0.5}));  // rows 0..1, columns 1..2
+  ASSERT_TRUE(set_mat(lp.get(), 1, 1, 3));
+  EXPECT_EQ(vx::mat_get_value(lp->matrix, 1, 1), -3 * 2 * 4);
+  EXPECT_EQ(get_mat(lp.get(), 1, 1), 3);
+  ASSERT_TRUE(set_rh(lp.get(), 1, 5));
+  EXPECT_EQ(lp->orig_rhs[1], -10);
+  EXPECT_EQ(get_rh(lp.get(), 1), 5);
+  ASSERT_TRUE(set_rh_range(lp.get(), 1, 2));
+  EXPECT_EQ(lp->orig_upbo[1], 4);
+  EXPECT_EQ(get_rh_range(lp.get(), 1), 2);
+  ASSERT_TRUE(set_upbo(lp.get(), 1, 8));
+  EXPECT_EQ(lp->orig_upbo[lp->n_rows + 1], 2);
+  EXPECT_EQ(get_upbo(lp.get(), 1), 8);
+  double row[3];
+  ASSERT_TRUE(get_row(lp.get(), 1, row));
+  EXPECT_EQ(row[1], 3);
+  EXPECT_EQ(row[2], 1);
+  double x[] = {0, 1.5, 0.5};  // 3*1.5 + 0.5 = 5, inside [5, 7]
+  EXPECT_TRUE(is_feasible(lp.get(), x, 1e-9));
+  x[1] = 1;  // 3.5: below
+  EXPECT_FALSE(is_feasible(lp.get(), x, 1e-9));
 }
