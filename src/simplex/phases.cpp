@@ -133,6 +133,37 @@ struct stall_monitor {
   void restore(model_rec* m) { m->pivot_mode = saved_mode; }
 };
 
+// Small random cost shifts that keep the current basis dual feasible; they
+// break the ties that make the dual simplex stall on dual degenerate models.
+// The phase that ends removes them and lets the primal clean up.
+void perturb_costs(model_rec* model) {
+  simplex_state* s = spx_state(model);
+  const int sum = model->n_total;
+  s->cost_perturb.assign(sum + 1, 0.0);
+  sparse_matrix* mat = model->matrix;
+  unsigned seed = 12345u;
+  for (int j = 1; j <= model->n_columns; j++) {
+    const int k = model->n_rows + j;
+    if (model->is_basic[k] || model->upbo[k] < model->eps_primal) continue;
+    seed = seed * 1103515245u + 12345u;
+    double r = ((seed >> 8) & 0xFFFF) / 65536.0;
+    double c = 0;
+    int b = mat->column_ends[j - 1];
+    if (b < mat->column_ends[j] && mat->elem_row[b] == 0) c = mat->value[b];
+    double eps = (1 + r) * 5e-7 * (1 + std::fabs(c));
+    s->cost_perturb[k] = model->at_lower[k] ? eps : -eps;
+  }
+  s->perturbed = true;
+}
+
+bool unperturb_costs(model_rec* model) {
+  simplex_state* s = spx_state(model);
+  if (!s->perturbed) return false;
+  s->perturbed = false;
+  model->refactor_request = 1;
+  return true;
+}
+
 long long iteration_cap(const model_rec* m) { return 200000LL + 200LL * (m->n_rows + m->n_columns); }
 
 }  // namespace
@@ -301,6 +332,10 @@ bool dualloop(model_rec* model, bool dual_feasible) {
     reset_pricer_weights(model, 1);
   }
   s->pending_actions = 0;
+  if (!s->perturbed && (model->improve_mode & IMPROVE_DUALLOOP) == 0) {
+    perturb_costs(model);
+    refactorize(model);
+  }
   model->solve_status = STATUS_RUNNING;
   model->phase_mode = offset != 0 ? SPX_PHASE1_DUAL : SPX_PHASE2_DUAL;
   set_pricer_mode(model, true);
@@ -339,6 +374,10 @@ bool dualloop(model_rec* model, bool dual_feasible) {
         break;
       }
       model->phase_mode = SPX_PHASE2_DUAL;
+      if (unperturb_costs(model) && !refactorize(model)) {
+        model->solve_status = RUN_SINGULAR_BASIS;
+        break;
+      }
       int e = col_prim(model, false, s->drow.data(), s->nzdrow.data());
       if (e != 0) {
         model->solve_status = RUN_SWITCH_TO_PRIMAL;
@@ -371,6 +410,22 @@ bool dualloop(model_rec* model, bool dual_feasible) {
       break;
     }
     double* pcol = s->pcol.data();
+    if (!s->flips.empty()) {
+      // Move the passed-over boxed variables to their other bound first.
+      std::vector<double>& w = s->work;
+      w.assign(model->n_total + 1, 0.0);
+      std::vector<double> col(model->n_rows + 1, 0.0);
+      for (int j : s->flips) {
+        fetch_var_column(model, j, col.data(), nullptr, nullptr);
+        const double uj = model->upbo[j];
+        for (int i = 0; i <= model->n_rows; i++) w[i] += uj * col[i];
+        model->at_lower[j] = !model->at_lower[j];
+        model->bound_flip_count++;
+      }
+      ftran_column(model, 0, w.data(), nullptr, 0.0, 1.0, false);
+      for (int i = 0; i <= model->n_rows; i++) model->rhs[i] -= w[i];
+      s->flips.clear();
+    }
     ftran_column(model, e, pcol, nullptr, 0.0, 1.0, true);
     const double piv = pcol[r];
     const double expect = model->at_lower[e] ? s->prow[e] : -s->prow[e];
@@ -422,6 +477,7 @@ bool dualloop(model_rec* model, bool dual_feasible) {
   }
   stall.restore(model);
   s->rejected.clear();
+  unperturb_costs(model);
   if (s->phase1_cost_offset != 0) {
     s->phase1_cost_offset = 0;
     model->refactor_request = 1;

@@ -7,6 +7,7 @@
 // the factorization well conditioned.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "frame/report.hpp"
 #include "simplex/basis.hpp"
@@ -271,23 +272,13 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
   for (int k = 1; k <= n; k++) maxabs = std::max(maxabs, std::fabs(prow[nzprow[k]]));
   const double limit = model->eps_pivot * std::max(1.0, maxabs);
 
-  // Pass 1: the largest dual step keeping every reduced cost within tolerance.
-  double theta_max = inf;
-  for (int k = 1; k <= n; k++) {
-    int j = nzprow[k];
-    if (model->is_basic[j] || is_rejected(model, j)) continue;
-    double alpha = prow[j];
-    double a = model->at_lower[j] ? alpha * sigma : -alpha * sigma;
-    if (a > -limit) continue;
-    double d = model->at_lower[j] ? drow[j] : -drow[j];
-    if (d < 0) d = 0;
-    double t = (d + harris_dual) / -a;
-    if (t < theta_max) theta_max = t;
-  }
-  if (theta_max >= inf) return 0;
-  // Pass 2: the largest pivot among the candidates within that step.
-  int best = 0;
-  double best_piv = 0;
+  // Breakpoints of the dual objective along the ray: t_j = d_j / |a_j|.
+  struct cand {
+    double t, a;
+    int j;
+  };
+  std::vector<cand> c;
+  c.reserve(n);
   for (int kk = 0; kk < n; kk++) {
     int j = nzprow[s->scan_reversed ? n - kk : kk + 1];
     if (model->is_basic[j] || is_rejected(model, j)) continue;
@@ -296,16 +287,52 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
     if (a > -limit) continue;
     double d = model->at_lower[j] ? drow[j] : -drow[j];
     if (d < 0) d = 0;
-    double t = d / -a;
-    if (t > theta_max) continue;
-    double pa = -a;
-    bool take = best == 0 || pa > best_piv * (1 + 1e-9);
-    if (!take && s->active_rule == PRICE_RULE_FIRST && pa >= best_piv * (1 - 1e-9)) take = j < best;
-    if (take) {
-      best = j;
-      best_piv = pa;
+    c.push_back({d / -a, -a, j});
+  }
+  s->flips.clear();
+  if (c.empty()) return 0;
+  std::stable_sort(c.begin(), c.end(), [](const cand& x, const cand& y) { return x.t < y.t; });
+
+  // Long step: pass boxed variables whose full flip still leaves the leaving
+  // variable infeasible; they change bound instead of entering.
+  double slope = sigma > 0 ? -x : x - u;
+  size_t k = 0;
+  if (s->active_rule != PRICE_RULE_FIRST) {
+    while (k < c.size()) {
+      double uj = model->upbo[c[k].j];
+      if (uj >= inf) break;
+      double next = slope - c[k].a * uj;
+      if (next <= 0) break;
+      slope = next;
+      k++;
+    }
+    if (k == c.size()) {
+      // Every candidate can flip and the row stays infeasible: no entering
+      // variable can repair it.
+      return 0;
     }
   }
+  // Harris pass over the remaining breakpoints, then the largest pivot.
+  double theta_max = inf;
+  for (size_t q = k; q < c.size(); q++) {
+    double t = (c[q].t * c[q].a + harris_dual) / c[q].a;
+    if (t < theta_max) theta_max = t;
+  }
+  int best = 0;
+  double best_piv = 0;
+  size_t best_pos = k;
+  for (size_t q = k; q < c.size(); q++) {
+    if (c[q].t > theta_max) continue;
+    bool take = best == 0 || c[q].a > best_piv * (1 + 1e-9);
+    if (!take && s->active_rule == PRICE_RULE_FIRST && c[q].a >= best_piv * (1 - 1e-9)) take = c[q].j < best;
+    if (take) {
+      best = c[q].j;
+      best_piv = c[q].a;
+      best_pos = q;
+    }
+  }
+  (void)best_pos;
+  for (size_t q = 0; q < k; q++) s->flips.push_back(c[q].j);
   if (best && model->trace_on)
     report(model, 4, "col_dual: Entering column %d, reduced cost %g, pivot element value %g\n", best, drow[best],
            prow[best]);

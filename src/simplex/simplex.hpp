@@ -35,6 +35,9 @@ struct simplex_state {
   double phase1_cost_offset = 0;   // subtracted from every column cost in the dual phase 1
   int fixed_basic_rows = 0;
   std::vector<int> rejected;       // variables excluded from selection for now
+  std::vector<double> cost_perturb; // per variable, added to the costs while perturbed is set
+  bool perturbed = false;
+  std::vector<int> flips;          // boxed variables the last dual ratio test passed over
   bool step_found = false;
   int active_rule = 0;
   bool scan_reversed = false;
