@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "vexlin_plugin.h"
 
@@ -19,6 +20,9 @@ constexpr int default_pivot_max = 42;
 // transformed column; bounds the growth of the eta entries. Among the rows
 // that qualify the one fewest remaining columns touch is taken (less fill).
 constexpr double pivot_threshold = 0.1;
+// A column whose open entries after the elimination fall below this
+// fraction of its own size depends on the columns already in: singular.
+constexpr double singular_ratio = 1e-9;
 
 struct pfi_data {
   int status;
@@ -502,32 +506,39 @@ PFI_ENTRY(void, bfp_btran_double)(model_rec* lp, double* y1, int* /*nz1*/, doubl
 namespace {
 
 // Working state of one factorization: the structure of the marked columns
-// restricted to rows, and which rows and columns are still open.
+// restricted to the open rows, and which rows and columns are still open.
 struct factor_work {
-  int rows = 0, sum = 0;
+  int rows = 0;
+  int columns = 0;
   int* col_start = nullptr;   // per marked column slot
-  int* col_index = nullptr;   // row numbers, by column slot
+  int* col_index = nullptr;   // open row numbers, by column slot
   int* row_start = nullptr;   // row -> column slots
   int* row_index = nullptr;
   int* col_var = nullptr;     // slot -> variable
   int* col_count = nullptr;   // entries in open rows
   int* row_count = nullptr;   // open columns touching the row
+  int* order = nullptr;       // slots in elimination order
   unsigned char* row_open = nullptr;
   unsigned char* col_open = nullptr;
   double* dense = nullptr;
-  int columns = 0;
+  // U columns, kept until every L eta is in place: per step the pivot row,
+  // the variable and the range of its entries in u_rows/u_values.
+  int u_steps = 0, u_capacity = 0, u_used = 0, u_values_capacity = 0;
+  int* u_pivot = nullptr;
+  int* u_var = nullptr;
+  int* u_start = nullptr;
+  double* u_diag = nullptr;
+  int* u_rows = nullptr;
+  double* u_values = nullptr;
 
   ~factor_work() {
-    std::free(col_start);
-    std::free(col_index);
-    std::free(row_start);
-    std::free(row_index);
-    std::free(col_var);
-    std::free(col_count);
-    std::free(row_count);
-    std::free(row_open);
-    std::free(col_open);
-    std::free(dense);
+    for (void* p : {static_cast<void*>(col_start), static_cast<void*>(col_index), static_cast<void*>(row_start),
+                    static_cast<void*>(row_index), static_cast<void*>(col_var), static_cast<void*>(col_count),
+                    static_cast<void*>(row_count), static_cast<void*>(order), static_cast<void*>(row_open),
+                    static_cast<void*>(col_open), static_cast<void*>(dense), static_cast<void*>(u_pivot),
+                    static_cast<void*>(u_var), static_cast<void*>(u_start), static_cast<void*>(u_diag),
+                    static_cast<void*>(u_rows), static_cast<void*>(u_values)})
+      std::free(p);
   }
 };
 
@@ -540,16 +551,65 @@ void close_row(factor_work& w, int r) {
   for (int e = w.row_start[r]; e < w.row_start[r + 1]; e++) w.col_count[w.row_index[e]]--;
 }
 
-void pivot_in(model_rec* lp, int row, int var, double* column) {
-  bfp_prepareupdate(lp, row, var, column);
-  internal(lp).assign_basis_var(lp, row, var);
-  bfp_finishupdate(lp, 0);
+bool poll(model_rec* lp) { return internal(lp).poll_abort != nullptr && internal(lp).poll_abort(lp, -1); }
+
+// Appends a finished eta: entries (rows[e], values[e]) and the pivot last.
+bool push_eta(model_rec* lp, pfi_data* d, int var, int pivot_row, double pivot_value, const int* rows,
+              const double* values, int n) {
+  int k = d->eta_count;
+  if (k + 1 > d->starts_capacity && !bfp_pivotalloc(lp, (k + 1) + (k + 1) / 4 + 8)) return false;
+  if (d->starts[k] + n + 2 >= d->capacity && !bfp_resize(lp, d->starts[k] + n + 2)) return false;
+  int pos = d->starts[k];
+  for (int e = 0; e < n; e++) {
+    d->eta_rows[pos] = rows[e];
+    d->values[pos++] = values[e];
+  }
+  d->eta_rows[pos] = pivot_row;
+  d->values[pos++] = pivot_value;
+  d->entering[k] = var;
+  d->starts[k + 1] = pos;
+  d->eta_count = k + 1;
+  if (d->eta_count > d->peak_eta_count) d->peak_eta_count = d->eta_count;
+  return true;
 }
 
-bool poll(model_rec* lp) { return internal(lp).poll_abort != nullptr && internal(lp).poll_abort(lp, -1); }
+// Records the U column of a step: the entries of x at closed rows other
+// than the pivot (objective row included).
+bool keep_u_column(model_rec* lp, factor_work& w, int var, int pivot_row, const double* x) {
+  if (w.u_steps + 1 >= w.u_capacity) {
+    int cap = w.u_capacity * 2 + 64;
+    if (!grow(lp, &w.u_pivot, cap) || !grow(lp, &w.u_var, cap) || !grow(lp, &w.u_start, cap + 1) ||
+        !grow(lp, &w.u_diag, cap))
+      return false;
+    if (w.u_capacity == 0) w.u_start[0] = 0;
+    w.u_capacity = cap;
+  }
+  if (w.u_used + w.rows + 1 > w.u_values_capacity) {
+    int cap = w.u_values_capacity * 2 + w.rows + 1;
+    if (!grow(lp, &w.u_rows, cap) || !grow(lp, &w.u_values, cap)) return false;
+    w.u_values_capacity = cap;
+  }
+  for (int r = 0; r <= w.rows; r++) {
+    if (r == pivot_row || x[r] == 0 || (r > 0 && w.row_open[r])) continue;
+    w.u_rows[w.u_used] = r;
+    w.u_values[w.u_used++] = x[r];
+  }
+  w.u_pivot[w.u_steps] = pivot_row;
+  w.u_var[w.u_steps] = var;
+  w.u_diag[w.u_steps] = x[pivot_row];
+  w.u_start[++w.u_steps] = w.u_used;
+  return true;
+}
 
 }  // namespace
 
+// The basis is factorized as B = L U and kept in product form: the L etas
+// (one per elimination step, in step order) followed by the U etas (one per
+// column, in reverse step order), so that the FTRAN, BTRAN and update
+// arithmetic of the eta file applies unchanged. Columns with a single open
+// entry go first and need no elimination; the rest follow by increasing
+// count, each pivoting on an open row chosen by threshold partial pivoting
+// with the fewest remaining columns as tie-break (less fill).
 PFI_ENTRY(int, bfp_factorize)(model_rec* lp, int uservars, int bsize, vbool* usedpos, vbool /*final*/) {
   pfi_data* d = data_of(lp);
   if (d == nullptr || usedpos == nullptr || internal(lp).assign_basis_var == nullptr) return 0;
@@ -562,29 +622,29 @@ PFI_ENTRY(int, bfp_factorize)(model_rec* lp, int uservars, int bsize, vbool* use
 
   factor_work w;
   w.rows = rows;
-  w.sum = sum;
   int marked = 0;
   for (int v = rows + 1; v <= sum; v++)
     if (usedpos[v]) marked++;
-  long long nz_total = 0;
   if (!grow(lp, &w.col_var, marked + 1) || !grow(lp, &w.col_start, marked + 2) ||
-      !grow(lp, &w.col_count, marked + 1) || !grow(lp, &w.col_open, marked + 1) ||
-      !grow(lp, &w.row_start, rows + 2) || !grow(lp, &w.row_count, rows + 1) ||
-      !grow(lp, &w.row_open, rows + 1) || !grow(lp, &w.dense, rows + 1))
+      !grow(lp, &w.col_count, marked + 1) || !grow(lp, &w.col_open, marked + 1) || !grow(lp, &w.order, marked + 1) ||
+      !grow(lp, &w.row_start, rows + 2) || !grow(lp, &w.row_count, rows + 1) || !grow(lp, &w.row_open, rows + 1) ||
+      !grow(lp, &w.dense, rows + 1))
     return 0;
   for (int i = 0; i <= rows; i++) {
     w.row_open[i] = i > 0 && !usedpos[i];
     w.row_count[i] = 0;
+    w.dense[i] = 0;
   }
   // Structure of the marked columns in the open rows.
+  long long nz_total = 0;
+  long long index_capacity = 0;
   int slot = 0;
-  int index_capacity = 0;
   w.col_start[0] = 0;
   for (int v = rows + 1; v <= sum; v++) {
     if (!usedpos[v]) continue;
     int n = fetch_packed(lp, d, v);
     if (nz_total + n > index_capacity) {
-      index_capacity = static_cast<int>((nz_total + n) * 3 / 2 + 16);
+      index_capacity = (nz_total + n) * 3 / 2 + 16;
       if (!grow(lp, &w.col_index, index_capacity)) return 0;
     }
     int count = 0;
@@ -606,7 +666,6 @@ PFI_ENTRY(int, bfp_factorize)(model_rec* lp, int uservars, int bsize, vbool* use
   {
     w.row_start[0] = 0;
     for (int r = 0; r <= rows; r++) w.row_start[r + 1] = w.row_start[r] + w.row_count[r];
-    // Fill rows in column order, so a row lists its columns by index.
     int* next = nullptr;
     if (!grow(lp, &next, rows + 1)) return 0;
     for (int r = 0; r <= rows; r++) next[r] = w.row_start[r];
@@ -615,56 +674,60 @@ PFI_ENTRY(int, bfp_factorize)(model_rec* lp, int uservars, int bsize, vbool* use
     std::free(next);
   }
 
-  // Row singletons, one pass in index order.
-  for (int r = 1; r <= rows; r++) {
-    if (!w.row_open[r] || w.row_count[r] != 1) continue;
-    int c = -1;
-    for (int e = w.row_start[r]; e < w.row_start[r + 1]; e++)
-      if (w.col_open[w.row_index[e]]) {
-        c = w.row_index[e];
-        break;
-      }
-    if (c < 0) continue;
-    pivot_in(lp, r, w.col_var[c], nullptr);
-    close_column(w, c);
-    close_row(w, r);
-  }
-
-  // Column singletons: taken now, pivoted last in reverse order, where the
-  // earlier etas cannot touch them.
-  int* singleton_row = nullptr;
-  int* singleton_col = nullptr;
-  int singletons = 0;
-  if (!grow(lp, &singleton_row, w.columns + 1) || !grow(lp, &singleton_col, w.columns + 1)) {
-    std::free(singleton_row);
-    return 0;
-  }
-  for (int c = 0; c < w.columns; c++) {
-    if (!w.col_open[c] || w.col_count[c] != 1) continue;
-    int r = 0;
-    for (int e = w.col_start[c]; e < w.col_start[c + 1]; e++)
-      if (w.row_open[w.col_index[e]]) {
-        r = w.col_index[e];
-        break;
-      }
-    if (r == 0) continue;
-    singleton_row[singletons] = r;
-    singleton_col[singletons++] = c;
-    close_column(w, c);
-    close_row(w, r);
-  }
-
-  int singular = 0;
-  bool stop = poll(lp);
-  double eps_piv = state(lp, VX_PKG_EPS_PIVOT, 2e-7);
   double eps_mach = eps_machine(lp);
   bool trace = state(lp, VX_PKG_TRACE) != 0;
-  for (int c = 0; c < w.columns && !stop; c++) {
-    if (!w.col_open[c]) continue;
+  int singular = 0;
+  int* l_rows = d->col_rows;      // scratch for one L eta
+  double* l_values = d->col_values;
+
+  // Column singletons, repeatedly: no elimination, the column is its own U part.
+  bool found = true;
+  while (found) {
+    found = false;
+    for (int c = 0; c < w.columns; c++) {
+      if (!w.col_open[c] || w.col_count[c] != 1) continue;
+      int r = 0;
+      for (int e = w.col_start[c]; e < w.col_start[c + 1]; e++)
+        if (w.row_open[w.col_index[e]]) {
+          r = w.col_index[e];
+          break;
+        }
+      if (r == 0) continue;
+      double* x = w.dense;
+      internal(lp).fetch_var_column(lp, w.col_var[c], x, nullptr, nullptr);
+      if (x[r] == 0 || !keep_u_column(lp, w, w.col_var[c], r, x)) {
+        for (int i = 0; i <= rows; i++) x[i] = 0;
+        continue;
+      }
+      internal(lp).assign_basis_var(lp, r, w.col_var[c]);
+      close_column(w, c);
+      close_row(w, r);
+      for (int i = 0; i <= rows; i++) x[i] = 0;
+      found = true;
+    }
+  }
+
+  // The rest by increasing count of open entries.
+  int remaining = 0;
+  for (int c = 0; c < w.columns; c++)
+    if (w.col_open[c]) w.order[remaining++] = c;
+  for (int a = 1; a < remaining; a++) {  // insertion sort keeps index order among equals
+    int c = w.order[a], b = a - 1;
+    while (b >= 0 && w.col_count[w.order[b]] > w.col_count[c]) {
+      w.order[b + 1] = w.order[b];
+      b--;
+    }
+    w.order[b + 1] = c;
+  }
+  bool stop = poll(lp);
+  for (int a = 0; a < remaining && !stop; a++) {
+    int c = w.order[a];
     int var = w.col_var[c];
     double* x = w.dense;
     internal(lp).fetch_var_column(lp, var, x, nullptr, nullptr);
-    bfp_ftran_prepare(lp, x, nullptr);
+    double original = 0;
+    for (int r = 1; r <= rows; r++) original = std::fmax(original, std::fabs(x[r]));
+    bfp_ftran_normal(lp, x, nullptr);  // only L etas are in place yet
     double biggest = 0;
     int biggest_row = 0;
     for (int r = 1; r <= rows; r++) {
@@ -673,36 +736,55 @@ PFI_ENTRY(int, bfp_factorize)(model_rec* lp, int uservars, int bsize, vbool* use
         biggest_row = r;
       }
     }
-    if (biggest_row == 0 || biggest < eps_mach) {
+    if (biggest_row == 0 || biggest <= std::fmax(eps_mach, singular_ratio * original)) {
       singular++;
       close_column(w, c);
       if (trace && internal(lp).report != nullptr)
         internal(lp).report(lp, 5, "bfp_factorize: Skipped singular column %d\n", var);
+      for (int i = 0; i <= rows; i++) x[i] = 0;
       continue;
     }
     int pivot_row = biggest_row;
-    double accept = std::fmax(eps_piv, pivot_threshold * biggest);
-    if (biggest > accept) {
-      int best_count = w.row_count[biggest_row];
-      for (int r = 1; r <= rows; r++) {
-        if (w.row_open[r] && std::fabs(x[r]) >= accept && w.row_count[r] < best_count) {
-          best_count = w.row_count[r];
-          pivot_row = r;
-        }
+    double accept = pivot_threshold * biggest;
+    int best_count = w.row_count[biggest_row];
+    for (int r = 1; r <= rows; r++) {
+      if (w.row_open[r] && std::fabs(x[r]) >= accept && w.row_count[r] < best_count) {
+        best_count = w.row_count[r];
+        pivot_row = r;
       }
     }
-    pivot_in(lp, pivot_row, var, x);
+    double pivot = x[pivot_row];
+    // L eta: eliminate the other open entries below the pivot.
+    int n = 0;
+    for (int r = 1; r <= rows; r++) {
+      if (r == pivot_row || !w.row_open[r] || x[r] == 0) continue;
+      double l = x[r] / pivot;
+      if (std::fabs(l) < eps_mach) continue;
+      l_rows[n] = r;
+      l_values[n++] = -l;
+    }
+    if (!keep_u_column(lp, w, var, pivot_row, x) ||
+        (n > 0 && !push_eta(lp, d, var, pivot_row, 1.0, l_rows, l_values, n))) {
+      for (int i = 0; i <= rows; i++) x[i] = 0;
+      break;
+    }
+    internal(lp).assign_basis_var(lp, pivot_row, var);
     close_column(w, c);
     close_row(w, pivot_row);
+    for (int i = 0; i <= rows; i++) x[i] = 0;
     stop = poll(lp);
   }
 
-  if (!stop) {
-    for (int s = singletons - 1; s >= 0; s--) pivot_in(lp, singleton_row[s], w.col_var[singleton_col[s]], nullptr);
+  // U etas, last step first: x[p] /= d, then the entries above.
+  for (int k = w.u_steps - 1; k >= 0; k--) {
+    double diag = w.u_diag[k];
+    int first = w.u_start[k], count = w.u_start[k + 1] - first;
+    if (count == 0 && diag == 1) continue;
+    for (int e = first; e < first + count; e++) w.u_values[e] = -w.u_values[e] / diag;
+    if (!push_eta(lp, d, w.u_var[k], w.u_pivot[k], 1 / diag, w.u_rows + first, w.u_values + first, count)) break;
   }
-  std::free(singleton_row);
-  std::free(singleton_col);
-  d->last_column = nullptr;  // the scratch column dies with this call
+  d->pending = 0;
+  d->last_column = nullptr;
   d->singular_total += singular;
   return singular;
 }

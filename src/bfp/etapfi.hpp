@@ -1,7 +1,7 @@
 // The built-in product-form engine "etaPFI v1.0": the inverse of the basis
 // kept as a product of eta columns. A refactorization starts from the slack
-// basis and brings the basic columns in one pivot at a time (row singletons,
-// then the rest with threshold pivoting, column singletons last); every
+// basis, brings the basic columns in by a sparse LU with threshold pivoting
+// (column singletons first) and files the L and U factors as etas; every
 // simplex update appends one more eta.
 //
 // The engine reads the model only through the plug-in head (internal slots
