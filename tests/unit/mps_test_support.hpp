@@ -98,7 +98,9 @@ inline void expect_same_model(model_rec* a, model_rec* b, const compare_options&
   const int rows = get_Nrows(a), cols = get_Ncolumns(a);
   const double sense = is_maxim(a) ? -1 : 1;
   for (int i = 1; i <= rows; ++i) {
-    EXPECT_EQ(get_constr_type(a, i), get_constr_type(b, i)) << "row " << i;
+    // Rows made by make_lp have type 0, which acts as (and is written as) <=.
+    const int ta = get_constr_type(a, i) == 0 ? ROW_LE : get_constr_type(a, i);
+    EXPECT_EQ(ta, get_constr_type(b, i)) << "row " << i;
     double la, ha, lb, hb;
     row_limits(a, i, la, ha);
     row_limits(b, i, lb, hb);
