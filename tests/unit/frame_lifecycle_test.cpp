@@ -333,3 +333,24 @@ TEST(FrameLifecycle, DeleteReportsLeftoverSavedBases) {
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0], "delete_lp: The stack of saved bases was not empty on delete\n");
 }
+
+// solve counts the call, leaves row-entry mode and hands over to the engine.
+TEST(FrameLifecycle, SolveLeavesRowEntryModeAndCounts) {
+  auto lp = make(0, 2);
+  model_rec* m = lp.get();
+  set_outputfile(m, "/dev/null");
+  ASSERT_TRUE(set_add_rowmode(m, 1));  // only possible while the matrix is empty
+  const double obj[] = {0, -1, -1};     // minimise -x - y
+  ASSERT_TRUE(set_obj_fn(m, obj));
+  const int cols[] = {1, 2};
+  const double a[] = {1, 2}, b[] = {3, 1};
+  ASSERT_TRUE(add_constraintex(m, 2, a, cols, ROW_LE, 4));
+  ASSERT_TRUE(add_constraintex(m, 2, b, cols, ROW_LE, 6));
+  EXPECT_TRUE(is_add_rowmode(m));
+  EXPECT_EQ(solve(m), STATUS_OPTIMAL);
+  EXPECT_FALSE(is_add_rowmode(m));
+  EXPECT_EQ(m->solve_calls, 1);
+  EXPECT_NEAR(get_objective(m), -2.8, 1e-9);  // x = 1.6, y = 1.2
+  EXPECT_EQ(solve(m), STATUS_OPTIMAL);
+  EXPECT_EQ(m->solve_calls, 2);
+}
