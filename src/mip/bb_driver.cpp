@@ -8,6 +8,9 @@
 #include "bfp/bfp.hpp"
 #include "frame/report.hpp"
 #include "mip/bb_node.hpp"
+#include "mip/select.hpp"
+#include "mip/sos.hpp"
+#include "prep/prep.hpp"
 #include "model/matrix.hpp"
 #include "simplex/basis.hpp"
 #include "simplex/refactor.hpp"
@@ -15,6 +18,11 @@
 #include "simplex/simplex.hpp"
 
 namespace vx {
+
+// Duals of an improved solution, when the sensitivity code is linked in.
+bool compute_duals(model_rec* model) __attribute__((weak));
+bool compute_dual_ranges(model_rec* model) __attribute__((weak));
+bool compute_objective_ranges(model_rec* model) __attribute__((weak));
 
 mip_state* mip_of(model_rec* model) {
   if (!model->mip) model->mip = new mip_state();
@@ -40,6 +48,62 @@ double relative_difference(const model_rec* model, double a, double b) {
 
 // ---- nodes ----
 
+// Integer columns, semi-continuous columns and sets: what the search branches on.
+static int branching_entities(const model_rec* model) {
+  return model->int_count + model->sc_count + model->sos_count;
+}
+
+static bool is_int_col(const model_rec* model, int j) { return model->column_flags && (model->column_flags[j] & 1); }
+
+// Packs the parent's own bound arrays while a child works below it (deep
+// searches on large models would otherwise keep two full arrays per level).
+static void compress_parent(model_rec* model, bb_node* parent, const double* upbo_src, const double* lowbo_src) {
+  mip_state* ms = mip_of(model);
+  if (!parent || parent == ms->root_node || branching_entities(model) <= 100) return;
+  const int n = parent->size - 1;
+  if (parent->lowbo && parent->lowbo != lowbo_src && !parent->lowbo_packed) {
+    packed_vector* pv = pv_create(n, parent->lowbo);
+    if (pv) {
+      parent->lowbo0 = parent->lowbo[0];
+      parent->lowbo_packed = pv;
+      std::free(parent->lowbo);
+      parent->lowbo = nullptr;
+      ms->bound_compressions++;
+    }
+  }
+  if (parent->upbo && parent->upbo != upbo_src && !parent->upbo_packed) {
+    packed_vector* pv = pv_create(n, parent->upbo);
+    if (pv) {
+      parent->upbo0 = parent->upbo[0];
+      parent->upbo_packed = pv;
+      std::free(parent->upbo);
+      parent->upbo = nullptr;
+      ms->bound_compressions++;
+    }
+  }
+  spx_state(model)->compressions = ms->bound_compressions;
+}
+
+static void expand_node(bb_node* node) {
+  if (!node) return;
+  if (node->lowbo_packed) {
+    double* dense = nullptr;
+    if (pv_unpack(node->lowbo_packed, &dense)) {
+      dense[0] = node->lowbo0;
+      node->lowbo = dense;
+      pv_free(&node->lowbo_packed);
+    }
+  }
+  if (node->upbo_packed) {
+    double* dense = nullptr;
+    if (pv_unpack(node->upbo_packed, &dense)) {
+      dense[0] = node->upbo0;
+      node->upbo = dense;
+      pv_free(&node->upbo_packed);
+    }
+  }
+}
+
 bb_node* new_bb_node(model_rec* model, bb_node* parent, double* upbo_src, double* lowbo_src) {
   auto* node = static_cast<bb_node*>(std::calloc(1, sizeof(bb_node)));
   if (!node) return nullptr;
@@ -53,7 +117,7 @@ bb_node* new_bb_node(model_rec* model, bb_node* parent, double* upbo_src, double
     std::free(node);
     return nullptr;
   }
-  if (!parent) {
+  if (!parent || !upbo_src || !lowbo_src) {
     upbo_src = model->orig_upbo;
     lowbo_src = model->orig_lowbo;
   }
@@ -63,14 +127,51 @@ bb_node* new_bb_node(model_rec* model, bb_node* parent, double* upbo_src, double
   std::memcpy(node->lowbo, lowbo_src, sizeof(double) * n);
   node->model = model;
   node->parent = parent;
+  compress_parent(model, parent, upbo_src, lowbo_src);
   return node;
 }
 
 static void free_node_arrays(bb_node* node) {
   std::free(node->upbo);
   std::free(node->lowbo);
+  node->upbo = node->lowbo = nullptr;
   pv_free(&node->upbo_packed);
   pv_free(&node->lowbo_packed);
+}
+
+// A node made by new_bb_node that never went on the stack (the relaxation
+// copy of solve_LP): its arrays go and whatever it packed comes back.
+void discard_bb_node(bb_node* node) {
+  if (!node) return;
+  free_node_arrays(node);
+  expand_node(node->parent);
+  std::free(node);
+}
+
+// ---- rounding of branch bounds ----
+
+// Working units of a caller's value of variable k (scaled models).
+static double to_work(const model_rec* model, double v, int k) {
+  return is_scaled(model) ? to_stored_value(model, v, k) : v;
+}
+static double from_work(const model_rec* model, double v, int k) {
+  return is_scaled(model) ? to_user_value(model, v, k) : v;
+}
+static double int_floor(const model_rec* model, double x, int k, double factor) {
+  double r = std::floor(x);
+  if (r != 0 && is_scaled(model) && col_scale(model, k - model->n_rows) != 1) {
+    r = to_stored_value(model, r, k);
+    r += factor * model->eps_machine;
+  }
+  return r;
+}
+static double int_ceil(const model_rec* model, double x, int k, double factor) {
+  double r = std::ceil(x);
+  if (r != 0 && is_scaled(model) && col_scale(model, k - model->n_rows) != 1) {
+    r = to_stored_value(model, r, k);
+    r -= factor * model->eps_machine;
+  }
+  return r;
 }
 
 static bool fillbranches_BB(bb_node* node);
@@ -84,55 +185,140 @@ static bool prepare_branches(bb_node* node) {
     node->branches_left = 1;
     return fillbranches_BB(node);
   }
+  const int k = node->var_index;
+  const int j = k - model->n_rows;
   node->branches_left = 2;
-  node->last_value = model->solution[node->var_index];
-  node->sos_branch = node->branch_kind == BB_KIND_SOS;
-  int dir = model->branch_floor_default;
-  const int col = node->var_index - model->n_rows;
-  if (model->branch_modes && col >= 1 && model->branch_modes[col] != 3) dir = model->branch_modes[col];
-  if (dir == DIR_AUTOMATIC) {
-    double f = node->last_value - std::floor(node->last_value);
-    if (std::isnan(f)) f = 0;
-    dir = f <= 0.5 ? DIR_FLOOR_FIRST : DIR_CEILING_FIRST;
-    if (model->branch_rule & BB_DIRECTION_REVERSED) dir = dir == DIR_FLOOR_FIRST ? DIR_CEILING_FIRST : DIR_FLOOR_FIRST;
+  node->last_value = model->solution[k];
+  node->sos_branch = node->branch_kind == BB_KIND_SOS ||
+                     (model->sos_groups && sos_is_member(model->sos_groups, 0, j) != 0);
+  node->sc_limit = model->sc_bounds ? std::fabs(model->sc_bounds[j]) : 0;
+  node->sc_branch = node->sc_limit != 0;
+  if (node->branch_kind == BB_KIND_SOS) {
+    if (!SOS_can_activate(model->sos_groups, 0, j)) {
+      node->branches_left--;
+      node->floor_branch = 1;
+    } else {
+      node->floor_branch = node->last_value == 0;
+    }
+  } else {
+    int dir = model->branch_floor_default;
+    if (model->branch_modes && model->branch_modes[j] != 3) dir = model->branch_modes[j];
+    if (dir == DIR_AUTOMATIC) {
+      const double u = node->branch_kind == BB_KIND_SC && node->sc_limit > 0 ? node->sc_limit : 1.0;
+      double ip;
+      double f = std::modf(node->last_value / u, &ip);
+      if (std::isnan(f)) f = 0;
+      if (f < 0) f += 1;
+      bool floor_first = f <= 0.5;
+      if (model->branch_rule & BB_WEIGHT_OBJECTIVE) {
+        double v;
+        if (model->branch_rule & BB_USE_PSEUDOCOSTS)
+          v = pseudo_cost_estimate(model, j, node->branch_kind, node->last_value);
+        else
+          v = mat_get_value(model->matrix, 0, j);
+        floor_first = (f - 0.5) * v > 0;
+      }
+      if (model->branch_rule & BB_DIRECTION_REVERSED) floor_first = !floor_first;
+      node->floor_branch = floor_first;
+    } else {
+      node->floor_branch = dir != DIR_CEILING_FIRST;
+    }
   }
-  node->floor_branch = dir != DIR_CEILING_FIRST;
   return fillbranches_BB(node);
 }
 
 static bool fillbranches_BB(bb_node* node) {
   model_rec* model = node->model;
-  if (model->search_break || poll_abort(model, EVT_NEW_BRANCH)) return false;
+  if (model->search_break || poll_abort(model, EVT_NEW_BRANCH)) {
+    mip_of(model)->stopped = true;
+    return false;
+  }
   if (node->branch_kind == BB_KIND_ROOT) {
     node->branches_left--;
     return true;
   }
   const int k = node->var_index;
+  const int j = k - model->n_rows;
   const double eps = model->eps_primal;
   const double x = node->last_value;
-  const double lo = model->orig_lowbo[k], up = model->orig_upbo[k];
+  const double L = model->orig_lowbo[k], U = model->orig_upbo[k];
   const double inf = model->infinity_value;
+  const bool is_int = is_int_col(model, j);
+  const bool sos_node = node->branch_kind == BB_KIND_SOS;
+  const double s = node->sc_limit;          // caller's units
+  const double s_work = to_work(model, s, k);
+  const bool sc_inside = node->sc_branch && std::fabs(x) > 0 && std::fabs(x) < s;
   node->floor_upbo = inf;
   node->ceil_lowbo = -inf;
-  // Floor branch: x <= floor(x).
-  double ub = std::floor(x);
-  if (lo - eps > ub || ub < node->lowbo_inherited[k]) {
-    node->branches_left--;
-  } else {
-    if (std::fabs(ub - node->lowbo_inherited[k]) < 1.6 * eps) ub = node->lowbo_inherited[k];
-    node->floor_upbo = ub;
+
+  // Floor branch: a new upper bound.
+  {
+    bool valid = true;
+    double ub = inf;
+    if (sc_inside) {
+      ub = 0;
+    } else if (node->branch_kind == BB_KIND_INT) {
+      const double need = std::max(from_work(model, L, k), model->sc_bounds ? std::fabs(model->sc_bounds[j]) : 0.0);
+      if (need - eps <= std::floor(x))
+        ub = int_floor(model, x, k, sos_node && is_int ? -1 : 1);
+      else
+        valid = false;
+    } else if (!sos_node) {
+      ub = s_work;
+    } else {
+      ub = is_int ? int_ceil(model, L, k, 1) : L;
+    }
+    if (valid && ub < node->lowbo_inherited[k] - eps) valid = false;
+    if (valid) {
+      if (std::fabs(ub - node->lowbo_inherited[k]) < 1.6 * eps) ub = node->lowbo_inherited[k];
+      node->floor_upbo = ub;
+    } else {
+      node->branches_left--;
+    }
   }
-  // Ceiling branch: x >= ceil(x).
-  double lb = std::ceil(x);
-  if (lb == x || lb > up + eps || lb > node->upbo_inherited[k]) {
+  // Ceiling branch: a new lower bound.
+  {
+    bool valid = true;
+    double lb = -inf;
+    if (sc_inside) {
+      lb = is_int ? int_ceil(model, s_work, k, 1) : s_work;
+    } else if (node->branch_kind == BB_KIND_INT) {
+      const double c = std::ceil(x);
+      if (c == x || c > from_work(model, U, k) + eps || (sos_node && x == 0))
+        valid = false;
+      else
+        lb = int_ceil(model, x, k, 1);
+    } else if (!sos_node) {
+      lb = s_work;
+    } else {
+      lb = is_int ? int_floor(model, L, k, 1) : L;
+    }
+    if (valid && lb > node->upbo_inherited[k] + eps) valid = false;
+    if (valid) {
+      if (std::fabs(node->upbo_inherited[k] - lb) < 1.6 * eps) lb = node->upbo_inherited[k];
+      node->ceil_lowbo = lb;
+    } else {
+      node->branches_left--;
+    }
+  }
+  // Two branches that impose the same value are one.
+  if (node->branches_left > 1 && !sos_node && std::fabs(node->ceil_lowbo - node->floor_upbo) < eps) {
     node->branches_left--;
-  } else {
-    if (std::fabs(node->upbo_inherited[k] - lb) < 1.6 * eps) lb = node->upbo_inherited[k];
-    node->ceil_lowbo = lb;
+    if (node->ceil_lowbo >= node->lowbo_inherited[k] + eps) {
+      if (node->floor_upbo <= node->upbo_inherited[k] - eps)
+        report(model, 3, "fillbranches_BB: Inconsistent equal-valued bounds for %s\n", get_col_name(model, j));
+      node->floor_branch = 1;
+      node->ceil_lowbo = -inf;
+    } else if (std::fabs(node->ceil_lowbo - node->lowbo_inherited[k]) < eps) {
+      node->floor_branch = 0;
+      node->floor_upbo = inf;
+    }
   }
   if (node->branches_left == 1) {
-    if (node->floor_branch && !(node->floor_upbo < inf)) node->floor_branch = 0;
-    else if (!node->floor_branch && !(node->ceil_lowbo > -inf)) node->floor_branch = 1;
+    if (node->floor_branch && !(node->floor_upbo < inf))
+      node->floor_branch = 0;
+    else if (!node->floor_branch && !(node->ceil_lowbo > -inf))
+      node->floor_branch = 1;
   }
   // advance_branch switches the direction before beginning a branch.
   node->floor_branch = !node->floor_branch;
@@ -142,6 +328,10 @@ static bool fillbranches_BB(bb_node* node) {
       begun = true;
       break;
     }
+  }
+  if (node->branch_kind == BB_KIND_SC && model->sc_bounds) {
+    model->sc_bounds[j] = -model->sc_bounds[j];
+    node->sc_negated = 1;
   }
   return begun;
 }
@@ -153,11 +343,30 @@ bool advance_branch(bb_node* node) {
       model->search_break = 0;
       return true;
     }
+    mip_of(model)->stopped = true;
     return false;
   }
   if (node->branches_left < 1) return false;
   node->floor_branch = !node->floor_branch;
   node->branches_left--;
+  if (node->sos_branch && node->branch_kind != BB_KIND_INT && model->sos_groups) {
+    const int k = node->var_index;
+    const int j = k - model->n_rows;
+    sos_group* group = model->sos_groups;
+    if (node->branches_solved > 0 || node->branches_left == 0) {
+      if (node->floor_branch && node->branches_left == 0 && node->branches_solved == 0 && model->orig_lowbo[k] != 0)
+        return false;
+      // The other branch's fixings and bound are not this branch's.
+      std::memcpy(node->upbo, node->upbo_inherited, sizeof(double) * node->size);
+      sos_clear_mark(group, 0, j);
+    }
+    if (!node->floor_branch) {
+      sos_set_mark(group, 0, j, true);
+      if (sos_fix_outside_window(group, j, 0, node->upbo, 0, true, nullptr) < 0) return false;
+    } else {
+      sos_set_mark(group, 0, j, node->floor_upbo != 0);
+    }
+  }
   model->bb_node_count++;
   node->branch_status = -1;
   node->branch_objective = model->infinity_value;
@@ -180,13 +389,17 @@ bb_node* open_bb_node(model_rec* model, bb_node* parent, int var_index, int bran
   model->bb_level++;
   if (model->bb_level > model->bb_max_depth) model->bb_max_depth = model->bb_level;
   mip_state* ms = mip_of(model);
-  if (has_branching_entities(model)) {
-    if (model->bb_level < 2 && !ms->column_branch_counts)
-      ms->column_branch_counts = static_cast<int*>(std::calloc(model->n_columns + 1, sizeof(int)));
-    if (ms->column_branch_counts && var_index > model->n_rows)
-      ms->column_branch_counts[var_index - model->n_rows]++;
-  }
   if (!prepare_branches(node)) return close_bb_node(node);
+  if (branching_entities(model) > 0) {
+    if (model->bb_level < 2 && !ms->column_branch_counts) {
+      ms->column_branch_counts = static_cast<int*>(std::calloc(model->n_columns + 1, sizeof(int)));
+      if (!ms->column_branch_counts) return close_bb_node(node);
+    }
+    if (ms->column_branch_counts && var_index > model->n_rows) {
+      ms->column_branch_counts[var_index - model->n_rows]++;
+      node->counted = 1;
+    }
+  }
   return node;
 }
 
@@ -202,15 +415,21 @@ bb_node* close_bb_node(bb_node* node) {
   }
   model->bb_level--;
   mip_state* ms = mip_of(model);
+  const int j = node->var_index - model->n_rows;
   if (model->bb_level == 0) {
     std::free(ms->column_branch_counts);
     ms->column_branch_counts = nullptr;
+    if (model->int_count + model->sc_count > 0) free_pseudo_costs(model);
     ms->root_node = nullptr;
-  } else if (ms->column_branch_counts && node->var_index > model->n_rows) {
-    ms->column_branch_counts[node->var_index - model->n_rows]--;
+  } else if (ms->column_branch_counts && node->counted) {
+    ms->column_branch_counts[j]--;
   }
+  if (node->sos_branch && node->branch_kind != BB_KIND_INT && model->sos_groups)
+    sos_clear_mark(model->sos_groups, 0, j);
+  if (node->sc_negated && model->sc_bounds) model->sc_bounds[j] = -model->sc_bounds[j];
   drop_saved_basis(model, false);
   free_node_arrays(node);
+  expand_node(parent);
   std::free(node);
   return parent;
 }
@@ -293,24 +512,77 @@ int solve_current_branch(bb_node* node, double** upbo_used, double** lowbo_used)
 
 // The selectors (find_sc_bbvar, find_sos_bbvar, find_int_bbvar) are in select.cpp.
 
+// Depth beyond which a node is not branched (0 = no limit).
+static int depth_limit(const model_rec* model) {
+  const int limit = model->bb_depth_limit;
+  const int S = model->sc_count, P = model->sos_priority_count, I = model->int_count;
+  if (limit == 0) return 0;
+  if (limit > 1) return S + P + limit;
+  return 2 * -limit * (S + P + I);
+}
+
+// Stores the working solution as the best one, with the duals of the
+// search's solution and the printing the caller asked for.
+static void accept_solution(model_rec* model, bool with_duals) {
+  transfer_solution(model, (model->presolve_mode & 127) != 0);
+  if (with_duals && branching_entities(model) > 0 && model->bb_node_count > 0) {
+    bool ok = true;
+    if (compute_duals) ok = compute_duals(model) && ok;
+    if ((model->presolve_mode & PRE_WANT_SENSITIVITY) && compute_dual_ranges) ok = compute_dual_ranges(model) && ok;
+    if ((model->presolve_mode & PRE_WANT_SENSITIVITY) && compute_objective_ranges)
+      ok = compute_objective_ranges(model) && ok;
+    if (!ok) report(model, 3, "findnode_BB: Unable to allocate working memory for duals.\n");
+  }
+  if (model->print_mode != 0) {
+    print_objective(model);
+    print_solution(model, 1);
+  }
+}
+
 bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate_count) {
   model_rec* model = node->model;
   simplex_state* s = spx_state(model);
+  mip_state* ms = mip_of(model);
   *var_index = 0;
   *branch_kind = 0;
   *candidate_count = 0;
   node->branch_status = model->solve_status;
   node->branch_objective = model->solution[0];
-  const bool presolve_active = (model->presolve_mode & 127) != 0;
-  if (model->bb_depth_limit == 1 || !has_branching_entities(model)) {
+  const bool entities = branching_entities(model) > 0;
+  if (model->bb_depth_limit == 1 || !entities) {
+    if (entities) {
+      // The relaxation stands in for the search: say so unless it already
+      // satisfies every restriction.
+      int count = 0, k = 0;
+      if (model->sc_count > 0) k = select_sc_var(model, &count);
+      if (!k && model->sos_count > 0) k = std::max(0, select_sos_var(model, &count, false));
+      if (!k && model->int_count > 0) k = find_int_bbvar(model, &count, node);
+      if (k != 0) ms->depth_limited = true;
+    }
     model->solution_count = 1;
-    transfer_solution(model, presolve_active);
+    accept_solution(model, false);
     return false;
   }
-  // Depth limit: a negative value is relative to the number of entities.
-  int limit = model->bb_depth_limit;
-  if (limit < 0) limit = -limit * (model->int_count + model->sc_count + model->sos_count + 1);
-  if (limit > 0 && model->bb_level > limit) return false;
+  // Depth limit.
+  const int limit = depth_limit(model);
+  if (limit > 0 && model->bb_level > limit) {
+    if (model->bb_depth_limit == -50)
+      report(model, 3, "findnode_BB: Default B&B limit reached at %d; optionally change strategy or limit.\n",
+             model->bb_level);
+    ms->depth_limited = true;
+    return false;
+  }
+  // Pseudo-costs.
+  if (model->int_count + model->sc_count > 0) {
+    if (model->bb_level <= 1 && node->var_index == 0) {
+      if (!model->pseudo_costs) create_pseudo_costs(model);
+    } else if (node->var_index > model->n_rows) {
+      const int j = node->var_index - model->n_rows;
+      const bool is_int = is_int_col(model, j);
+      if ((node->branch_kind == BB_KIND_INT && model->int_count > 0) || (node->branch_kind == BB_KIND_SC && !is_int))
+        update_PseudoCost(model, j, node->branch_kind, node->floor_branch != 0, model->solution[node->var_index]);
+    }
+  }
 
   if (model->bb_node_count == 0 &&
       improvement_difference(model, model->solution[0], s->relaxed_objective) < -model->mip_gap_abs) {
@@ -326,21 +598,22 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
   }
   int k = 0, count = 0;
   if (model->sc_count > 0) {
-    k = find_sc_bbvar(model, &count);
+    k = select_sc_var(model, &count);
     if (k) *branch_kind = BB_KIND_SC;
   }
   if (!k && model->sos_count > 0) {
-    k = find_sos_bbvar(model, &count);
+    k = select_sos_var(model, &count, false);
     if (k < 0) k = 0;
     if (k) *branch_kind = BB_KIND_SOS;
   }
   if (!k && model->int_count > 0) {
     k = find_int_bbvar(model, &count, node);
+    if (k < 0) return false;  // an integer column fixed at a fractional value: no integer point here
     if (k) *branch_kind = BB_KIND_INT;
   }
   if (!k) {
     const double diff = improvement_difference(model, model->solution[0], model->best_values[0]);
-    const bool improved = model->solution_count == 0 || diff < -g;
+    const bool improved = diff < -g;
     const bool equal = !improved && std::fabs(relative_difference(model, model->solution[0], model->best_values[0])) <=
                                         model->mip_gap_rel;
     if (equal) {
@@ -349,9 +622,13 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
       if (model->msg_fn && (model->msg_mask & EVT_EQUAL_INTEGER)) model->msg_fn(model, model->msg_handle, EVT_EQUAL_INTEGER);
     }
     if (improved) {
-      mip_state* ms = mip_of(model);
-      if (ms->column_branch_counts) ms->column_branch_counts[0]++;
-      const bool first = model->solution_count == 0;
+      if (ms->column_branch_counts) {
+        if (ms->column_branch_counts[0] == 0 && (model->branch_rule & BB_PREFER_FREQUENT) &&
+            (model->branch_rule & BB_RULE_RESET_ON_IMPROVE))
+          model->branch_rule = 0;
+        ms->column_branch_counts[0]++;
+      }
+      const bool first = std::fabs(model->best_values[0]) >= model->infinity_value;
       s->last_lp_status = STATUS_BB_FEASIBLE;
       model->solution_count = 1;
       if (model->debug_on || (model->verbosity > 3 && model->print_mode == 0 && model->simplex_status != STATUS_RUNNING))
@@ -360,7 +637,8 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
                100 * std::fabs(model->solution[0] - s->best_bound) / (1 + std::fabs(s->best_bound)));
       if (model->msg_fn) {
         if (first && (model->msg_mask & EVT_FIRST_INTEGER)) model->msg_fn(model, model->msg_handle, EVT_FIRST_INTEGER);
-        else if (model->msg_mask & EVT_BETTER_INTEGER) model->msg_fn(model, model->msg_handle, EVT_BETTER_INTEGER);
+        else if (!first && (model->msg_mask & EVT_BETTER_INTEGER))
+          model->msg_fn(model, model->msg_handle, EVT_BETTER_INTEGER);
       }
       s->bb_best_depth = model->bb_level;
       if (model->break_first ||
@@ -368,7 +646,7 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
            (is_chsign(model, 0) ? model->solution[0] >= model->break_value : model->solution[0] <= model->break_value)))
         model->search_break = 1;
     }
-    if (improved || equal) transfer_solution(model, presolve_active);
+    if (improved || equal) accept_solution(model, true);
   }
   *var_index = k;
   *candidate_count = count;
@@ -376,6 +654,7 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
     double d = std::fabs(s->best_bound - model->best_values[0]);
     if (d < model->mip_gap_abs || d / (1 + std::fabs(model->best_values[0])) < model->mip_gap_rel) {
       model->search_break = 1;
+      ms->proven = true;
       return false;
     }
   }
@@ -387,6 +666,13 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
 int run_search(model_rec* model) {
   const int solutions_before = model->solution_count;
   mip_state* ms = mip_of(model);
+  ms->stopped = ms->depth_limited = ms->proven = false;
+  ms->bound_compressions = 0;
+  // Sets added or changed since the last solve take part: the list is made anew.
+  if (model->sos_groups) {
+    sos_clear_all_marks(model->sos_groups);
+    build_sos_priority_list(model, true);
+  }
   bb_node* root = open_bb_node(model, nullptr, 0, BB_KIND_ROOT, nullptr, nullptr, 0);
   if (!root) {
     model->solve_status = STATUS_OUT_OF_MEMORY;
@@ -394,11 +680,13 @@ int run_search(model_rec* model) {
   }
   ms->root_node = root;
   int status = -1;
+  int cut_status = 0;  // the status that cut the search short, if any
   while (model->bb_level > 0) {
     double* up = nullptr;
     double* lo = nullptr;
     bb_node* node = model->bb_stack;
     status = solve_current_branch(node, &up, &lo);
+    if (status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) cut_status = status;
     int var = 0, kind = 0, count = 0;
     if (status == STATUS_OPTIMAL && findnode_BB(node, &var, &kind, &count)) {
       bb_node* child = open_bb_node(model, node, var, kind, up, lo, count);
@@ -412,14 +700,25 @@ int run_search(model_rec* model) {
     // Move on to the next branch of the deepest node that has one.
     while (model->bb_stack && !advance_branch(model->bb_stack)) close_bb_node(model->bb_stack);
   }
+  if (model->solve_status == STATUS_USER_ABORT || model->solve_status == STATUS_TIMEOUT) cut_status = model->solve_status;
+  // A break on the first or a good-enough solution is the caller's choice; an
+  // abort, a time-out or the depth limit leave the search unfinished.
+  const bool unfinished = cut_status != 0 || ms->depth_limited;
   if (model->solution_count > solutions_before) {
-    int st = model->solution_count > 0 && (status == STATUS_BB_BREAK || status == STATUS_USER_ABORT ||
-                                            status == STATUS_TIMEOUT)
+    int st = (status == STATUS_BB_BREAK || status == STATUS_USER_ABORT || status == STATUS_TIMEOUT || unfinished)
                  ? STATUS_SUBOPTIMAL
                  : STATUS_OPTIMAL;
-    if (model->bb_node_count > 0 || !has_branching_entities(model)) model->solve_status = STATUS_OPTIMAL;
-    if (st == STATUS_SUBOPTIMAL && has_branching_entities(model)) model->solve_status = STATUS_SUBOPTIMAL;
+    if (!branching_entities(model)) st = STATUS_OPTIMAL;
+    model->solve_status = st;
     return st;
+  }
+  if (cut_status != 0) {
+    model->solve_status = cut_status;
+    return cut_status;
+  }
+  if (ms->depth_limited && branching_entities(model) > 0 && status != STATUS_UNBOUNDED) {
+    model->solve_status = STATUS_BB_NO_FEASIBLE;
+    return STATUS_BB_NO_FEASIBLE;
   }
   return status;
 }

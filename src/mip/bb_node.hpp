@@ -39,6 +39,9 @@ struct bb_node {
   bb_node* parent;
   bb_node* child;
   int size;  // entries of upbo/lowbo (sum + 1 when the node was made)
+  double upbo0, lowbo0;  // element 0 of the arrays while they are packed
+  vbool sc_negated;      // sc_bounds of the column is held negated while the node lives
+  vbool counted;         // the node counts in column_branch_counts
 };
 
 // Search-wide state (model->mip).
@@ -46,6 +49,9 @@ struct mip_state {
   bb_node* root_node = nullptr;
   int* column_branch_counts = nullptr;
   int bound_compressions = 0;
+  bool stopped = false;        // a stop request (abort, time-out, break) cut the search short
+  bool depth_limited = false;  // some node was not branched because of the depth limit
+  bool proven = false;         // the incumbent met the bound within the gaps
 };
 mip_state* mip_of(model_rec* model);
 void free_mip_state(model_rec* model);
@@ -54,6 +60,7 @@ bb_node* new_bb_node(model_rec* model, bb_node* parent, double* upbo_src, double
 bb_node* open_bb_node(model_rec* model, bb_node* parent, int var_index, int branch_kind, double* upbo_src,
                       double* lowbo_src, int candidate_count);
 bb_node* close_bb_node(bb_node* node);
+void discard_bb_node(bb_node* node);
 bool advance_branch(bb_node* node);
 
 int run_search(model_rec* model);
