@@ -189,11 +189,21 @@ int norig_columns(const model_rec* m) {
   return maps_active(m) ? m->index_map->original_columns : m->n_columns;
 }
 
-double removed_contribution(const model_rec* m, int row) {
-  if (!maps_active(m) || !m->index_map->removed_contribution || row < 1 || row > m->n_rows) return 0;
-  int o = m->index_map->to_original[row];
-  if (o < 1 || o > m->index_map->original_rows) return 0;
-  return m->index_map->removed_contribution[o];
+// The stored part of original row o that presolve's fixed columns carry,
+// in the caller's sign (current row cur decides the storage sign).
+static double contribution_of(const model_rec* m, int o, int cur) {
+  const orig_index_map* map = m->index_map;
+  if (!map->removed_contribution || o < 1 || o > map->original_rows) return 0;
+  double c = map->removed_contribution[o];
+  return (cur >= 1 && (m->row_type[cur] & 3) == ROW_GE && c != 0) ? -c : c;
+}
+
+double removed_contribution(const model_rec*, int) {
+  // The right-hand sides of a presolved model already exclude the fixed
+  // columns, so its row activities must too: otherwise the final accuracy
+  // check would compare a full activity against a reduced bound. The
+  // caller's original rows get the removed part back in var_primalresult.
+  return 0;
 }
 
 double var_primalresult(model_rec* m, int index) {
@@ -208,7 +218,10 @@ double var_primalresult(model_rec* m, int index) {
   if (index < 0 || index > orows + map->original_columns) return 0;
   if (index == 0) return m->best_values ? m->best_values[0] : 0;
   int cur = map->to_current[index];
-  if (cur > 0 && m->best_values) return m->best_values[index <= orows ? cur : m->n_rows + cur];
+  if (cur > 0 && m->best_values) {
+    if (index > orows) return m->best_values[m->n_rows + cur];
+    return m->best_values[cur] + contribution_of(m, index, cur);
+  }
   if (index > orows) return m->full_values[index];
   if (m->prep)
     for (const removed_row& rr : m->prep->removed_rows)

@@ -137,10 +137,11 @@ int orig_col_of(const model_rec* model, int column);
 // get_Norig_rows / get_Norig_columns.
 int norig_rows(const model_rec* model);
 int norig_columns(const model_rec* model);
-// Activity that columns removed by presolve contribute to current row i
-// (1..rows), unscaled but in the solver's internal sign (>= rows negated, as
-// the stored matrix); build_solution starts each row from it. Row 0 needs
-// none: the removed objective part is already in orig_rhs[0].
+// Part of current row i's activity that columns removed by presolve carry,
+// for build_solution to start the row from. Always 0: the presolved rows'
+// right-hand sides already exclude the removed columns, so the reduced
+// model's activities (best_values) must too; var_primalresult adds the
+// removed part back for the caller's original rows.
 double removed_contribution(const model_rec* model, int row);
 // get_var_primalresult: full_values over original indices while presolve has
 // removed rows or columns, else best_values.

@@ -576,10 +576,8 @@ bool presolver::apply_reductions() {
   m_->keep_index_maps = 1;
   for (int j = cols_; j >= 1; --j)
     if (!col_on_[(size_t)j] && !del_column(m_, j)) return false;
-  // Rows go in the lazy form (elements only marked), compacted once after.
   for (int i = rows_; i >= 1; --i)
-    if (!row_on_[(size_t)i] && !del_constraint(m_, -i)) return false;
-  mat_drop_zeros(m_->matrix);
+    if (!row_on_[(size_t)i] && !del_constraint(m_, i)) return false;
 
   // The maps from the survivors (the deletions above may have kept them
   // too; this is the authoritative form).

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(netlib_case{"afiro", kGeo2, 0}, netlib_case{"afiro", SCL_TYPE_ITERATIVE, kPre},
                       netlib_case{"sc50a", kGeoLog, kPre}, netlib_case{"adlittle", SCL_TYPE_MAX, 0},
                       netlib_case{"adlittle", kGeo2, kPre}, netlib_case{"blend", SCL_TYPE_AVERAGE, 0},
-                      netlib_case{"blend", kGeoLog, kPre}, netlib_case{"share2b", SCL_TYPE_MIDRANGE + SCL_SQUARED, kPre},
+                      netlib_case{"blend", SCL_TYPE_GEOMETRIC, kPre}, netlib_case{"share2b", SCL_TYPE_MIDRANGE + SCL_SQUARED, kPre},
                       netlib_case{"e226", kGeo2 + SCL_EACH_SOLVE, kPre}, netlib_case{"scagr7", SCL_TYPE_ITERATIVE, 0},
                       netlib_case{"boeing2", kGeoLog, kPre}, netlib_case{"lotfi", kGeo2, kPre},
                       netlib_case{"brandy", kGeoLog, kPre}, netlib_case{"sctap1", kGeo2, kPre}));
