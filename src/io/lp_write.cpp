@@ -50,6 +50,9 @@ std::string lower(const std::string& s) {
 
 std::string g12(double v, bool plus = false) {
   if (v == 0) v = 0;  // no "-0"
+  // "inf" and "nan" would read back as names.
+  if (std::isinf(v)) v = v > 0 ? 1e30 : -1e30;
+  if (std::isnan(v)) v = 0;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, plus ? "%+.12g" : "%.12g", v);
   return buffer;
