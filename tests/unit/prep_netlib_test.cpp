@@ -51,10 +51,11 @@ struct netlib_case {
   const char* model;
   int scale_mode;
   int presolve_mode;
+  int crash_mode = CRASH_OFF;
 };
 
 std::ostream& operator<<(std::ostream& os, const netlib_case& c) {
-  return os << c.model << " scaling " << c.scale_mode << " presolve " << c.presolve_mode;
+  return os << c.model << " scaling " << c.scale_mode << " presolve " << c.presolve_mode << " crash " << c.crash_mode;
 }
 
 class NetlibPrep : public ::testing::TestWithParam<netlib_case> {};
@@ -70,6 +71,7 @@ TEST_P(NetlibPrep, ReachesExpectedOptimum) {
   const int rows = get_Nrows(lp), cols = get_Ncolumns(lp);
   set_scaling(lp, c.scale_mode);
   set_presolve(lp, c.presolve_mode);
+  set_basiscrash(lp, c.crash_mode);
   ASSERT_EQ(solve(lp), STATUS_OPTIMAL) << c;
   const double expected = it->second;
   EXPECT_NEAR(get_objective(lp), expected, 1e-6 * std::max(1.0, std::fabs(expected))) << c;
@@ -111,6 +113,28 @@ INSTANTIATE_TEST_SUITE_P(
                       netlib_case{"blend", SCL_TYPE_GEOMETRIC, kPre}, netlib_case{"share2b", SCL_TYPE_MIDRANGE + SCL_SQUARED, kPre},
                       netlib_case{"e226", kGeo2 + SCL_EACH_SOLVE, kPre}, netlib_case{"scagr7", SCL_TYPE_ITERATIVE, 0},
                       netlib_case{"boeing2", kGeoLog, kPre}, netlib_case{"lotfi", kGeo2, kPre},
-                      netlib_case{"brandy", kGeoLog, kPre}, netlib_case{"sctap1", kGeo2, kPre}));
+                      netlib_case{"brandy", kGeoLog, kPre}, netlib_case{"sctap1", kGeo2, kPre},
+                      netlib_case{"afiro", 0, 0, CRASH_BUILD}, netlib_case{"sctap1", SCL_TYPE_GEOMETRIC, kPre, CRASH_BUILD},
+                      netlib_case{"scagr7", kGeoLog, 0, CRASH_BUILD}));
+
+// Re-solving a scaled model under SCL_EACH_SOLVE scales on top of the
+// factors already applied; every solve must still reach the optimum.
+TEST(NetlibPrepResolve, EachSolveRescalesConsistently) {
+  for (const char* name : {"afiro", "sc50a", "e226"}) {
+    auto it = expected_table().find(name);
+    if (it == expected_table().end()) GTEST_SKIP() << "no benchmark data";
+    std::string path = bench_dir() + "/netlib/" + name + ".mps";
+    model_rec* lp = read_MPS(path.c_str(), 1);
+    ASSERT_NE(lp, nullptr);
+    set_verbose(lp, 1);
+    set_scaling(lp, SCL_TYPE_MAX + SCL_EACH_SOLVE);
+    set_scalelimit(lp, 1);  // one pass each time, so the factors keep moving
+    for (int round = 0; round < 3; ++round) {
+      ASSERT_EQ(solve(lp), STATUS_OPTIMAL) << name << " round " << round;
+      EXPECT_NEAR(get_objective(lp), it->second, 1e-6 * std::max(1.0, std::fabs(it->second))) << name;
+    }
+    delete_lp(lp);
+  }
+}
 
 }  // namespace
