@@ -421,6 +421,7 @@ bool dualloop(model_rec* model, bool dual_feasible) {
         for (int i = 0; i <= model->n_rows; i++) w[i] += uj * col[i];
         model->at_lower[j] = !model->at_lower[j];
         model->bound_flip_count++;
+        model->iter_count++;
       }
       ftran_column(model, 0, w.data(), nullptr, 0.0, 1.0, false);
       for (int i = 0; i <= model->n_rows; i++) model->rhs[i] -= w[i];

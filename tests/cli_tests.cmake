@@ -1,0 +1,31 @@
+# Command-line solver: a bench model solves to its optimum, bad input fails
+# cleanly with a message and a non-zero exit status.
+if(TARGET vexlin_cli)
+  set(_netlib ${VEXLIN_BENCH_DIR}/netlib)
+  if(EXISTS ${_netlib}/afiro.mps)
+    add_test(NAME cli.solve_afiro COMMAND vexlin_cli -S2 ${_netlib}/afiro.mps)
+    set_tests_properties(cli.solve_afiro PROPERTIES
+      PASS_REGULAR_EXPRESSION "Value of objective function: -464\\.75314285")
+    add_test(NAME cli.solve_afiro_free_mps_option COMMAND vexlin_cli -S3 -simplexpp -mps ${_netlib}/afiro.mps)
+    set_tests_properties(cli.solve_afiro_free_mps_option PROPERTIES
+      PASS_REGULAR_EXPRESSION "Actual values of the variables")
+    add_test(NAME cli.write_and_resolve_lp COMMAND ${CMAKE_COMMAND}
+      -DCLI=$<TARGET_FILE:vexlin_cli> -DMODEL=${_netlib}/afiro.mps -DOUT=${CMAKE_CURRENT_BINARY_DIR}/cli_afiro.lp
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/cli_roundtrip.cmake)
+  endif()
+  add_test(NAME cli.help COMMAND vexlin_cli --help)
+  set_tests_properties(cli.help PROPERTIES PASS_REGULAR_EXPRESSION "Usage: vexlin")
+  add_test(NAME cli.missing_file COMMAND vexlin_cli ${CMAKE_CURRENT_BINARY_DIR}/no_such_model.mps)
+  set_tests_properties(cli.missing_file PROPERTIES WILL_FAIL TRUE)
+  add_test(NAME cli.missing_file_message COMMAND vexlin_cli ${CMAKE_CURRENT_BINARY_DIR}/no_such_model.mps)
+  set_tests_properties(cli.missing_file_message PROPERTIES PASS_REGULAR_EXPRESSION "cannot open model file")
+  add_test(NAME cli.bad_option COMMAND vexlin_cli --no-such-option x.lp)
+  set_tests_properties(cli.bad_option PROPERTIES WILL_FAIL TRUE)
+  add_test(NAME cli.bad_time_limit COMMAND vexlin_cli -time abc x.lp)
+  set_tests_properties(cli.bad_time_limit PROPERTIES PASS_REGULAR_EXPRESSION "bad time limit")
+  add_test(NAME cli.garbage_model COMMAND vexlin_cli -mps ${CMAKE_CURRENT_SOURCE_DIR}/cli_tests.cmake)
+  set_tests_properties(cli.garbage_model PROPERTIES WILL_FAIL TRUE)
+  add_test(NAME cli.infeasible_lp COMMAND ${CMAKE_COMMAND}
+    -DCLI=$<TARGET_FILE:vexlin_cli> -DOUT=${CMAKE_CURRENT_BINARY_DIR}/cli_infeasible.lp
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/cli_infeasible.cmake)
+endif()
