@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "frame/model.hpp"
 #include "mip/sos.hpp"
@@ -258,6 +260,39 @@ TEST(LpRead, FileOpenFailureAndModelName) {
   ASSERT_NE(m, nullptr);
   EXPECT_STREQ(get_lp_name(m), "demo");
   delete_lp(m);
+}
+
+// All reader state lives in the reader: reads on several threads at once
+// give what one read alone gives.
+TEST(LpRead, ConcurrentReads) {
+  const std::string dir = std::string(VEXLIN_TEST_DIR) + "/models/lp/";
+  const char* files[] = {"demo.lp", "ranges.lp", "bounds.lp", "sos.lp", "names.lp"};
+  auto text_of = [&](const char* file) {
+    model_rec* m = read_LP((dir + file).c_str(), 1, nullptr);
+    if (!m) return std::string("unreadable");
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&buffer, &size);
+    write_LP(m, f);
+    std::fclose(f);
+    std::string text(buffer, size);
+    std::free(buffer);
+    delete_lp(m);
+    return text;
+  };
+  std::vector<std::string> expected;
+  for (const char* file : files) expected.push_back(text_of(file));
+  std::vector<int> mismatches(8, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round)
+        for (int k = 0; k < 5; ++k)
+          if (text_of(files[(k + t) % 5]) != expected[(k + t) % 5]) ++mismatches[t];
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 }  // namespace
