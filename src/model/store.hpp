@@ -5,16 +5,7 @@
 
 #include "frame/model.hpp"
 
-#if __has_include("frame/lifecycle.hpp")
 #include "frame/lifecycle.hpp"
-#else
-namespace vx {
-bool grow_row_space(model_rec* model, int extra);
-bool grow_col_space(model_rec* model, int extra);
-bool shift_rows(model_rec* model, int base, int delta);
-bool shift_columns(model_rec* model, int base, int delta);
-}  // namespace vx
-#endif
 
 namespace vx {
 
