@@ -400,8 +400,9 @@ double run_scaling(model_rec* m) {
 
   if (produced && std::fabs(measure) >= m->eps_primal) {
     if ((m->scale_mode & SCL_FINAL_MAX_PASS) && type != SCL_TYPE_ITERATIVE) {
+      // By the largest entry and without any mode bit (integer columns too).
       scaler_settings cfg{SCL_TYPE_MAX, false, false};
-      simple_pass(m, pf, cfg, scale_int);
+      simple_pass(m, pf, cfg, false);
     }
     if (!ensure_scalars(m)) return 0;
     // New totals; with power-of-2 rounding the totals are rounded and the
