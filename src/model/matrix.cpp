@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "frame/report.hpp"
@@ -645,7 +646,13 @@ int mat_add_row(sparse_matrix* m, int count, const double* values, const int* co
   int ncols = m->row_mode ? m->rows : m->columns;
   if (model_mat) ncols = m->model->n_columns;
   std::vector<entry> e;
-  if (!gather(m, count, values, columns, 1, ncols, 1, ncols, false, e)) e.clear();
+  try {
+    if (!gather(m, count, values, columns, 1, ncols, 1, ncols, false, e)) e.clear();
+  } catch (const std::bad_alloc&) {
+    // The row cannot even be scanned: the model is out of memory.
+    if (m->model) m->model->solve_status = STATUS_OUT_OF_MEMORY;
+    return 0;
+  }
   if (m->row_mode) {
     if (!check_row_mode) return 0;
     int target = model_mat ? m->model->n_rows + 1 : m->columns + 1;
