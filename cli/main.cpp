@@ -28,7 +28,7 @@ struct options {
   int sense = 0;        // 1 max, -1 min, 0 as in the file
   int simplex_type = -1;
   int pivoting = -1;
-  int scaling = -1;
+  int scaling = 4 + 64 + 128;  // geometric scaling with a final max pass (see --help)
   int presolve = -1;
   int improve = -1;
   double epsel = -1, epspivot = -1, epsint = -1;
@@ -67,7 +67,8 @@ void usage(FILE* out) {
                "  -simplexpp, -simplexdp, -simplexpd, -simplexdd\n"
                "                      simplex type for phase 1 and phase 2 (p primal, d dual; default dp)\n"
                "  -piv0 .. -piv3      pricing rule: first index, largest (Dantzig), Devex, steepest edge\n"
-               "  -s<mode>            scaling mode (number, see set_scaling; -s alone: 4 geometric + 64 dynamic)\n"
+               "  -s<mode>            scaling mode (number, see set_scaling; default and -s alone: 196 =\n"
+               "                      4 geometric + 64 final max pass + 128 integer columns; -s0 none)\n"
                "  -presolve <mode>    presolve bits (see set_presolve)\n"
                "  -improve <mode>     improvement bits (see set_improve)\n"
                "  -e <eps>            integer tolerance\n"
@@ -195,7 +196,7 @@ int parse_args(int argc, char** argv, options* o) {
       }
       o->print_level = n;
     } else if (s.rfind("-s", 0) == 0 && s != "-stat") {
-      int n = 4 + 64;
+      int n = 4 + 64 + 128;
       if (s.size() > 2 && !parse_int(a + 2, &n)) {
         std::fprintf(stderr, "vexlin: bad scaling mode '%s'\n", a);
         return 1;

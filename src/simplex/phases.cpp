@@ -403,10 +403,11 @@ bool dualloop(model_rec* model, bool dual_feasible) {
         continue;
       }
       if (model->trace_on || model->debug_on) report(model, 5, "Model lost dual feasibility.\n");
-      model->solve_status = STATUS_INFEASIBLE;
-      if (at_root)
-        report(model, 4, "Model infeasible by dual simplex at iteration     %8lld\n",
-               model->iter_count + model->total_iter);
+      // The dual ratio test proves infeasibility only up to its tolerances;
+      // the primal phase 1 gives the verdict.
+      s->phase1_cost_offset = 0;
+      model->refactor_request = 1;
+      model->solve_status = RUN_SWITCH_TO_PRIMAL;
       break;
     }
     double* pcol = s->pcol.data();
