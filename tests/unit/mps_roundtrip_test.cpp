@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct bench_entry {
   std::string model, kind;
   int rows = 0, read_columns = 0, read_nonzeros = 0;
 };
+
+void PrintTo(const bench_entry& e, std::ostream* os) { *os << e.model; }
 
 std::vector<bench_entry> bench_table() {
   std::vector<bench_entry> out;
