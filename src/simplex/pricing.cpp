@@ -161,6 +161,34 @@ int row_prim(model_rec* model, int e, double* theta_out, double* pcol) {
       return 0;
     }
     if (ue < inf && ue <= theta_max) break;  // a bound flip beats every blocking row
+    if (s->active_rule == PRICE_RULE_FIRST) {
+      // Bland's rule: the smallest exact ratio, ties to the lowest variable.
+      int best = 0;
+      double tmin = inf;
+      for (int i = 1; i <= rows; i++) {
+        double a = pcol[i];
+        if (std::fabs(a) < limit) continue;
+        double x = model->rhs[i];
+        double u = model->upbo[model->basis_heading[i]];
+        double t;
+        if (a > 0) t = x / a;
+        else if (u < inf) t = (x - u) / a;
+        else continue;
+        if (t < 0) t = 0;
+        if (best == 0 || t < tmin - 1e-12 * (1 + tmin) ||
+            (t <= tmin + 1e-12 * (1 + tmin) && model->basis_heading[i] < model->basis_heading[best])) {
+          if (t < tmin) tmin = t;
+          best = i;
+        }
+      }
+      if (best > 0) {
+        if (ue < inf && ue <= tmin) break;
+        s->step_found = true;
+        *theta_out = tmin;
+        return best;
+      }
+      break;
+    }
     // Pass 2: the largest pivot among the rows that block within theta_max.
     int best = 0;
     double best_piv = 0, best_t = 0;
@@ -311,6 +339,17 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
       // variable can repair it.
       return 0;
     }
+  }
+  if (s->active_rule == PRICE_RULE_FIRST) {
+    // Bland's rule: the smallest ratio, ties to the lowest variable index.
+    int best = 0;
+    double tmin = inf;
+    for (const cand& q : c)
+      if (best == 0 || q.t < tmin - 1e-12 * (1 + tmin) || (q.t <= tmin + 1e-12 * (1 + tmin) && q.j < best)) {
+        if (q.t < tmin) tmin = q.t;
+        best = q.j;
+      }
+    return best;
   }
   // Harris pass over the remaining breakpoints, then the largest pivot.
   double theta_max = inf;
