@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "bfp/bfp.hpp"
 #include "frame/report.hpp"
@@ -176,6 +177,16 @@ static double int_ceil(const model_rec* model, double x, int k, double factor) {
 
 static bool fillbranches_BB(bb_node* node);
 
+// The other part of a split free column (0 when the column is not split).
+static int split_partner(const model_rec* model, int j) {
+  const std::vector<int>& map = spx_state(const_cast<model_rec*>(model))->split_map;
+  if (j < 0 || j >= static_cast<int>(map.size())) return 0;
+  const int m = map[j];
+  if (m > 0) return m;
+  if (m < 0 && m != -j) return -m;
+  return 0;
+}
+
 static bool prepare_branches(bb_node* node) {
   model_rec* model = node->model;
   node->branch_status = -1;
@@ -288,6 +299,11 @@ static bool fillbranches_BB(bb_node* node) {
         valid = false;
       else
         lb = int_ceil(model, x, k, 1);
+      // A free column is solved as x+ - x-: a region where both parts are
+      // positive holds only copies (both parts less their minimum) of points
+      // of the other regions, and branching there could go on for ever.
+      const int partner = split_partner(model, j);
+      if (valid && partner > 0 && lb > 0 && node->lowbo_inherited[model->n_rows + partner] > eps) valid = false;
     } else if (!sos_node) {
       lb = s_work;
     } else {
@@ -501,13 +517,18 @@ int solve_current_branch(bb_node* node, double** upbo_used, double** lowbo_used)
       lo = node->lowbo_inherited;
     } else {
       node->lowbo[node->var_index] = node->ceil_lowbo;
-      up = node->upbo_inherited;
+      // An SOS branch keeps its window fixings in the node's own upper bounds.
+      if (!(node->sos_branch && node->branch_kind != BB_KIND_INT)) up = node->upbo_inherited;
     }
     node->branches_solved++;
   }
   *upbo_used = up;
   *lowbo_used = lo;
-  return solve_LP(model, node, up, lo);
+  int status = solve_LP(model, node, up, lo);
+  if (status == STATUS_OPTIMAL && node->branch_kind == BB_KIND_SOS && model->sos_groups &&
+      !sos_check_satisfied(model->sos_groups, 0, model->solution))
+    status = STATUS_INFEASIBLE;
+  return status;
 }
 
 // The selectors (find_sc_bbvar, find_sos_bbvar, find_int_bbvar) are in select.cpp.

@@ -119,7 +119,9 @@ bool preprocess(model_rec* model) {
       model->orig_lowbo[k] = plus_zero(-u);
       model->orig_upbo[k] = plus_zero(-l);
       if (is_sc_column(model, j) && model->sc_bounds) {
-        model->sc_bounds[j] = model->orig_upbo[k];
+        // x = 0 or x >= the semi-continuous lower bound: the search reads
+        // that bound from sc_bounds while the relaxation starts at 0.
+        model->sc_bounds[j] = model->orig_lowbo[k];
         model->orig_lowbo[k] = 0;
       }
       s->split_map[j] = -j;
@@ -178,7 +180,8 @@ bool preprocess(model_rec* model) {
         model->free_split_map[nc] = -j;
       }
       s->split_columns++;
-    } else if (is_sc_column(model, j) && l > 0 && model->sc_bounds) {
+    } else if (is_sc_column(model, j) && model->sc_bounds) {
+      model->sc_bounds[j] = l;
       model->orig_lowbo[k] = 0;
     }
   }
@@ -205,11 +208,19 @@ void postprocess(model_rec* model) {
   for (int j = 1; j <= columns; j++) {
     const int k = rows + j;
     int m = j < static_cast<int>(s->split_map.size()) ? s->split_map[j] : 0;
+    if (m == 0 && is_sc_column(model, j) && model->sc_bounds) {
+      // The semi-continuous lower bound was held in sc_bounds for the search.
+      model->orig_lowbo[k] = model->sc_bounds[j];
+      model->sc_bounds[j] = 1;
+    }
     if (m == -j) {
       for (int p = mat->column_ends[j - 1]; p < mat->column_ends[j]; p++) mat->value[p] = -mat->value[p];
       mat_invalidate(mat);
       double l = model->orig_lowbo[k], u = model->orig_upbo[k];
-      if (is_sc_column(model, j) && model->sc_bounds && model->sc_bounds[j] != 0) u = model->sc_bounds[j];
+      if (is_sc_column(model, j) && model->sc_bounds) {
+        l = model->sc_bounds[j];
+        model->sc_bounds[j] = 1;
+      }
       model->orig_lowbo[k] = plus_zero(-u);
       model->orig_upbo[k] = plus_zero(-l);
       model->best_values[k] = plus_zero(-model->best_values[k]);
