@@ -9,6 +9,7 @@ cmake -S "$src/examples" -B "$tmp/ex" -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/nu
 cmake --build "$tmp/ex" >/dev/null
 LD_LIBRARY_PATH="$tmp/prefix/lib:$tmp/prefix/lib64:$tmp/prefix/lib/x86_64-linux-gnu" "$tmp/ex/build_model"
 pc="$(find "$tmp/prefix" -name vexlin.pc | head -1)"
-PKG_CONFIG_PATH="$(dirname "$pc")" cc -o "$tmp/pc_example" "$src/examples/build_model.c" $(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs vexlin)
+flags="$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --define-variable=prefix="$tmp/prefix" --cflags --libs vexlin)"
+cc -o "$tmp/pc_example" "$src/examples/build_model.c" $flags
 LD_LIBRARY_PATH="$(dirname "$(dirname "$pc")")" "$tmp/pc_example" >/dev/null
 echo "install: 2 passed, 0 failed"
