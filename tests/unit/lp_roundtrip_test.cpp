@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -234,6 +236,50 @@ TEST(LpRoundTrip, BenchModelsWithNamesTheFormatCannotHold) {
         EXPECT_EQ(original, get_row_name(back.m, i));
       }
     }
+  }
+}
+
+// The expected optimum of a bench model, NaN when unknown.
+double expected_optimum(const std::string& model) {
+  std::ifstream in(std::string(VEXLIN_BENCH_DIR) + "/optimal.tsv");
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> header;
+  {
+    std::stringstream ss(line);
+    std::string field;
+    while (std::getline(ss, field, '\t')) header.push_back(field);
+  }
+  while (std::getline(in, line)) {
+    std::stringstream ss(line);
+    std::vector<std::string> fields;
+    std::string field;
+    while (std::getline(ss, field, '\t')) fields.push_back(field);
+    if (fields.empty() || fields[0] != model) continue;
+    for (std::size_t k = 0; k < header.size() && k < fields.size(); ++k)
+      if (header[k] == "expected" && !fields[k].empty()) return std::stod(fields[k]);
+  }
+  return NAN;
+}
+
+// A model written as LP text and read back solves to the known optimum.
+TEST(LpRoundTrip, BenchModelsSolveToTheirOptimumAfterTheTrip) {
+  const fs::path bench(VEXLIN_BENCH_DIR);
+  if (!fs::exists(bench / "optimal.tsv")) GTEST_SKIP() << "no bench models";
+  for (const char* name : {"netlib/afiro", "netlib/adlittle", "netlib/sc50a", "netlib/blend", "miplib/p0033",
+                           "miplib/flugpl"}) {
+    fs::path file = bench / (std::string(name) + ".mps");
+    const double expected = expected_optimum(fs::path(name).filename().string());
+    if (!fs::exists(file) || std::isnan(expected)) continue;
+    SCOPED_TRACE(name);
+    model_handle original(read_MPS(file.c_str(), 1));
+    ASSERT_NE(original.m, nullptr);
+    set_verbose(original.m, 1);
+    model_handle back(read_string(write_text(original.m)));
+    ASSERT_NE(back.m, nullptr);
+    set_verbose(back.m, 1);
+    ASSERT_EQ(solve(back.m), 0);
+    EXPECT_NEAR(get_objective(back.m), expected, 1e-6 * std::max(1.0, std::fabs(expected)));
   }
 }
 
