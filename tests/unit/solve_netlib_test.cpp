@@ -87,6 +87,8 @@ TEST_P(NetlibModel, SolvesToExpectedOptimumWithFeasiblePoint) {
     set_simplextype(lp, SPX_PP);
   } else if (c.simplex == "dd") {
     set_simplextype(lp, SPX_DD);
+  } else if (c.simplex == "scaled") {
+    set_scaling(lp, SCL_TYPE_GEOMETRIC + SCL_FINAL_MAX_PASS + SCL_INTEGER_COLUMNS);
   }
   set_timeout(lp, 120);
   ASSERT_EQ(solve(lp), STATUS_OPTIMAL) << c.model;
