@@ -1,0 +1,12 @@
+/* Preprocessed into the linker version script of libvexlin.so: the exported
+   names are the api-table list plus the five exports without a slot, so
+   nothing else (template instantiations included) leaks out of the library. */
+#include "vexlin_slots.h"
+#define VX_MAP_NAME(i, name) name;
+#define VX_MAP_SKIP(i)
+VEXLIN_5 {
+  global:
+    VX_API_SLOTS(VX_MAP_NAME, VX_MAP_SKIP)
+    get_nameindex; resize_lp; set_column; set_columnex; write_LP;
+  local: *;
+};
