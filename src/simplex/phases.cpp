@@ -296,6 +296,10 @@ bool primloop(model_rec* model, bool primal_feasible) {
     }
   }
   stall.restore(model);
+  // Node relaxations below the root start from a dual feasible basis: the
+  // search's working copy switches to the dual; the caller's setting stays.
+  if (at_root && has_branching_entities(model) && !(model->simplex_mode & SPX_PHASE1_DUAL))
+    s->work_simplex_mode = SPX_PHASE1_DUAL;
   if (model->artificial_count > 0) {
     remove_artificials(model);
     model->artificial_count = 0;
