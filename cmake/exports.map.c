@@ -4,7 +4,7 @@
 #include "vexlin_slots.h"
 #define VX_MAP_NAME(i, name) name;
 #define VX_MAP_SKIP(i)
-VEXLIN_5 {
+{
   global:
     VX_API_SLOTS(VX_MAP_NAME, VX_MAP_SKIP)
     get_nameindex; resize_lp; set_column; set_columnex; write_LP;
