@@ -38,7 +38,7 @@ int section_rank(mps_section s) {
   }
 }
 
-const char* bound_code_names[] = {"UP", "LO", "FX", "FR", "MI", "PL", "BV", "UI", "LI", "SC", "SI"};
+constexpr const char* bound_code_names[] = {"UP", "LO", "FX", "FR", "MI", "PL", "BV", "UI", "LI", "SC", "SI"};
 enum bound_code { B_UP, B_LO, B_FX, B_FR, B_MI, B_PL, B_BV, B_UI, B_LI, B_SC, B_SI, B_NONE };
 
 bound_code bound_code_of(const std::string& s) {
