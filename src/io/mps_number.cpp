@@ -1,5 +1,6 @@
 // The writer's number format: every value in exactly 12 characters, so that
 // the columns of the fixed format line up.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -71,7 +72,10 @@ std::string whole_form(double x) {
 }  // namespace
 
 std::string format_mps_number(double x) {
-  if (x == 0) x = 0;  // no "-0"
+  // "inf" and "nan" are no numbers to the reader: infinities are written as
+  // the default infinity, NaN as 0 (as the LP writer does).
+  if (std::isinf(x)) x = x > 0 ? 1e30 : -1e30;
+  if (std::isnan(x) || x == 0) x = 0;  // also no "-0"
   std::string s;
   if (x >= 0) {
     if (x != 0 && (x > 999999990000.0 || x < 0.0001))
