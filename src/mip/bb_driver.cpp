@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <vector>
 
 #include "bfp/bfp.hpp"
@@ -269,9 +270,13 @@ static bool fillbranches_BB(bb_node* node) {
     if (sc_inside) {
       ub = 0;
     } else if (node->branch_kind == BB_KIND_INT) {
-      const double need = std::max(from_work(model, L, k), model->sc_bounds ? std::fabs(model->sc_bounds[j]) : 0.0);
+      // Below a semi-continuous lower bound only 0 is left.
+      const double sc = node->sc_branch ? s : 0.0;
+      const double need = sc > 0 ? std::max(from_work(model, L, k), sc) : from_work(model, L, k);
       if (need - eps <= std::floor(x))
         ub = int_floor(model, x, k, sos_node && is_int ? -1 : 1);
+      else if (sc > 0)
+        ub = 0;
       else
         valid = false;
     } else if (!sos_node) {
