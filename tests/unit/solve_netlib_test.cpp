@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ struct netlib_case {
   std::string simplex;
   bool under_sanitizer;
 };
+
+void PrintTo(const netlib_case& c, std::ostream* os) { *os << c.model << " (" << c.simplex << ")"; }
 
 std::vector<netlib_case> cases() {
   std::vector<netlib_case> out;
