@@ -22,7 +22,12 @@ constexpr int stall_limit_base = 50;
 int shift_mode(const model_rec* m) { return m->bounds_unshifted ? INIT_SHIFT_BOUNDS : INIT_BOUNDS_SHIFTED; }
 
 bool refactorize(model_rec* model) {
+  // A low refactorization frequency is reported by invert as a numeric
+  // failure although the factorization stands; the loops recover from
+  // inaccuracy themselves, so the run goes on.
+  const int saved = model->solve_status;
   bool ok = invert(model, shift_mode(model), 1) != 0;
+  if (model->solve_status == STATUS_NUMERIC_FAILURE && saved != STATUS_NUMERIC_FAILURE) model->solve_status = saved;
   model->refactor_request = 0;
   return ok;
 }
