@@ -503,6 +503,7 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   if (d < -model->eps_primal && has_branching_entities(model)) {
     if (model->trace_on) report(model, 5, "solve_LP: A MIP subproblem returned a value better than the base\n");
     result = model->solve_status = STATUS_INFEASIBLE;
+    mip_of(model)->lp_failed = true;  // numerical trouble, not a proof
     model->bounds_unshifted = 1;
     model->refactor_request = 1;
   } else if (d < 0) {
@@ -692,7 +693,7 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
 int run_search(model_rec* model) {
   const int solutions_before = model->solution_count;
   mip_state* ms = mip_of(model);
-  ms->stopped = ms->depth_limited = ms->proven = false;
+  ms->stopped = ms->depth_limited = ms->proven = ms->lp_failed = false;
   ms->bound_compressions = 0;
   // Sets added or changed since the last solve take part: the list is made anew.
   if (model->sos_groups) {
@@ -713,6 +714,11 @@ int run_search(model_rec* model) {
     bb_node* node = model->bb_stack;
     status = solve_current_branch(node, &up, &lo);
     if (status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) cut_status = status;
+    // A branch whose LP failed is dropped unexplored: the search can no
+    // longer prove that its incumbent is optimal.
+    if (status != STATUS_OPTIMAL && status != STATUS_INFEASIBLE && status != STATUS_BB_BREAK &&
+        status != STATUS_USER_ABORT && status != STATUS_TIMEOUT && model->bb_level > 1)
+      ms->lp_failed = true;
     int var = 0, kind = 0, count = 0;
     if (status == STATUS_OPTIMAL && findnode_BB(node, &var, &kind, &count)) {
       bb_node* child = open_bb_node(model, node, var, kind, up, lo, count);
@@ -729,7 +735,7 @@ int run_search(model_rec* model) {
   if (model->solve_status == STATUS_USER_ABORT || model->solve_status == STATUS_TIMEOUT) cut_status = model->solve_status;
   // A break on the first or a good-enough solution is the caller's choice; an
   // abort, a time-out or the depth limit leave the search unfinished.
-  const bool unfinished = cut_status != 0 || ms->depth_limited;
+  const bool unfinished = cut_status != 0 || ms->depth_limited || ms->lp_failed;
   if (model->solution_count > solutions_before) {
     int st = (status == STATUS_BB_BREAK || status == STATUS_USER_ABORT || status == STATUS_TIMEOUT || unfinished)
                  ? STATUS_SUBOPTIMAL

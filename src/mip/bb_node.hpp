@@ -51,7 +51,9 @@ struct mip_state {
   int bound_compressions = 0;
   bool stopped = false;        // a stop request (abort, time-out, break) cut the search short
   bool depth_limited = false;  // some node was not branched because of the depth limit
-  bool proven = false;         // the incumbent met the bound within the gaps
+  bool lp_failed = false;      // some branch LP ended neither optimal nor infeasible
+  bool proven = false;
+  double lag_best_value = 0;   // best feasible Lagrangean objective, caller's sense         // the incumbent met the bound within the gaps
 };
 mip_state* mip_of(model_rec* model);
 void free_mip_state(model_rec* model);
