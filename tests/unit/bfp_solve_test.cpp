@@ -1,0 +1,81 @@
+// End to end through the plug-in path: netlib models solved to their known
+// optimum with the built-in engine and with both packages loaded from their
+// shared libraries.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vexlin.h"
+
+namespace {
+
+std::string plugin_path(const char* name) { return std::string(VEXLIN_PLUGIN_DIR) + "/lib" + name + ".so"; }
+
+// model -> value of the "expected" column of optimal.tsv
+std::map<std::string, double> expected_optima() {
+  std::map<std::string, double> result;
+  std::ifstream in(std::string(VEXLIN_BENCH_DIR) + "/optimal.tsv");
+  std::string line;
+  if (!std::getline(in, line)) return result;
+  std::vector<std::string> header;
+  {
+    std::stringstream s(line);
+    std::string field;
+    while (std::getline(s, field, '\t')) header.push_back(field);
+  }
+  size_t column = 0;
+  while (column < header.size() && header[column] != "expected") column++;
+  while (std::getline(in, line)) {
+    std::stringstream s(line);
+    std::vector<std::string> fields;
+    std::string field;
+    while (std::getline(s, field, '\t')) fields.push_back(field);
+    if (column < fields.size() && !fields.empty()) result[fields[0]] = std::strtod(fields[column].c_str(), nullptr);
+  }
+  return result;
+}
+
+struct solve_case {
+  const char* model;
+  const char* engine;  // "" = built-in
+};
+
+class SolveWithEngine : public ::testing::TestWithParam<solve_case> {};
+
+TEST_P(SolveWithEngine, ReachesTheKnownOptimum) {
+  const solve_case& c = GetParam();
+  std::string path = std::string(VEXLIN_BENCH_DIR) + "/netlib/" + c.model + ".mps";
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) GTEST_SKIP() << path << " not available";
+  auto optima = expected_optima();
+  ASSERT_TRUE(optima.count(c.model)) << c.model;
+  model_rec* lp = read_MPS(path.c_str(), 1);
+  ASSERT_NE(lp, nullptr);
+  set_verbose(lp, 1);
+  if (c.engine[0] != '\0') ASSERT_TRUE(set_BFP(lp, plugin_path(c.engine).c_str()));
+  EXPECT_EQ(solve(lp), STATUS_OPTIMAL);
+  double expected = optima[c.model];
+  EXPECT_NEAR(get_objective(lp), expected, 1e-6 * (1 + std::fabs(expected)));
+  delete_lp(lp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Netlib, SolveWithEngine,
+                         ::testing::Values(solve_case{"afiro", ""}, solve_case{"share2b", ""},
+                                           solve_case{"boeing2", ""}, solve_case{"afiro", "bfp_etaPFI"},
+                                           solve_case{"sc105", "bfp_etaPFI"}, solve_case{"afiro", "bfp_denseLU"},
+                                           solve_case{"adlittle", "bfp_denseLU"},
+                                           solve_case{"scagr7", "bfp_denseLU"}),
+                         [](const ::testing::TestParamInfo<solve_case>& info) {
+                           std::string engine = info.param.engine[0] == '\0' ? "builtin" : info.param.engine + 4;
+                           return std::string(info.param.model) + "_" + engine;
+                         });
+
+}  // namespace
