@@ -262,7 +262,8 @@ double expected_optimum(const std::string& model) {
   return NAN;
 }
 
-// A model written as LP text and read back solves to the known optimum.
+// A model written as LP text and read back solves like the original, to
+// the known optimum.
 TEST(LpRoundTrip, BenchModelsSolveToTheirOptimumAfterTheTrip) {
   const fs::path bench(VEXLIN_BENCH_DIR);
   if (!fs::exists(bench / "optimal.tsv")) GTEST_SKIP() << "no bench models";
@@ -278,7 +279,10 @@ TEST(LpRoundTrip, BenchModelsSolveToTheirOptimumAfterTheTrip) {
     model_handle back(read_string(write_text(original.m)));
     ASSERT_NE(back.m, nullptr);
     set_verbose(back.m, 1);
-    ASSERT_EQ(solve(back.m), 0);
+    // The trip changes nothing the solver sees: same status, same optimum.
+    const int status = solve(original.m);
+    EXPECT_EQ(solve(back.m), status);
+    EXPECT_NEAR(get_objective(original.m), expected, 1e-6 * std::max(1.0, std::fabs(expected)));
     EXPECT_NEAR(get_objective(back.m), expected, 1e-6 * std::max(1.0, std::fabs(expected)));
   }
 }
