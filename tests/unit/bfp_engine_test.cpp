@@ -234,7 +234,7 @@ TEST_P(EngineContract, BasicSolutionMatchesRightHandSide) {
   for (int i = 1; i <= m; i++) EXPECT_NEAR(back[i], rhs[i], 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EngineContract, ::testing::Values("", "bfp_etaPFI", "bfp_denseLU"),
+INSTANTIATE_TEST_SUITE_P(Engines, EngineContract, ::testing::Values("", "bfp_etaPFI", "bfp_denseLU", "bfp_sparseLU"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return info.param[0] == '\0' ? std::string("builtin") : std::string(info.param + 4);
                          });

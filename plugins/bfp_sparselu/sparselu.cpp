@@ -1,0 +1,962 @@
+// "sparseLU v1.0": a factorization package that keeps the basis as a sparse
+// LU factorization, P B Q = L U, built by Markowitz pivoting with a
+// threshold test, and updates it between refactorizations by the
+// Forrest-Tomlin method (the replaced column's pivot row moves to the end of
+// the order and is eliminated by a row eta).
+//
+// Basis positions 0..rows; position 0 is the objective row's unit column,
+// so row 0 is always pivoted first and carries the basic costs in U.
+// FTRAN takes a vector by row and returns it by basis position; BTRAN the
+// other way round.
+//
+//   B^-1 = U^-1 R_k ... R_1 L^-1
+//
+// L: column etas in pivot order (x[i] -= l_i x[r]); R: row etas of the
+// updates (x[r] -= sum m_i x[i]); U: upper triangular in the order `order`,
+// each row paired with one basis position, stored both by row and by column.
+// The triangular solves skip zero pivots, and the U solve of a sparse
+// right-hand side walks only the reachable part of U (a depth-first search
+// of the column graph) instead of the whole order.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "vexlin_plugin.h"
+
+#define SLU_ENTRY(ret, name) extern "C" __attribute__((visibility("default"))) ret VX_CALL name
+
+namespace {
+
+constexpr int default_pivot_max = 100;
+// Markowitz threshold: a pivot must be at least this fraction of the
+// largest entry of its column in the active matrix.
+constexpr double pivot_threshold = 0.3;
+// A column whose largest active entry falls below this fraction of its
+// original size counts as singular.
+constexpr double singular_ratio = 1e-11;
+// Entries below this size are dropped as fill.
+constexpr double drop_tolerance = 1e-14;
+// Row multipliers of an update beyond this ask for a refactorization.
+constexpr double max_growth = 1e9;
+// Candidates examined by the Markowitz search before it settles.
+constexpr int search_limit = 4;
+// A U solve whose right-hand side has fewer nonzeros than this fraction of
+// the dimension uses the depth-first (hypersparse) solve.
+constexpr double hypersparse_ratio = 0.05;
+
+struct entry {
+  int index;
+  double value;
+};
+
+struct eta_file {
+  std::vector<int> start{0};  // etas k: entries start[k]..start[k+1)
+  std::vector<int> pivot;     // the row of eta k
+  std::vector<int> index;
+  std::vector<double> value;
+  void clear() {
+    start.assign(1, 0);
+    pivot.clear();
+    index.clear();
+    value.clear();
+  }
+  int count() const { return static_cast<int>(pivot.size()); }
+  int nonzeros() const { return static_cast<int>(index.size()); }
+  void close(int row) {
+    pivot.push_back(row);
+    start.push_back(static_cast<int>(index.size()));
+  }
+};
+
+struct slu_data {
+  int n = 0;  // rows + 1
+  // U, by row (index = basis position) and by column (index = row)
+  std::vector<std::vector<entry>> urow, ucol;
+  std::vector<double> diag;       // by row
+  std::vector<int> pos_of_row;    // the basis position paired with each row
+  std::vector<int> row_of_pos;
+  std::vector<int> order;         // pivot rows in order; -1 = moved away
+  std::vector<int> rank;          // index of each row in `order`
+  eta_file L, R;
+  int unz = 0;                    // U off-diagonal nonzeros
+  int factor_nz = 0;              // L + U nonzeros after the last factorization
+  // solve scratch
+  std::vector<double> work, work2;
+  std::vector<int> stack, visit_list, nz_list;
+  std::vector<unsigned char> mark;
+  // update state
+  std::vector<double> spike;      // L and R applied to the entering column, by row
+  bool spike_valid = false;
+  std::vector<double> ftcol;      // the fully transformed entering column, by position
+  bool pending = false;
+  int pending_position = 0;
+  double* last_column = nullptr;
+  int updates = 0;
+  int refact_all = 0, refact_forced = 0;
+  bool forced = false;
+  int peak_nz = 0, peak_basis_nz = 0;
+  // factorization scratch
+  std::vector<std::vector<entry>> acol;  // active columns (row, value)
+  std::vector<std::vector<int>> arow;    // active rows (positions)
+  std::vector<double> colmax;
+  std::vector<int> fetch_rows;
+  std::vector<double> fetch_values;
+};
+
+const vx_package_services* services(model_rec* lp) { return VX_SERVICES(lp); }
+double state(model_rec* lp, int key, double fallback = 0) {
+  const vx_package_services* s = services(lp);
+  return s != nullptr ? s->get_value(lp, key) : fallback;
+}
+void set_state(model_rec* lp, int key, double value) {
+  if (services(lp) != nullptr) services(lp)->set_value(lp, key, value);
+}
+void** slot_of(model_rec* lp) { return services(lp) != nullptr ? services(lp)->package_data(lp) : nullptr; }
+slu_data* data_of(model_rec* lp) {
+  void** slot = lp != nullptr ? slot_of(lp) : nullptr;
+  return slot != nullptr ? static_cast<slu_data*>(*slot) : nullptr;
+}
+vx_internal_slots& internal(model_rec* lp) { return VX_HEAD(lp)->internal; }
+int rows_of(model_rec* lp) { return static_cast<int>(state(lp, VX_PKG_ROWS)); }
+
+void size_for(slu_data* d, int n) {
+  d->n = n;
+  d->urow.resize(n);
+  d->ucol.resize(n);
+  d->diag.assign(n, 0);
+  d->pos_of_row.assign(n, -1);
+  d->row_of_pos.assign(n, -1);
+  d->rank.assign(n, -1);
+  d->work.assign(n, 0);
+  d->work2.assign(n, 0);
+  d->mark.assign(n, 0);
+  d->spike.assign(n, 0);
+  d->ftcol.assign(n, 0);
+  d->acol.resize(n);
+  d->arow.resize(n);
+  d->colmax.assign(n, 0);
+  d->fetch_rows.assign(n, 0);
+  d->fetch_values.assign(n, 0);
+  d->stack.reserve(n);
+  d->visit_list.reserve(n);
+  d->nz_list.reserve(n);
+}
+
+// ---- count buckets of the Markowitz search ----
+
+struct buckets {
+  std::vector<int> head, next, prev, count;
+  void reset(int n) {
+    head.assign(n + 2, -1);
+    next.assign(n, -1);
+    prev.assign(n, -1);
+    count.assign(n, -1);
+  }
+  void insert(int i, int c) {
+    count[i] = c;
+    prev[i] = -1;
+    next[i] = head[c];
+    if (head[c] >= 0) prev[head[c]] = i;
+    head[c] = i;
+  }
+  void remove(int i) {
+    int c = count[i];
+    if (c < 0) return;
+    if (prev[i] >= 0)
+      next[prev[i]] = next[i];
+    else
+      head[c] = next[i];
+    if (next[i] >= 0) prev[next[i]] = prev[i];
+    count[i] = -1;
+  }
+  void move(int i, int c) {
+    remove(i);
+    insert(i, c);
+  }
+};
+
+void erase_index(std::vector<int>& v, int x) {
+  for (size_t k = 0; k < v.size(); k++)
+    if (v[k] == x) {
+      v[k] = v.back();
+      v.pop_back();
+      return;
+    }
+}
+void erase_entry(std::vector<entry>& v, int x) {
+  for (size_t k = 0; k < v.size(); k++)
+    if (v[k].index == x) {
+      v[k] = v.back();
+      v.pop_back();
+      return;
+    }
+}
+double find_value(const std::vector<entry>& v, int x) {
+  for (const entry& e : v)
+    if (e.index == x) return e.value;
+  return 0;
+}
+double max_abs(const std::vector<entry>& v) {
+  double m = 0;
+  for (const entry& e : v) m = std::max(m, std::fabs(e.value));
+  return m;
+}
+
+void add_u(slu_data* d, int row, int pos, double v) {
+  d->urow[row].push_back({pos, v});
+  d->ucol[pos].push_back({row, v});
+  d->unz++;
+}
+
+// ---- factorization ----
+
+// Factorizes the basis held in d->acol (positions 0..n-1); returns the
+// positions found singular, with the rows left without a pivot in `free_rows`.
+void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_rows) {
+  int n = d->n;
+  auto& acol = d->acol;
+  auto& arow = d->arow;
+  for (int i = 0; i < n; i++) arow[i].clear();
+  for (int j = 0; j < n; j++) {
+    d->colmax[j] = max_abs(acol[j]);
+    for (const entry& e : acol[j]) arow[e.index].push_back(j);
+  }
+  buckets cb, rb;
+  cb.reset(n);
+  rb.reset(n);
+  for (int j = 0; j < n; j++) cb.insert(j, static_cast<int>(acol[j].size()));
+  for (int i = 0; i < n; i++) rb.insert(i, static_cast<int>(arow[i].size()));
+  std::vector<int>& order = d->order;
+  order.clear();
+  std::vector<double>& w = d->work;
+  std::vector<unsigned char>& in = d->mark;
+  std::vector<entry> lcol;
+  std::vector<bool> col_done(n, false), row_done(n, false);
+
+  auto pivot_on = [&](int r, int c) {
+    double a = find_value(acol[c], r);
+    // L multipliers from the pivot column.
+    lcol.clear();
+    for (const entry& e : acol[c]) {
+      if (e.index == r) continue;
+      lcol.push_back({e.index, e.value / a});
+      erase_index(arow[e.index], c);
+    }
+    if (!lcol.empty()) {
+      for (const entry& e : lcol) {
+        d->L.index.push_back(e.index);
+        d->L.value.push_back(e.value);
+      }
+      d->L.close(r);
+    }
+    d->diag[r] = a;
+    d->pos_of_row[r] = c;
+    d->row_of_pos[c] = r;
+    d->rank[r] = static_cast<int>(order.size());
+    order.push_back(r);
+    cb.remove(c);
+    rb.remove(r);
+    col_done[c] = true;
+    row_done[r] = true;
+    acol[c].clear();
+    // The pivot row goes to U; the other columns of the row are updated.
+    for (int j : arow[r]) {
+      if (j == c) continue;
+      double arj = find_value(acol[j], r);
+      erase_entry(acol[j], r);
+      if (arj != 0) add_u(d, r, j, arj);
+      if (!lcol.empty() && arj != 0) {
+        for (const entry& e : acol[j]) {
+          w[e.index] = e.value;
+          in[e.index] = 1;
+        }
+        for (const entry& e : lcol) {
+          if (!in[e.index]) {
+            in[e.index] = 2;
+            w[e.index] = 0;
+          }
+          w[e.index] -= e.value * arj;
+        }
+        // Gather: existing entries first, then the fill.
+        size_t keep = 0;
+        for (size_t k = 0; k < acol[j].size(); k++) {
+          int i = acol[j][k].index;
+          double v = w[i];
+          in[i] = 0;
+          if (std::fabs(v) < drop_tolerance) {
+            erase_index(arow[i], j);
+            rb.move(i, static_cast<int>(arow[i].size()));
+            continue;
+          }
+          acol[j][keep++] = {i, v};
+        }
+        acol[j].resize(keep);
+        for (const entry& e : lcol) {
+          int i = e.index;
+          if (in[i] != 2) continue;
+          in[i] = 0;
+          double v = w[i];
+          if (std::fabs(v) < drop_tolerance) continue;
+          acol[j].push_back({i, v});
+          arow[i].push_back(j);
+          rb.move(i, static_cast<int>(arow[i].size()));
+        }
+      }
+      cb.move(j, static_cast<int>(acol[j].size()));
+    }
+    arow[r].clear();
+    for (const entry& e : lcol) rb.move(e.index, static_cast<int>(arow[e.index].size()));
+  };
+
+  // The objective row's unit column first.
+  pivot_on(0, 0);
+  int remaining = n - 1;
+  while (remaining > 0) {
+    // Empty columns are singular.
+    while (cb.head[0] >= 0) {
+      int j = cb.head[0];
+      cb.remove(j);
+      col_done[j] = true;
+      singular.push_back(j);
+      remaining--;
+    }
+    if (remaining == 0) break;
+    int best_r = -1, best_c = -1;
+    long long best_cost = -1;
+    double best_size = 0;
+    int examined = 0;
+    for (int k = 1; k <= n && (examined < search_limit || best_c < 0); k++) {
+      long long floor_cost = static_cast<long long>(k - 1) * (k - 1);
+      for (int j = cb.head[k]; j >= 0 && (examined < search_limit || best_c < 0);) {
+        int next = cb.next[j];
+        double cmax = max_abs(acol[j]);
+        if (cmax <= singular_ratio * d->colmax[j]) {
+          // Nothing left in this column worth pivoting on.
+          for (const entry& e : acol[j]) {
+            erase_index(arow[e.index], j);
+            rb.move(e.index, static_cast<int>(arow[e.index].size()));
+          }
+          acol[j].clear();
+          cb.move(j, 0);
+          j = next;
+          continue;
+        }
+        for (const entry& e : acol[j]) {
+          if (std::fabs(e.value) < pivot_threshold * cmax) continue;
+          long long cost = static_cast<long long>(rb.count[e.index] - 1) * (k - 1);
+          if (best_cost < 0 || cost < best_cost || (cost == best_cost && std::fabs(e.value) > best_size)) {
+            best_cost = cost;
+            best_r = e.index;
+            best_c = j;
+            best_size = std::fabs(e.value);
+          }
+        }
+        examined++;
+        j = next;
+      }
+      if (best_cost >= 0 && best_cost <= floor_cost) break;
+      for (int i = rb.head[k]; i >= 0 && (examined < search_limit || best_c < 0); i = rb.next[i]) {
+        for (int j : arow[i]) {
+          double cmax = max_abs(acol[j]);
+          double v = find_value(acol[j], i);
+          if (cmax <= singular_ratio * d->colmax[j] || std::fabs(v) < pivot_threshold * cmax) continue;
+          long long cost = static_cast<long long>(k - 1) * (cb.count[j] - 1);
+          if (best_cost < 0 || cost < best_cost || (cost == best_cost && std::fabs(v) > best_size)) {
+            best_cost = cost;
+            best_r = i;
+            best_c = j;
+            best_size = std::fabs(v);
+          }
+        }
+        examined++;
+      }
+      if (best_cost >= 0 && best_cost <= floor_cost + k) break;
+    }
+    if (best_c < 0) {
+      if (cb.head[0] >= 0) continue;  // columns just found empty
+      // Only negligible entries are left: the rest is singular.
+      for (int j = 0; j < n; j++)
+        if (!col_done[j]) {
+          cb.remove(j);
+          col_done[j] = true;
+          singular.push_back(j);
+          remaining--;
+        }
+      break;
+    }
+    pivot_on(best_r, best_c);
+    remaining--;
+  }
+  for (int i = 0; i < n; i++)
+    if (!row_done[i]) free_rows.push_back(i);
+  // Singular columns leave the basis: neither their active entries nor the
+  // ones their pivot rows gave to U stay.
+  for (int j : singular) {
+    acol[j].clear();
+    for (const entry& e : d->ucol[j]) {
+      erase_entry(d->urow[e.index], j);
+      d->unz--;
+    }
+    d->ucol[j].clear();
+  }
+}
+
+void reset_factor(slu_data* d) {
+  for (int i = 0; i < d->n; i++) {
+    d->urow[i].clear();
+    d->ucol[i].clear();
+  }
+  d->unz = 0;
+  d->L.clear();
+  d->R.clear();
+  std::fill(d->diag.begin(), d->diag.end(), 0);
+  std::fill(d->rank.begin(), d->rank.end(), -1);
+  std::fill(d->pos_of_row.begin(), d->pos_of_row.end(), -1);
+  std::fill(d->row_of_pos.begin(), d->row_of_pos.end(), -1);
+}
+
+// ---- solves ----
+
+void apply_L(const slu_data* d, double* x) {
+  const eta_file& L = d->L;
+  for (int k = 0; k < L.count(); k++) {
+    double v = x[L.pivot[k]];
+    if (v == 0) continue;
+    for (int e = L.start[k]; e < L.start[k + 1]; e++) x[L.index[e]] -= L.value[e] * v;
+  }
+}
+void apply_R(const slu_data* d, double* x) {
+  const eta_file& R = d->R;
+  for (int k = 0; k < R.count(); k++) {
+    double s = 0;
+    for (int e = R.start[k]; e < R.start[k + 1]; e++) s += R.value[e] * x[R.index[e]];
+    x[R.pivot[k]] -= s;
+  }
+}
+void apply_R_transposed(const slu_data* d, double* y) {
+  const eta_file& R = d->R;
+  for (int k = R.count() - 1; k >= 0; k--) {
+    double v = y[R.pivot[k]];
+    if (v == 0) continue;
+    for (int e = R.start[k]; e < R.start[k + 1]; e++) y[R.index[e]] -= R.value[e] * v;
+  }
+}
+void apply_L_transposed(const slu_data* d, double* y) {
+  const eta_file& L = d->L;
+  for (int k = L.count() - 1; k >= 0; k--) {
+    double s = 0;
+    for (int e = L.start[k]; e < L.start[k + 1]; e++) s += L.value[e] * y[L.index[e]];
+    y[L.pivot[k]] -= s;
+  }
+}
+
+// Rows of U reachable from the nonzeros of b (by row), in topological order
+// for the backward solve (last pivot first): depth-first search over the
+// column graph (row i -> rows of column pos_of_row[i]).
+void reach(slu_data* d, const std::vector<int>& nz) {
+  std::vector<int>& out = d->visit_list;
+  out.clear();
+  std::vector<int>& stack = d->stack;
+  std::vector<unsigned char>& seen = d->mark;
+  std::vector<int> next_child;  // small: one per stack level
+  for (int start : nz) {
+    if (seen[start]) continue;
+    stack.clear();
+    next_child.clear();
+    stack.push_back(start);
+    next_child.push_back(0);
+    seen[start] = 1;
+    while (!stack.empty()) {
+      int i = stack.back();
+      const std::vector<entry>& col = d->ucol[d->pos_of_row[i]];
+      int& c = next_child.back();
+      bool descended = false;
+      while (c < static_cast<int>(col.size())) {
+        int child = col[c++].index;
+        if (!seen[child]) {
+          seen[child] = 1;
+          stack.push_back(child);
+          next_child.push_back(0);
+          descended = true;
+          break;
+        }
+      }
+      if (!descended) {
+        out.push_back(i);
+        stack.pop_back();
+        next_child.pop_back();
+      }
+    }
+  }
+  for (int i : out) seen[i] = 0;
+  // `out` is in post order: a row comes after every row it feeds, so the
+  // backward solve runs it from the end.
+}
+
+// b (by row, in w) -> x (by position, in x): U x = b.
+void solve_U(slu_data* d, double* w, double* x) {
+  int n = d->n;
+  std::vector<int>& nz = d->nz_list;
+  nz.clear();
+  int limit = static_cast<int>(hypersparse_ratio * n) + 1;
+  for (int i = 0; i < n && static_cast<int>(nz.size()) <= limit; i++)
+    if (w[i] != 0) nz.push_back(i);
+  if (static_cast<int>(nz.size()) <= limit) {
+    reach(d, nz);
+    const std::vector<int>& list = d->visit_list;
+    for (int k = static_cast<int>(list.size()) - 1; k >= 0; k--) {
+      int i = list[k];
+      double v = w[i];
+      w[i] = 0;
+      if (v == 0) continue;
+      int p = d->pos_of_row[i];
+      double xp = v / d->diag[i];
+      x[p] = xp;
+      for (const entry& e : d->ucol[p]) w[e.index] -= e.value * xp;
+    }
+    return;
+  }
+  for (int k = static_cast<int>(d->order.size()) - 1; k >= 0; k--) {
+    int i = d->order[k];
+    if (i < 0) continue;
+    double v = w[i];
+    if (v == 0) continue;
+    w[i] = 0;
+    int p = d->pos_of_row[i];
+    double xp = v / d->diag[i];
+    x[p] = xp;
+    for (const entry& e : d->ucol[p]) w[e.index] -= e.value * xp;
+  }
+}
+
+// c (by position, in w) -> z (by row, in z): z U = c.
+void solve_U_transposed(slu_data* d, double* w, double* z) {
+  for (int i : d->order) {
+    if (i < 0) continue;
+    int p = d->pos_of_row[i];
+    double v = w[p];
+    if (v == 0) continue;
+    w[p] = 0;
+    double zi = v / d->diag[i];
+    z[i] = zi;
+    for (const entry& e : d->urow[i]) w[e.index] -= e.value * zi;
+  }
+}
+
+void clean(model_rec* lp, slu_data* d, double* x) {
+  double eps = state(lp, VX_PKG_EPS_MACHINE, 2.22e-16);
+  for (int i = 0; i < d->n; i++)
+    if (std::fabs(x[i]) < eps) x[i] = 0;
+}
+
+// In place: x by row in, by position out. With keep, the partly
+// transformed vector (L and R applied) is kept as the update spike.
+void ftran(slu_data* d, double* x, bool keep) {
+  int n = d->n;
+  apply_L(d, x);
+  apply_R(d, x);
+  if (keep) {
+    std::copy(x, x + n, d->spike.begin());
+    d->spike_valid = true;
+  }
+  double* w = d->work.data();
+  std::copy(x, x + n, w);
+  std::fill(x, x + n, 0.0);
+  solve_U(d, w, x);
+}
+
+void btran(slu_data* d, double* y) {
+  int n = d->n;
+  double* w = d->work.data();
+  std::copy(y, y + n, w);
+  std::fill(y, y + n, 0.0);
+  solve_U_transposed(d, w, y);
+  apply_R_transposed(d, y);
+  apply_L_transposed(d, y);
+}
+
+// ---- Forrest-Tomlin update ----
+
+bool ft_update(model_rec* lp, slu_data* d, int p, bool changesign) {
+  int n = d->n;
+  int r = d->row_of_pos[p];
+  if (r < 0) return false;
+  double eps = state(lp, VX_PKG_EPS_MACHINE, 2.22e-16);
+  std::vector<double>& s = d->spike;
+  if (changesign)
+    for (int i = 0; i < n; i++) s[i] = -s[i];
+  // Drop the old column p from U.
+  for (const entry& e : d->ucol[p]) {
+    erase_entry(d->urow[e.index], p);
+    d->unz--;
+  }
+  d->ucol[p].clear();
+  // Row r leaves its place: its entries (all in later columns) are
+  // eliminated by the rows of those columns, recorded as a row eta.
+  std::vector<double>& w = d->work2;  // by position
+  for (const entry& e : d->urow[r]) {
+    w[e.index] = e.value;
+    erase_entry(d->ucol[e.index], r);
+    d->unz--;
+  }
+  d->urow[r].clear();
+  double diag = s[r];
+  int from = d->rank[r];
+  int eta_entries = 0;
+  double growth = 0;
+  for (int k = from + 1; k < static_cast<int>(d->order.size()); k++) {
+    int i = d->order[k];
+    if (i < 0) continue;
+    int q = d->pos_of_row[i];
+    double v = w[q];
+    if (v == 0) continue;
+    w[q] = 0;
+    double m = v / d->diag[i];
+    if (std::fabs(m) < drop_tolerance) continue;
+    growth = std::max(growth, std::fabs(m));
+    d->R.index.push_back(i);
+    d->R.value.push_back(m);
+    eta_entries++;
+    diag -= m * s[i];
+    for (const entry& e : d->urow[i]) w[e.index] -= m * e.value;
+  }
+  if (eta_entries > 0) d->R.close(r);
+  // Row r goes to the end of the order with the new column.
+  d->order[from] = -1;
+  d->rank[r] = static_cast<int>(d->order.size());
+  d->order.push_back(r);
+  for (int i = 0; i < n; i++) {
+    if (i == r || s[i] == 0 || std::fabs(s[i]) < eps) continue;
+    add_u(d, i, p, s[i]);
+  }
+  d->diag[r] = diag;
+  d->spike_valid = false;
+  if (diag == 0 || !std::isfinite(diag)) return false;
+  // Large row multipliers amplify rounding in every later solve.
+  if (growth > max_growth) d->forced = true;
+  return true;
+}
+
+bool compact_order(slu_data* d) {
+  // Holes accumulate at one per update; squeeze them out once they dominate.
+  if (d->order.size() < static_cast<size_t>(2 * d->n)) return true;
+  size_t k = 0;
+  for (int i : d->order)
+    if (i >= 0) {
+      d->rank[i] = static_cast<int>(k);
+      d->order[k++] = i;
+    }
+  d->order.resize(k);
+  return true;
+}
+
+int current_nz(const slu_data* d) { return d->L.nonzeros() + d->R.nonzeros() + d->unz + d->n; }
+
+}  // namespace
+
+SLU_ENTRY(const char*, bfp_name)(void) { return "sparseLU v1.0"; }
+
+SLU_ENTRY(vbool, bfp_compatible)(model_rec* lp, int bfpversion, int /*libversion*/) {
+  return lp != nullptr && bfpversion == VX_BFP_INTERFACE_VERSION && services(lp) != nullptr &&
+         services(lp)->version >= VX_PACKAGE_SERVICES_VERSION;
+}
+
+SLU_ENTRY(int, bfp_pivotmax)(model_rec* lp) {
+  int limit = static_cast<int>(state(lp, VX_PKG_REFACTOR_LIMIT));
+  return limit > 0 ? limit : default_pivot_max;
+}
+
+SLU_ENTRY(void, bfp_free)(model_rec* lp) {
+  void** slot = lp != nullptr ? slot_of(lp) : nullptr;
+  if (slot == nullptr || *slot == nullptr) return;
+  delete static_cast<slu_data*>(*slot);
+  *slot = nullptr;
+}
+
+SLU_ENTRY(vbool, bfp_pivotalloc)(model_rec* lp, int newsize) {
+  // Update storage grows on demand.
+  return data_of(lp) != nullptr && newsize >= 1 ? 1 : 0;
+}
+
+SLU_ENTRY(vbool, bfp_resize)(model_rec* lp, int newsize) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr || newsize < 0) return 0;
+  try {
+    size_for(d, newsize + 1);
+    reset_factor(d);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return 1;
+}
+
+SLU_ENTRY(vbool, bfp_restart)(model_rec* lp) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr) return 0;
+  d->refact_all = d->refact_forced = 0;
+  d->updates = 0;
+  d->peak_nz = d->peak_basis_nz = 0;
+  d->last_column = nullptr;
+  return 1;
+}
+
+SLU_ENTRY(vbool, bfp_init)(model_rec* lp, int size, int /*extra*/) {
+  void** slot = lp != nullptr ? slot_of(lp) : nullptr;
+  if (slot == nullptr || size < 0) return 0;
+  if (*slot != nullptr) bfp_free(lp);
+  slu_data* d = new (std::nothrow) slu_data;
+  if (d == nullptr) return 0;
+  *slot = d;
+  try {
+    size_for(d, size + 1);
+  } catch (const std::bad_alloc&) {
+    internal(lp).report(lp, 1, "sparseLU: out of memory for a basis of %d rows\n", size);
+    bfp_free(lp);
+    return 0;
+  }
+  bfp_restart(lp);
+  return 1;
+}
+
+SLU_ENTRY(int, bfp_memallocated)(model_rec* lp) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr) return 0;
+  long long bytes = static_cast<long long>(current_nz(d)) * (sizeof(entry) * 2) + 16LL * d->n * sizeof(double);
+  return bytes > 0x7fffffff ? 0x7fffffff : static_cast<int>(bytes);
+}
+
+SLU_ENTRY(vbool, bfp_mustrefactorize)(model_rec* lp) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr) return 1;
+  int request = static_cast<int>(state(lp, VX_PKG_REFACTOR_REQUEST));
+  if (request != 0) return static_cast<vbool>(request);
+  // Refactorize at the pivot limit, after a failed update, or once the
+  // updates have made the factors much denser than a fresh factorization.
+  if (d->forced || d->updates >= bfp_pivotmax(lp) ||
+      (d->updates > 10 && current_nz(d) > 3 * d->factor_nz + 2 * d->n)) {
+    set_state(lp, VX_PKG_REFACTOR_REQUEST, 1);
+    return 1;
+  }
+  return 0;
+}
+
+SLU_ENTRY(void, bfp_updaterefactstats)(model_rec* lp) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr) return;
+  if (d->forced) d->refact_forced++;
+  d->refact_all++;
+}
+
+SLU_ENTRY(int, bfp_preparefactorization)(model_rec* lp) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr) return 0;
+  if (rows_of(lp) + 1 != d->n) bfp_resize(lp, rows_of(lp));
+  bfp_updaterefactstats(lp);
+  return 0;
+}
+
+SLU_ENTRY(int, bfp_factorize)(model_rec* lp, int /*uservars*/, int /*bsize*/, vbool* /*usedpos*/,
+                              vbool /*final*/) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr) return 0;
+  try {
+    if (rows_of(lp) + 1 != d->n) size_for(d, rows_of(lp) + 1);
+    reset_factor(d);
+    int n = d->n;
+    d->acol[0].assign(1, entry{0, 1.0});
+    int basis_nz = 1;
+    for (int p = 1; p < n; p++) {
+      int count = internal(lp).fetch_basis_column(lp, p, d->fetch_rows.data(), d->fetch_values.data());
+      std::vector<entry>& col = d->acol[p];
+      col.clear();
+      for (int e = 0; e < count; e++) {
+        int r = d->fetch_rows[e];
+        if (r < 0 || r >= n || d->fetch_values[e] == 0) continue;
+        col.push_back({r, d->fetch_values[e]});
+      }
+      basis_nz += static_cast<int>(col.size());
+    }
+    std::vector<int> singular, free_rows;
+    markowitz(d, singular, free_rows);
+    // The rows left without a pivot have nonbasic slacks (a basic slack is
+    // a unit column that always finds its row): they take the places of
+    // the singular columns. L leaves their unit columns unchanged.
+    std::sort(singular.begin(), singular.end());
+    int replaced = 0;
+    for (size_t k = 0; k < singular.size() && k < free_rows.size(); k++) {
+      int p = singular[k], r = free_rows[k];
+      internal(lp).assign_basis_var(lp, p, r);
+      if (state(lp, VX_PKG_TRACE) != 0)
+        internal(lp).report(lp, 5, "bfp_factorize: Replaced singular position %d by the slack of row %d\n", p,
+                            r);
+      d->diag[r] = 1;
+      d->pos_of_row[r] = p;
+      d->row_of_pos[p] = r;
+      d->rank[r] = static_cast<int>(d->order.size());
+      d->order.push_back(r);
+      replaced++;
+    }
+    d->R.clear();
+    d->pending = false;
+    d->spike_valid = false;
+    d->factor_nz = current_nz(d);
+    d->peak_nz = std::max(d->peak_nz, d->factor_nz);
+    d->peak_basis_nz = std::max(d->peak_basis_nz, basis_nz);
+    return replaced;
+  } catch (const std::bad_alloc&) {
+    internal(lp).report(lp, 1, "sparseLU: out of memory while factorizing\n");
+    d->forced = true;
+    return 0;
+  }
+}
+
+SLU_ENTRY(void, bfp_finishfactorization)(model_rec* lp) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr) return;
+  d->updates = 0;
+  d->forced = false;
+  set_state(lp, VX_PKG_JUST_REFACTORIZED, 1);
+  set_state(lp, VX_PKG_REFACTOR_REQUEST, 0);
+}
+
+SLU_ENTRY(void, bfp_ftran_normal)(model_rec* lp, double* x, int* /*nzidx*/) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr || x == nullptr) return;
+  ftran(d, x, false);
+}
+
+SLU_ENTRY(void, bfp_ftran_prepare)(model_rec* lp, double* x, int* /*nzidx*/) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr || x == nullptr) return;
+  ftran(d, x, true);
+  clean(lp, d, x);
+}
+
+SLU_ENTRY(void, bfp_btran_normal)(model_rec* lp, double* y, int* /*nzidx*/) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr || y == nullptr) return;
+  btran(d, y);
+  clean(lp, d, y);
+}
+
+SLU_ENTRY(void, bfp_btran_double)(model_rec* lp, double* y1, int* nz1, double* y2, int* nz2) {
+  if (y1 != nullptr) bfp_btran_normal(lp, y1, nz1);
+  if (y2 != nullptr) bfp_btran_normal(lp, y2, nz2);
+}
+
+SLU_ENTRY(double, bfp_prepareupdate)(model_rec* lp, int position, int variable, double* pcol) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr || position < 1 || position >= d->n) return 0;
+  double* column = pcol;
+  if (column == nullptr || !d->spike_valid) {
+    // Transform the entering column here, which also sets the spike.
+    std::vector<double>& c = d->work2;
+    std::fill(c.begin(), c.end(), 0.0);
+    internal(lp).fetch_var_column(lp, variable, c.data(), nullptr, nullptr);
+    std::vector<double> copy(c);
+    ftran(d, copy.data(), true);
+    std::fill(c.begin(), c.end(), 0.0);
+    if (column == nullptr) {
+      std::copy(copy.begin(), copy.end(), d->ftcol.begin());
+      column = d->ftcol.data();
+    }
+  }
+  if (column != d->ftcol.data()) std::copy(column, column + d->n, d->ftcol.begin());
+  d->pending = true;
+  d->pending_position = position;
+  d->last_column = pcol;
+  return d->ftcol[position];
+}
+
+SLU_ENTRY(double, bfp_pivotRHS)(model_rec* lp, double theta, double* pcol) {
+  slu_data* d = data_of(lp);
+  double* rhs = services(lp) != nullptr ? services(lp)->basic_solution(lp) : nullptr;
+  if (d == nullptr || rhs == nullptr) return 0;
+  double eps = state(lp, VX_PKG_EPS_MACHINE, 2.22e-16);
+  const double* col = pcol;
+  if (col == nullptr) {
+    if (!d->pending) return 0;
+    col = d->ftcol.data();
+  }
+  for (int i = 0; i < d->n; i++) {
+    if (col[i] == 0) continue;
+    rhs[i] -= theta * col[i];
+    if (std::fabs(rhs[i]) < eps) rhs[i] = 0;
+  }
+  return pcol == nullptr ? d->ftcol[d->pending_position] : 0;
+}
+
+SLU_ENTRY(vbool, bfp_finishupdate)(model_rec* lp, vbool changesign) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr || !d->pending) return 0;
+  d->pending = false;
+  int p = d->pending_position;
+  double alpha = d->ftcol[p];
+  if (alpha == 0 || !std::isfinite(alpha) || !d->spike_valid) {
+    d->forced = true;
+    return 0;
+  }
+  int r = d->row_of_pos[p];
+  double old_diag = r >= 0 ? d->diag[r] : 0;
+  bool ok;
+  try {
+    ok = ft_update(lp, d, p, changesign != 0);
+    compact_order(d);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) {
+    d->forced = true;
+    return 0;
+  }
+  // The new diagonal must be the old one times the pivot element; a large
+  // disagreement means the factors have lost accuracy.
+  double expect = (changesign ? -alpha : alpha) * old_diag;
+  if (std::fabs(d->diag[r] - expect) > 1e-6 * (1 + std::fabs(expect))) d->forced = true;
+  d->updates++;
+  set_state(lp, VX_PKG_JUST_REFACTORIZED, 0);
+  return 1;
+}
+
+SLU_ENTRY(int, bfp_status)(model_rec*) { return 0; }
+SLU_ENTRY(int, bfp_nonzeros)(model_rec* lp, vbool kind) {
+  slu_data* d = data_of(lp);
+  if (d == nullptr) return 0;
+  if (kind == 1) return d->peak_nz;
+  if (kind == 2) return d->peak_basis_nz;
+  return current_nz(d);
+}
+SLU_ENTRY(int, bfp_indexbase)(model_rec*) { return 0; }
+SLU_ENTRY(int, bfp_rowoffset)(model_rec*) { return 0; }
+SLU_ENTRY(int, bfp_colcount)(model_rec* lp) {
+  slu_data* d = data_of(lp);
+  return d != nullptr ? d->L.count() + d->R.count() + d->n : 0;
+}
+// The factor is built from the basis as it stands, so the heading is kept.
+SLU_ENTRY(vbool, bfp_canresetbasis)(model_rec*) { return 0; }
+SLU_ENTRY(double, bfp_efficiency)(model_rec* lp) {
+  slu_data* d = data_of(lp);
+  return d != nullptr && d->peak_basis_nz > 0 ? static_cast<double>(d->peak_nz) / d->peak_basis_nz : 0;
+}
+SLU_ENTRY(double*, bfp_pivotvector)(model_rec* lp) {
+  slu_data* d = data_of(lp);
+  return d != nullptr ? d->last_column : nullptr;
+}
+SLU_ENTRY(int, bfp_pivotcount)(model_rec* lp) {
+  slu_data* d = data_of(lp);
+  return d != nullptr ? d->updates : 0;
+}
+SLU_ENTRY(int, bfp_refactcount)(model_rec* lp, int kind) {
+  slu_data* d = data_of(lp);
+  int all = d != nullptr ? d->refact_all : 0, forced = d != nullptr ? d->refact_forced : 0;
+  switch (kind) {
+    case 0: return all;
+    case 1: return 0;
+    case 2: return forced;
+    default: return -1;
+  }
+}
+SLU_ENTRY(vbool, bfp_isSetI)(model_rec*) { return 0; }
