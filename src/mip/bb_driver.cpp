@@ -468,6 +468,25 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   if (node->branches_solved > 1 && (s->pending_actions & ACTION_REFACTOR)) restore_saved_basis(model);
 
   int status = spx_run(model);
+  if (status == STATUS_NUMERIC_FAILURE || status == STATUS_DEGENERATE || !model->basis_is_valid) {
+    // A warm start that broke down gets one more try from the slack basis.
+    default_basis(model);
+    model->refactor_request = 1;
+    model->bounds_unshifted = 1;
+    s->pending_actions = 23;
+    status = spx_run(model);
+    if (status == STATUS_NUMERIC_FAILURE || status == STATUS_DEGENERATE || !model->basis_is_valid) {
+      // and a last one with the primal simplex in both phases
+      const int mode = s->work_simplex_mode;
+      default_basis(model);
+      model->refactor_request = 1;
+      model->bounds_unshifted = 1;
+      s->pending_actions = 23;
+      s->work_simplex_mode = SPX_PP;
+      status = spx_run(model);
+      s->work_simplex_mode = mode;
+    }
+  }
   s->last_lp_status = status;
   if (status == STATUS_OPTIMAL && model->bb_node_count == 0 && model->bfp) {
     int limit = std::min(10, model->bfp->bfp_pivotmax(model) / 4);
