@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "vexlin.h"
 
 namespace {
@@ -77,7 +79,9 @@ void usage(FILE* out) {
                "  -ga <gap>, -gr <gap> absolute / relative MIP gap\n"
                "  -depth <n>          branch-and-bound depth limit\n"
                "  -f                  stop at the first MIP solution found\n"
-               "  -bfp <file>         factorization package (shared library) to install\n"
+               "  -bfp <file>         factorization package (shared library) to install (also --bfp);\n"
+               "                      default: the sparse LU package next to the program or in its\n"
+               "                      installation, \"builtin\" the library's own engine\n"
                "Limits and messages:\n"
                "  -time <seconds>     time limit (also --time-limit <seconds>)\n"
                "  -v<level>           verbosity 0..6 (default 1; 4 shows the solver's progress)\n"
@@ -89,6 +93,29 @@ void usage(FILE* out) {
                "\n"
                "Exit status: 0 optimal, 1 bad arguments, 2 unreadable model, 3 infeasible,\n"
                "4 unbounded, 5 other failure (time-out, numerical trouble, ...).\n");
+}
+
+#ifndef VEXLIN_PLUGIN_INSTALL_REL
+#define VEXLIN_PLUGIN_INSTALL_REL "lib/vexlin"
+#endif
+
+// The default factorization package: the sparse LU, looked up next to the
+// executable, in the build tree's plug-in directory, then in the
+// installation's plug-in directory. Empty when none is there.
+std::string default_bfp() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  buf[n] = '\0';
+  std::string dir(buf);
+  dir.erase(dir.rfind('/') + 1);
+  const std::string file = "libbfp_sparseLU.so";
+  for (const std::string& rel : {std::string(), std::string("../plugins/"),
+                                 std::string("../") + VEXLIN_PLUGIN_INSTALL_REL + "/"}) {
+    std::string path = dir + rel + file;
+    if (access(path.c_str(), R_OK) == 0) return path;
+  }
+  return {};
 }
 
 bool parse_int(const char* s, int* out) {
@@ -141,7 +168,7 @@ int parse_args(int argc, char** argv, options* o) {
     else if (s == "-wlp" || s == "-wmps" || s == "-wfmps") {
       if (!(v = need(i, a))) return 1;
       (s == "-wlp" ? o->write_lp : s == "-wmps" ? o->write_mps : o->write_fmps) = v;
-    } else if (s == "-bfp") {
+    } else if (s == "-bfp" || s == "--bfp") {
       if (!(v = need(i, a))) return 1;
       o->bfp = v;
     } else if (s == "-time" || s == "--time-limit") {
@@ -271,7 +298,11 @@ int main(int argc, char** argv) {
   if (o.time_it) std::printf("\nParse called\n");
 
   set_verbose(lp, o.verbosity);
-  if (!o.bfp.empty() && !set_BFP(lp, o.bfp == "builtin" ? nullptr : o.bfp.c_str())) {
+  if (o.bfp.empty()) {
+    // Without a package of our own the library's engine stays installed.
+    std::string package = default_bfp();
+    if (!package.empty()) set_BFP(lp, package.c_str());
+  } else if (!set_BFP(lp, o.bfp == "builtin" ? nullptr : o.bfp.c_str())) {
     std::fprintf(stderr, "vexlin: could not install factorization package '%s'\n", o.bfp.c_str());
     delete_lp(lp);
     return 1;

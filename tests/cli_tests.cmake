@@ -12,6 +12,16 @@ if(TARGET vexlin_cli)
     add_test(NAME cli.write_and_resolve_lp COMMAND ${CMAKE_COMMAND}
       -DCLI=$<TARGET_FILE:vexlin_cli> -DMODEL=${_netlib}/afiro.mps -DOUT=${CMAKE_CURRENT_BINARY_DIR}/cli_afiro.lp
       -P ${CMAKE_CURRENT_SOURCE_DIR}/cli_roundtrip.cmake)
+    # The sparse LU package is the default; "builtin" selects the library's engine.
+    add_test(NAME cli.default_bfp_sparse_lu COMMAND vexlin_cli -v3 -S2 ${_netlib}/afiro.mps)
+    set_tests_properties(cli.default_bfp_sparse_lu PROPERTIES
+      PASS_REGULAR_EXPRESSION "libbfp_sparseLU\\.so - Successfully loaded.*Value of objective function: -464\\.75314285")
+    add_test(NAME cli.builtin_bfp COMMAND vexlin_cli -v3 -S2 --bfp builtin ${_netlib}/afiro.mps)
+    set_tests_properties(cli.builtin_bfp PROPERTIES
+      PASS_REGULAR_EXPRESSION "Value of objective function: -464\\.75314285"
+      FAIL_REGULAR_EXPRESSION "Successfully loaded")
+    add_test(NAME cli.missing_bfp COMMAND vexlin_cli -bfp ${CMAKE_CURRENT_BINARY_DIR}/no_such_package.so ${_netlib}/afiro.mps)
+    set_tests_properties(cli.missing_bfp PROPERTIES WILL_FAIL TRUE)
   endif()
   add_test(NAME cli.help COMMAND vexlin_cli --help)
   set_tests_properties(cli.help PROPERTIES PASS_REGULAR_EXPRESSION "Usage: vexlin")
