@@ -254,3 +254,39 @@ TEST(PresolveReduce, AbortEndsTheLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scaled model stays the caller's model: declaring an integer column drops
+// the column factors, unscale drops the rest, and the values never change.
+TEST(ScalingThroughInterface, IntegerDeclarationAndUnscaleKeepValues) {
+  lp_ptr lp = build({1, 1000}, {{{1000, 0.001}, ROW_GE, 5}, {{0.01, 300}, ROW_LE, 600}});
+  set_bounds(lp.get(), 1, 0, 40);
+  set_scaling(lp.get(), SCL_TYPE_GEOMETRIC + SCL_ROUND_POW2);
+  ASSERT_EQ(vx::presolve(lp.get()), STATUS_RUNNING);
+  ASSERT_TRUE(vx::is_scaled(lp.get()));
+  auto expect_model = [&](const char* when) {
+    EXPECT_DOUBLE_EQ(get_mat(lp.get(), 1, 1), 1000) << when;
+    EXPECT_DOUBLE_EQ(get_mat(lp.get(), 1, 2), 0.001) << when;
+    EXPECT_DOUBLE_EQ(get_mat(lp.get(), 2, 2), 300) << when;
+    EXPECT_DOUBLE_EQ(get_mat(lp.get(), 0, 2), 1000) << when;
+    EXPECT_DOUBLE_EQ(get_rh(lp.get(), 1), 5) << when;
+    EXPECT_DOUBLE_EQ(get_rh(lp.get(), 2), 600) << when;
+    EXPECT_DOUBLE_EQ(get_upbo(lp.get(), 1), 40) << when;
+  };
+  expect_model("scaled");
+  EXPECT_TRUE(vx::col_scale(lp.get(), 1) != 1.0 || vx::col_scale(lp.get(), 2) != 1.0);
+  const double r0 = vx::row_scale(lp.get(), 0), r1 = vx::row_scale(lp.get(), 1), r2 = vx::row_scale(lp.get(), 2);
+  set_int(lp.get(), 1, VX_TRUE);
+  EXPECT_EQ(vx::col_scale(lp.get(), 1), 1.0);
+  EXPECT_EQ(vx::col_scale(lp.get(), 2), 1.0);
+  EXPECT_EQ(vx::row_scale(lp.get(), 0), r0);
+  EXPECT_EQ(vx::row_scale(lp.get(), 1), r1);
+  EXPECT_EQ(vx::row_scale(lp.get(), 2), r2);
+  expect_model("row scaled");
+  unscale(lp.get());
+  EXPECT_FALSE(vx::is_scaled(lp.get()));
+  expect_model("unscaled");
+}
+
+}  // namespace
