@@ -26,6 +26,7 @@ bool compute_duals(model_rec* model) __attribute__((weak));
 bool compute_dual_ranges(model_rec* model) __attribute__((weak));
 bool compute_objective_ranges(model_rec* model) __attribute__((weak));
 void free_sensitivity(model_rec* model) __attribute__((weak));
+void sensitivity_to_caller(model_rec* model, const std::vector<int>& split_map, int columns) __attribute__((weak));
 void report_extended(model_rec* model) __attribute__((weak));
 int lag_solve(model_rec* model, double start_bound, int iterations) __attribute__((weak));
 }  // namespace vx
@@ -205,6 +206,9 @@ void postprocess(model_rec* model) {
   const int rows = model->n_rows;
   const int columns = s->columns_before_split;
   sparse_matrix* mat = model->matrix;
+  // Duals and ranges were computed on the flipped and split columns: give
+  // them the caller's signs before the columns are turned back.
+  if (sensitivity_to_caller) sensitivity_to_caller(model, s->split_map, columns);
   for (int j = 1; j <= columns; j++) {
     const int k = rows + j;
     int m = j < static_cast<int>(s->split_map.size()) ? s->split_map[j] : 0;

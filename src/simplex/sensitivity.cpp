@@ -1,0 +1,486 @@
+// Duals and sensitivity analysis from the final basis, and their getters.
+//
+// All three routines read the basis as the simplex left it: rhs holds the
+// basic values measured from their lower bounds, upbo holds column ranges
+// (bounds shifted), and the factorization in the package is current. The
+// products are those of refactor.hpp over the extended basis whose row 0 is
+// the objective, so y = e_0^T B^-1 priced against [I A] gives every
+// variable's reduced cost in the stored (minimised, scaled) form; the signs
+// and units are turned into the caller's at the end.
+#include "simplex/sensitivity.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "frame/guard.hpp"
+#include "frame/report.hpp"
+#include "model/matrix.hpp"
+#include "prep/prep.hpp"
+#include "simplex/refactor.hpp"
+
+namespace vx {
+namespace {
+
+template <class T>
+T* alloc_array(model_rec* model, int count) {
+  size_t bytes = static_cast<size_t>(count > 0 ? count : 1) * sizeof(T);
+  T* block = static_cast<T*>(std::calloc(1, bytes));
+  if (block == nullptr) report(model, 1, "alloc of %d bytes failed\n", static_cast<int>(bytes));
+  return block;
+}
+
+void release(double*& p) {
+  std::free(p);
+  p = nullptr;
+}
+
+bool is_maximising(const model_rec* m) { return m->row_type && (m->row_type[0] & ROW_GE) != 0; }
+
+bool has_entities(const model_rec* m) { return m->int_count > 0 || m->sc_count > 0 || m->sos_count > 0; }
+
+double plus_zero(double x) { return x == 0 ? 0.0 : x; }
+
+// Raw reduced costs of all variables over 0..sum into d (stored form): the
+// row part holds y = e_0^T B^-1, the nonbasic columns y . a_j, basic ones 0.
+bool raw_reduced_costs(model_rec* model, double* d) {
+  const int sum = model->n_rows + model->n_columns;
+  int* list = alloc_array<int>(model, sum + 1);
+  if (list == nullptr) return false;
+  const double eps = model->eps_machine;
+  btran_row(model, 0, d, nullptr, eps, 1.0);
+  build_var_list(model, SCAN_USER_VARS | USE_NONBASIC_VARS, list, false);
+  row_times_columns(model, list, d, nullptr, 0, eps, 1.0, d, nullptr);
+  std::free(list);
+  return true;
+}
+
+}  // namespace
+
+void free_sensitivity(model_rec* model) {
+  if (model == nullptr) return;
+  release(model->duals);
+  release(model->dual_from);
+  release(model->dual_till);
+  release(model->obj_from);
+  release(model->obj_till);
+  release(model->obj_from_till_basic);
+}
+
+bool compute_duals(model_rec* model) {
+  release(model->duals);
+  if (!model->basis_is_valid || model->refactor_request || model->bounds_unshifted || model->bfp == nullptr ||
+      model->bfp_data == nullptr)
+    return false;
+  const int rows = model->n_rows, sum = model->n_rows + model->n_columns;
+  double* d = alloc_array<double>(model, sum + 1);
+  if (d == nullptr || !raw_reduced_costs(model, d)) {
+    std::free(d);
+    model->solve_status = STATUS_OUT_OF_MEMORY;
+    return false;
+  }
+  const bool obj_chsign = is_chsign(model, 0);
+  for (int i = 1; i <= rows; i++) {
+    if (model->is_basic[i])
+      d[i] = 0;
+    else if (is_chsign(model, i) == obj_chsign)
+      d[i] = plus_zero(-d[i]);
+  }
+  if (obj_chsign)
+    for (int v = rows + 1; v <= sum; v++) d[v] = plus_zero(-d[v]);
+  const double s0 = row_scale(model, 0);
+  for (int v = 1; v <= sum; v++) {
+    double x = to_stored_value(model, d[v] / s0, v);
+    d[v] = std::fabs(x) < model->eps_primal ? 0.0 : x;
+  }
+  d[0] = 0;
+  model->duals = d;
+  return true;
+}
+
+bool compute_dual_ranges(model_rec* model) {
+  release(model->dual_from);
+  release(model->dual_till);
+  release(model->obj_from_till_basic);
+  if (!model->basis_is_valid || model->bfp == nullptr || model->bfp_data == nullptr) return false;
+  const int rows = model->n_rows, columns = model->n_columns, sum = rows + columns;
+  const double inf = model->infinity_value, eps = model->eps_machine;
+  double* col = alloc_array<double>(model, rows + 1);
+  double* from_a = alloc_array<double>(model, sum + 1);
+  double* till_a = alloc_array<double>(model, sum + 1);
+  double* basic_a = alloc_array<double>(model, columns + 1);
+  if (!col || !from_a || !till_a || !basic_a) {
+    std::free(col);
+    std::free(from_a);
+    std::free(till_a);
+    std::free(basic_a);
+    model->solve_status = STATUS_OUT_OF_MEMORY;
+    return false;
+  }
+  model->dual_from = from_a;
+  model->dual_till = till_a;
+  model->obj_from_till_basic = basic_a;
+  const double* sol = model->solution;
+  bool ok = true;
+  for (int v = 1; v <= sum; v++) {
+    double from = inf, till = inf, value = inf;
+    if (!model->is_basic[v]) {
+      if (!ftran_column(model, v, col, nullptr, eps, 1.0, false)) {
+        ok = false;
+        break;
+      }
+      const bool zero_value = std::fabs(sol[v]) <= eps;
+      for (int k = 1; k <= rows; k++) {
+        const double a = col[k];
+        if (std::fabs(a) <= eps) continue;
+        // Step to the basic variable's lower bound...
+        double t = to_user_value(model, model->rhs[k] / a, v);
+        if (v > rows && zero_value && model->lowbo[v] <= t && t < value) value = t;
+        if (t <= 0 && a < 0 && -t < from) from = plus_zero(-t);
+        if (t >= 0 && a > 0 && t < till) till = t;
+        // ... and to its upper bound when it has one.
+        const double u = model->upbo[model->basis_heading[k]];
+        if (u < inf) {
+          t = to_user_value(model, (model->rhs[k] - u) / a, v);
+          if (v > rows && zero_value && model->lowbo[v] <= t && t < value) value = t;
+          if (t <= 0 && a > 0 && -t < from) from = plus_zero(-t);
+          if (t >= 0 && a < 0 && t < till) till = t;
+        }
+      }
+      if (!model->at_lower[v]) std::swap(from, till);
+      if (v <= rows && !is_chsign(model, v)) std::swap(from, till);
+    }
+    from_a[v] = from >= inf ? -inf : sol[v] - from;
+    till_a[v] = till >= inf ? inf : sol[v] + till;
+    if (v > rows) {
+      if (value < inf) {
+        const double u = model->upbo[v];
+        if (!model->at_lower[v]) value = u - value;
+        if (u < inf && value > u) value = u;
+        value += model->lowbo[v];
+      } else {
+        value = -inf;
+      }
+      basic_a[v - rows] = value;
+    }
+  }
+  std::free(col);
+  return ok;
+}
+
+bool compute_objective_ranges(model_rec* model) {
+  release(model->obj_from);
+  release(model->obj_till);
+  if (!model->basis_is_valid || model->bfp == nullptr || model->bfp_data == nullptr) return false;
+  const int rows = model->n_rows, columns = model->n_columns, sum = rows + columns;
+  const double inf = model->infinity_value, eps = model->eps_machine;
+  const bool maxim = is_maximising(model);
+  double* d = alloc_array<double>(model, sum + 1);
+  double* cost = alloc_array<double>(model, columns + 1);
+  double* prow = alloc_array<double>(model, sum + 1);
+  int* list = alloc_array<int>(model, sum + 1);
+  double* from_a = alloc_array<double>(model, columns + 1);
+  double* till_a = alloc_array<double>(model, columns + 1);
+  auto cleanup = [&]() {
+    std::free(d);
+    std::free(cost);
+    std::free(prow);
+    std::free(list);
+  };
+  if (!d || !cost || !prow || !list || !from_a || !till_a || !raw_reduced_costs(model, d) ||
+      !get_row(model, 0, cost)) {
+    cleanup();
+    std::free(from_a);
+    std::free(till_a);
+    model->solve_status = STATUS_OUT_OF_MEMORY;
+    return false;
+  }
+  build_var_list(model, SCAN_USER_VARS | SCAN_SLACK_VARS | USE_NONBASIC_VARS, list, false);
+  // Basis position of every basic variable.
+  std::vector<int> position(sum + 1, 0);
+  for (int k = 1; k <= rows; k++) position[model->basis_heading[k]] = k;
+  for (int j = 1; j <= columns; j++) {
+    const int v = rows + j;
+    double from = -inf, till = inf;
+    if (!model->is_basic[v]) {
+      double r = unscaled_coef(model, d[v], 0, j);
+      if (maxim) r = -r;
+      if (model->upbo[v] != 0) {
+        if ((model->at_lower[v] != 0) != !maxim)
+          till = cost[j] - r;
+        else
+          from = cost[j] - r;
+      }
+    } else if (position[v] > 0) {
+      const int k = position[v];
+      // Row k of B^-1 [I A]: a unit vector through the inverse, then priced.
+      for (int i = 0; i <= rows; i++) prow[i] = 0;
+      prow[k] = 1;
+      btran_row(model, -1, prow, nullptr, eps, 1.0);
+      row_times_columns(model, list, prow, nullptr, 0, eps, 1.0, prow, nullptr);
+      double min1 = inf, min2 = inf;
+      for (int p = 1; p <= list[0]; p++) {
+        const int i = list[p];
+        if (model->upbo[i] <= 0 || std::fabs(prow[i]) <= eps) continue;
+        const double e = model->at_lower[i] ? -d[i] : d[i];
+        if (e >= eps) continue;
+        const double q = unscaled_coef(model, std::fabs(d[i] / prow[i]), 0, j);
+        double s = prow[i];
+        if (!model->at_lower[i]) s = -s;
+        if (s < 0)
+          min1 = std::fmin(min1, q);
+        else
+          min2 = std::fmin(min2, q);
+      }
+      if (model->at_lower[v] == maxim) std::swap(min1, min2);
+      if (min1 < inf) from = cost[j] - min1;
+      if (min2 < inf) till = cost[j] + min2;
+      const double x = model->solution[v];
+      const double l = model->lowbo[v], u = model->upbo[v];
+      const double lu = to_user_value(model, l, v), uu = to_user_value(model, l + u, v);
+      if (!maxim) {
+        if (x - lu < eps)
+          till = inf;
+        else if (uu - x < eps)
+          from = -inf;
+      } else {
+        if (x - lu < eps)
+          from = -inf;
+        else if (uu - x < eps)
+          till = inf;
+      }
+    }
+    from_a[j] = from;
+    till_a[j] = till;
+  }
+  cleanup();
+  model->obj_from = from_a;
+  model->obj_till = till_a;
+  return true;
+}
+
+void sensitivity_to_caller(model_rec* model, const std::vector<int>& split_map, int columns) {
+  const int rows = model->n_rows;
+  const double inf = model->infinity_value;
+  auto neg = [](double x) { return plus_zero(-x); };
+  // Value range [from, till] of x' = -x is [-till, -from] for x.
+  auto flip_pair = [&](double* from, double* till, int ia, int ib) {
+    if (!from || !till) return;
+    double f = from[ia], t = till[ia];
+    from[ib] = t >= inf ? -inf : neg(t);
+    till[ib] = f <= -inf ? inf : neg(f);
+  };
+  const int limit = static_cast<int>(split_map.size()) - 1;
+  for (int j = 1; j <= columns && j <= limit; j++) {
+    const int m = split_map[j];
+    const int v = rows + j;
+    if (m == -j) {
+      if (model->duals) model->duals[v] = neg(model->duals[v]);
+      flip_pair(model->dual_from, model->dual_till, v, v);
+      flip_pair(model->obj_from, model->obj_till, j, j);
+      if (model->obj_from_till_basic && model->obj_from_till_basic[j] > -inf)
+        model->obj_from_till_basic[j] = neg(model->obj_from_till_basic[j]);
+    } else if (m > 0 && m <= model->n_columns && model->is_basic && model->is_basic[rows + m] &&
+               !model->is_basic[v]) {
+      // The negative part carries the value: its ranges, mirrored, are the column's.
+      const int n = rows + m;
+      if (model->duals) model->duals[v] = neg(model->duals[n]);
+      flip_pair(model->dual_from, model->dual_till, n, v);
+      flip_pair(model->obj_from, model->obj_till, m, j);
+      if (model->obj_from_till_basic) model->obj_from_till_basic[j] = -inf;
+    }
+  }
+}
+
+}  // namespace vx
+
+// ---- getters ----
+
+namespace {
+
+using vx::report;
+
+bool valid_basis(model_rec* lp, const char* fn) {
+  if (!lp->basis_is_valid) {
+    report(lp, 1, "%s: Not a valid basis\n", fn);
+    return false;
+  }
+  return true;
+}
+
+// After branch-and-bound nodes the basis is that of the last node, so
+// arrays that were not kept during the search cannot be rebuilt.
+bool unknown_after_search(model_rec* lp, const char* fn) {
+  if (vx::has_entities(lp) && lp->bb_node_count > 0) {
+    report(lp, 1, "%s: Sensitivity unknown\n", fn);
+    return true;
+  }
+  return false;
+}
+
+bool ensure_duals(model_rec* lp, const char* fn) {
+  if (lp->duals) return true;
+  if (unknown_after_search(lp, fn)) return false;
+  return vx::compute_duals(lp) && lp->duals;
+}
+
+bool ensure_dual_ranges(model_rec* lp, const char* fn) {
+  if (lp->dual_from && lp->dual_till && lp->obj_from_till_basic) return true;
+  if (unknown_after_search(lp, fn)) return false;
+  return vx::compute_dual_ranges(lp) && lp->dual_from && lp->dual_till && lp->obj_from_till_basic;
+}
+
+bool ensure_objective_ranges(model_rec* lp, const char* fn) {
+  if (lp->obj_from && lp->obj_till) return true;
+  if (unknown_after_search(lp, fn)) return false;
+  return vx::compute_objective_ranges(lp) && lp->obj_from && lp->obj_till;
+}
+
+bool ptr_sensitivity_rhs(model_rec* lp, const char* fn, double** duals, double** from, double** till) {
+  if (!valid_basis(lp, fn)) return false;
+  if (duals) {
+    if (!ensure_duals(lp, fn)) return false;
+    *duals = lp->duals + 1;
+  }
+  if (from || till) {
+    if (!ensure_dual_ranges(lp, fn)) return false;
+    if (from) *from = lp->dual_from + 1;
+    if (till) *till = lp->dual_till + 1;
+  }
+  return true;
+}
+
+bool ptr_sensitivity_objex(model_rec* lp, const char* fn, double** from, double** till, double** value) {
+  if (!valid_basis(lp, fn)) return false;
+  if (from || till) {
+    if (!ensure_objective_ranges(lp, fn)) return false;
+    if (from) *from = lp->obj_from + 1;
+    if (till) *till = lp->obj_till + 1;
+  }
+  if (value) {
+    if (!ensure_dual_ranges(lp, fn)) return false;
+    *value = lp->obj_from_till_basic + 1;
+  }
+  return true;
+}
+
+void copy_out(double* dst, const double* src, int n) {
+  if (dst && src && n > 0) std::memcpy(dst, src, sizeof(double) * static_cast<size_t>(n));
+}
+
+}  // namespace
+
+extern "C" {
+
+VX_API vbool VX_CALL get_ptr_sensitivity_rhs(model_rec* lp, double** duals, double** dualsfrom,
+                                             double** dualstill) {
+  if (!lp) return 0;
+  VX_GUARD(lp, "get_ptr_sensitivity_rhs", (vbool)0, {
+    return ptr_sensitivity_rhs(lp, "get_ptr_sensitivity_rhs", duals, dualsfrom, dualstill) ? (vbool)1 : (vbool)0;
+  });
+}
+
+VX_API vbool VX_CALL get_sensitivity_rhs(model_rec* lp, double* duals, double* dualsfrom, double* dualstill) {
+  if (!lp) return 0;
+  VX_GUARD(lp, "get_sensitivity_rhs", (vbool)0, {
+    double *d = nullptr, *f = nullptr, *t = nullptr;
+    if (!ptr_sensitivity_rhs(lp, "get_sensitivity_rhs", duals ? &d : nullptr, dualsfrom ? &f : nullptr,
+                             dualstill ? &t : nullptr))
+      return (vbool)0;
+    const int n = lp->n_rows + lp->n_columns;
+    copy_out(duals, d, n);
+    copy_out(dualsfrom, f, n);
+    copy_out(dualstill, t, n);
+    return (vbool)1;
+  });
+}
+
+VX_API vbool VX_CALL get_ptr_sensitivity_objex(model_rec* lp, double** objfrom, double** objtill,
+                                               double** objfromvalue, double** /*unused*/) {
+  if (!lp) return 0;
+  VX_GUARD(lp, "get_ptr_sensitivity_objex", (vbool)0, {
+    return ptr_sensitivity_objex(lp, "get_ptr_sensitivity_objex", objfrom, objtill, objfromvalue) ? (vbool)1
+                                                                                                  : (vbool)0;
+  });
+}
+
+VX_API vbool VX_CALL get_ptr_sensitivity_obj(model_rec* lp, double** objfrom, double** objtill) {
+  if (!lp) return 0;
+  VX_GUARD(lp, "get_ptr_sensitivity_obj", (vbool)0, {
+    return ptr_sensitivity_objex(lp, "get_ptr_sensitivity_obj", objfrom, objtill, nullptr) ? (vbool)1 : (vbool)0;
+  });
+}
+
+// The fourth array has no data behind it; a non-null one is left untouched.
+VX_API vbool VX_CALL get_sensitivity_objex(model_rec* lp, double* objfrom, double* objtill, double* objfromvalue,
+                                           double* /*unused*/) {
+  if (!lp) return 0;
+  VX_GUARD(lp, "get_sensitivity_objex", (vbool)0, {
+    double *f = nullptr, *t = nullptr, *v = nullptr;
+    if (!ptr_sensitivity_objex(lp, "get_sensitivity_objex", objfrom ? &f : nullptr, objtill ? &t : nullptr,
+                               objfromvalue ? &v : nullptr))
+      return (vbool)0;
+    copy_out(objfrom, f, lp->n_columns);
+    copy_out(objtill, t, lp->n_columns);
+    copy_out(objfromvalue, v, lp->n_columns);
+    return (vbool)1;
+  });
+}
+
+VX_API vbool VX_CALL get_sensitivity_obj(model_rec* lp, double* objfrom, double* objtill) {
+  if (!lp) return 0;
+  VX_GUARD(lp, "get_sensitivity_obj", (vbool)0, {
+    double *f = nullptr, *t = nullptr;
+    if (!ptr_sensitivity_objex(lp, "get_sensitivity_obj", objfrom ? &f : nullptr, objtill ? &t : nullptr,
+                               nullptr))
+      return (vbool)0;
+    copy_out(objfrom, f, lp->n_columns);
+    copy_out(objtill, t, lp->n_columns);
+    return (vbool)1;
+  });
+}
+
+VX_API vbool VX_CALL get_ptr_dual_solution(model_rec* lp, double** duals) {
+  if (!lp) return 0;
+  VX_GUARD(lp, "get_ptr_dual_solution", (vbool)0, {
+    if (!valid_basis(lp, "get_ptr_dual_solution") || !duals) return (vbool)0;
+    if (!ensure_duals(lp, "get_ptr_dual_solution")) return (vbool)0;
+    *duals = lp->duals;
+    return (vbool)1;
+  });
+}
+
+VX_API vbool VX_CALL get_dual_solution(model_rec* lp, double* duals) {
+  if (!lp) return 0;
+  VX_GUARD(lp, "get_dual_solution", (vbool)0, {
+    if (!valid_basis(lp, "get_dual_solution") || !duals) return (vbool)0;
+    if (!ensure_duals(lp, "get_dual_solution")) return (vbool)0;
+    copy_out(duals, lp->duals, lp->n_rows + lp->n_columns + 1);
+    return (vbool)1;
+  });
+}
+
+VX_API double VX_CALL get_var_dualresult(model_rec* lp, int index) {
+  if (!lp) return 0;
+  VX_GUARD(lp, "get_var_dualresult", 0.0, {
+    const bool mapped = lp->presolved_flag && lp->index_map;
+    const int orows = vx::norig_rows(lp);
+    const int limit = mapped ? orows + vx::norig_columns(lp) : lp->n_rows + lp->n_columns;
+    if (index < 0 || index > limit) {
+      report(lp, 1, "get_var_dualresult: Index %d out of range\n", index);
+      return 0.0;
+    }
+    if (index == 0) return lp->best_values ? lp->best_values[0] : 0.0;
+    if (!lp->duals) return 0.0;
+    int cur = index;
+    if (mapped) {
+      const int c = vx::lp_index(lp, index);
+      if (c <= 0) return 0.0;
+      cur = index > orows ? lp->n_rows + c : c;
+    }
+    if (cur > lp->n_rows + lp->n_columns) return 0.0;
+    return lp->duals[cur];
+  });
+}
+
+}  // extern "C"
