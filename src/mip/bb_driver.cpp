@@ -517,6 +517,7 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
       report(model, 4, "\nRelaxed solution  %18g found as B&B basis.\n \n", model->solution[0]);
     if (model->msg_fn && (model->msg_mask & EVT_ROOT_RELAXATION))
       model->msg_fn(model, model->msg_handle, EVT_ROOT_RELAXATION);
+    apply_auto_order(model);
   }
   double d = relative_difference(model, model->solution[0], s->relaxed_objective);
   if (d < -model->eps_primal && has_branching_entities(model)) {
@@ -654,7 +655,11 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
   }
   if (!k && model->int_count > 0) {
     k = find_int_bbvar(model, &count, node);
-    if (k < 0) return false;  // an integer column fixed at a fractional value: no integer point here
+    if (k < 0) {
+      // An integer column fixed at a fractional value: no integer point here.
+      node->branch_status = model->solve_status = STATUS_INFEASIBLE;
+      return false;
+    }
     if (k) *branch_kind = BB_KIND_INT;
   }
   if (!k) {
@@ -747,6 +752,8 @@ int run_search(model_rec* model) {
         break;
       }
       if (child != node) continue;  // a child whose branches could begin
+    } else if (status == STATUS_OPTIMAL && model->solve_status == STATUS_INFEASIBLE) {
+      status = STATUS_INFEASIBLE;  // judged to hold no integer point
     }
     // Move on to the next branch of the deepest node that has one.
     while (model->bb_stack && !advance_branch(model->bb_stack)) close_bb_node(model->bb_stack);

@@ -355,6 +355,12 @@ int VX_CALL add_SOS(model_rec* lp, const char* name, int sostype, int priority, 
       vx::report(lp, 3, "add_SOS: Invalid SOS type definition %d\n", sostype);
       return 0;
     }
+    // A set naming a column the model does not have is refused whole.
+    for (int i = 0; i < count && sosvars; ++i)
+      if (sosvars[i] < 1 || sosvars[i] > lp->n_columns) {
+        vx::report(lp, 3, "append_SOS_rec: Invalid SOS variable definition index %d\n", sosvars[i]);
+        return 0;
+      }
     if (!lp->sos_groups) lp->sos_groups = vx::create_sos_group(lp);
     vx::sos_group* group = lp->sos_groups;
     if (group->count == group->capacity) {

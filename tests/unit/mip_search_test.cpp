@@ -1,0 +1,455 @@
+// The mixed-integer search end to end: benchmark models under several
+// branching rules and directions, the stop rules (gaps, break at first or at
+// a value, depth limit, abort), the message events, pseudo-costs, special
+// ordered sets, semi-continuous columns, Lagrangean rows and the automatic
+// branching order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bfp/mdo.hpp"
+#include "frame/model.hpp"
+#include "vexlin.h"
+
+namespace {
+
+struct model_deleter {
+  void operator()(model_rec* lp) const { delete_lp(lp); }
+};
+using model_ptr = std::unique_ptr<model_rec, model_deleter>;
+
+std::string bench(const std::string& name) { return std::string(VEXLIN_BENCH_DIR) + "/miplib/" + name + ".mps"; }
+
+bool have(const std::string& path) { return std::ifstream(path).good(); }
+
+model_ptr read_model(const std::string& name) {
+  model_ptr lp(read_MPS(bench(name).c_str(), 1));
+  if (lp) set_verbose(lp.get(), 1);
+  return lp;
+}
+
+// The expected optimum from optimal.tsv.
+double expected_optimum(const std::string& model) {
+  std::ifstream in(std::string(VEXLIN_BENCH_DIR) + "/optimal.tsv");
+  std::string line, header;
+  std::getline(in, header);
+  std::vector<std::string> cols;
+  {
+    std::stringstream hs(header);
+    std::string c;
+    while (std::getline(hs, c, '\t')) cols.push_back(c);
+  }
+  int at = -1;
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (cols[i] == "expected") at = (int)i;
+  while (std::getline(in, line)) {
+    std::stringstream ls(line);
+    std::vector<std::string> f;
+    std::string c;
+    while (std::getline(ls, c, '\t')) f.push_back(c);
+    if (!f.empty() && f[0] == model && at >= 0 && at < (int)f.size()) return std::stod(f[at]);
+  }
+  return NAN;
+}
+
+bool near_optimum(double value, double expected) {
+  return std::fabs(value - expected) <= 1e-6 * std::max(1.0, std::fabs(expected));
+}
+
+// ---- benchmark models, several rules ----
+
+struct bench_case {
+  const char* model;
+  int rule;
+  int direction;
+};
+
+class MipBench : public testing::TestWithParam<bench_case> {};
+
+TEST_P(MipBench, ReachesKnownOptimum) {
+  const bench_case& c = GetParam();
+  if (!have(bench(c.model))) GTEST_SKIP() << "benchmark models not present";
+  model_ptr lp = read_model(c.model);
+  ASSERT_TRUE(lp);
+  set_bb_rule(lp.get(), c.rule);
+  set_bb_floorfirst(lp.get(), c.direction);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_TRUE(near_optimum(get_objective(lp.get()), expected_optimum(c.model)))
+      << get_objective(lp.get()) << " vs " << expected_optimum(c.model);
+  EXPECT_GT(get_total_nodes(lp.get()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, MipBench,
+    testing::Values(bench_case{"p0033", BB_SELECT_FIRST, DIR_CEILING_FIRST},
+                    bench_case{"p0033", BB_SELECT_FIRST, DIR_FLOOR_FIRST},
+                    bench_case{"p0033", BB_SELECT_PSEUDOCOST, DIR_AUTOMATIC},
+                    bench_case{"p0033", BB_SELECT_FRACTION + BB_WEIGHT_OBJECTIVE, DIR_FLOOR_FIRST},
+                    bench_case{"p0033", BB_SELECT_GAP + BB_AUTO_PRIORITY, DIR_CEILING_FIRST},
+                    bench_case{"flugpl", BB_SELECT_FIRST, DIR_CEILING_FIRST},
+                    bench_case{"flugpl", BB_SELECT_RANGE + BB_SELECT_REVERSED, DIR_AUTOMATIC},
+                    bench_case{"stein27", BB_SELECT_FIRST, DIR_CEILING_FIRST}),
+    [](const testing::TestParamInfo<bench_case>& info) {
+      return std::string(info.param.model) + "_rule" + std::to_string(info.param.rule) + "_dir" +
+             std::to_string(info.param.direction);
+    });
+
+// ---- a small model of our own ----
+
+// max 5a + 4b + 3c, 2a + 3b + c <= 5, 4a + b + 2c <= 11, 3a + 4b + 2c <= 8,
+// a, b, c integer in [0, 10]: optimum 13 at (2, 0, 1).
+model_ptr knapsack() {
+  model_ptr lp(make_lp(0, 3));
+  set_verbose(lp.get(), 1);
+  double obj[4] = {0, 5, 4, 3};
+  set_obj_fn(lp.get(), obj);
+  set_maxim(lp.get());
+  double r1[4] = {0, 2, 3, 1}, r2[4] = {0, 4, 1, 2}, r3[4] = {0, 3, 4, 2};
+  add_constraint(lp.get(), r1, ROW_LE, 5);
+  add_constraint(lp.get(), r2, ROW_LE, 11);
+  add_constraint(lp.get(), r3, ROW_LE, 8);
+  for (int j = 1; j <= 3; ++j) {
+    set_upbo(lp.get(), j, 10);
+    set_int(lp.get(), j, 1);
+  }
+  return lp;
+}
+
+TEST(MipStop, PlainSearchFindsOptimum) {
+  model_ptr lp = knapsack();
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 13, 1e-9);
+  double x[3];
+  ASSERT_TRUE(get_variables(lp.get(), x));
+  EXPECT_NEAR(x[0], 2, 1e-9);
+  EXPECT_NEAR(x[2], 1, 1e-9);
+}
+
+TEST(MipStop, DepthLimitOneReturnsRelaxationAsSubOptimal) {
+  // max x + y, 2x + 2y <= 3, integers: the relaxation gives 1.5, the search 1.
+  model_ptr lp(make_lp(0, 2));
+  set_verbose(lp.get(), 1);
+  double obj[3] = {0, 1, 1}, r[3] = {0, 2, 2};
+  set_obj_fn(lp.get(), obj);
+  set_maxim(lp.get());
+  add_constraint(lp.get(), r, ROW_LE, 3);
+  set_int(lp.get(), 1, 1);
+  set_int(lp.get(), 2, 1);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 1, 1e-9);
+  set_bb_depthlimit(lp.get(), 1);
+  EXPECT_EQ(solve(lp.get()), STATUS_SUBOPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 1.5, 1e-9);  // the LP bound, not an integer point
+  EXPECT_EQ(get_total_nodes(lp.get()), 0);
+  // A small positive limit cuts the search below the root: never proven optimal.
+  set_bb_depthlimit(lp.get(), 2);
+  const int status = solve(lp.get());
+  EXPECT_NE(status, STATUS_OPTIMAL);
+}
+
+TEST(MipStop, BreakAtFirstStopsEarly) {
+  if (!have(bench("p0033"))) GTEST_SKIP();
+  model_ptr full = read_model("p0033");
+  ASSERT_EQ(solve(full.get()), STATUS_OPTIMAL);
+  model_ptr lp = read_model("p0033");
+  set_break_at_first(lp.get(), 1);
+  EXPECT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_GE(get_objective(lp.get()), 3089 - 1e-6);
+  EXPECT_LT(get_total_nodes(lp.get()), get_total_nodes(full.get()));
+}
+
+TEST(MipStop, BreakAtValue) {
+  if (!have(bench("p0033"))) GTEST_SKIP();
+  model_ptr lp = read_model("p0033");
+  set_break_at_value(lp.get(), 3400);
+  solve(lp.get());
+  EXPECT_LE(get_objective(lp.get()), 3400 + 1e-6);
+  EXPECT_GE(get_objective(lp.get()), 3089 - 1e-6);
+}
+
+TEST(MipStop, LargeGapsAcceptAnEarlyIncumbent) {
+  if (!have(bench("p0033"))) GTEST_SKIP();
+  model_ptr exact = read_model("p0033");
+  solve(exact.get());
+  model_ptr lp = read_model("p0033");
+  set_mip_gap(lp.get(), 1, 500);   // absolute
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_LE(get_objective(lp.get()), 3089 + 500 + 1e-6);
+  EXPECT_LE(get_total_nodes(lp.get()), get_total_nodes(exact.get()));
+  EXPECT_DOUBLE_EQ(get_mip_gap(lp.get(), 1), 500);
+}
+
+int VX_CALL abort_after(model_rec*, void* handle) {
+  int* calls = static_cast<int*>(handle);
+  return ++*calls > 200 ? 1 : 0;
+}
+
+TEST(MipStop, AbortIsNeverReportedOptimal) {
+  if (!have(bench("p0033"))) GTEST_SKIP();
+  model_ptr lp = read_model("p0033");
+  int calls = 0;
+  put_abortfunc(lp.get(), abort_after, &calls);
+  const int status = solve(lp.get());
+  EXPECT_TRUE(status == STATUS_SUBOPTIMAL || status == STATUS_USER_ABORT) << status;
+}
+
+TEST(MipStop, InfeasibleModel) {
+  model_ptr lp(make_lp(0, 2));
+  set_verbose(lp.get(), 1);
+  double r[3] = {0, 2, 2};
+  add_constraint(lp.get(), r, ROW_EQ, 3);  // 2x + 2y = 3 has no integer point
+  set_int(lp.get(), 1, 1);
+  set_int(lp.get(), 2, 1);
+  set_upbo(lp.get(), 1, 5);
+  set_upbo(lp.get(), 2, 5);
+  EXPECT_EQ(solve(lp.get()), STATUS_INFEASIBLE);
+}
+
+TEST(MipStop, IntegerColumnFixedAtFractionIsInfeasible) {
+  model_ptr lp(make_lp(0, 2));
+  set_verbose(lp.get(), 1);
+  double obj[3] = {0, 1, 1};
+  set_obj_fn(lp.get(), obj);
+  double r[3] = {0, 1, 1};
+  add_constraint(lp.get(), r, ROW_GE, 1);
+  set_bounds(lp.get(), 1, 0.5, 0.5);
+  set_int(lp.get(), 1, 1);
+  set_upbo(lp.get(), 2, 4);
+  set_int(lp.get(), 2, 1);
+  EXPECT_EQ(solve(lp.get()), STATUS_INFEASIBLE);
+}
+
+// ---- message events and pseudo-costs ----
+
+struct event_log {
+  int root = 0, first = 0, better = 0, pseudocost_setup = 0;
+  bool pseudocosts_readable = false;
+  std::vector<double> floor_costs, ceiling_costs;
+};
+
+void VX_CALL on_event(model_rec* lp, void* handle, int code) {
+  auto* log = static_cast<event_log*>(handle);
+  if (code == EVT_ROOT_RELAXATION) ++log->root;
+  if (code == EVT_FIRST_INTEGER) ++log->first;
+  if (code == EVT_BETTER_INTEGER) ++log->better;
+  if (code == EVT_PSEUDOCOST_SETUP) {
+    ++log->pseudocost_setup;
+    const int n = get_Ncolumns(lp);
+    log->floor_costs.assign(n + 1, 0);
+    log->ceiling_costs.assign(n + 1, 0);
+    int limit = 0;
+    log->pseudocosts_readable =
+        get_PseudoCosts(lp, log->floor_costs.data(), log->ceiling_costs.data(), &limit) && limit == 7;
+  }
+}
+
+TEST(MipEvents, SearchReportsItsMilestones) {
+  model_ptr lp = knapsack();
+  event_log log;
+  put_msgfunc(lp.get(), on_event, &log,
+              EVT_ROOT_RELAXATION | EVT_FIRST_INTEGER | EVT_BETTER_INTEGER | EVT_PSEUDOCOST_SETUP);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_EQ(log.root, 1);
+  EXPECT_EQ(log.first, 1);
+  EXPECT_EQ(log.pseudocost_setup, 1);
+  EXPECT_TRUE(log.pseudocosts_readable);
+  // Initial pseudo-costs: the minimised objective coefficient up, its negation down.
+  EXPECT_DOUBLE_EQ(log.ceiling_costs[1], -5);
+  EXPECT_DOUBLE_EQ(log.floor_costs[1], 5);
+}
+
+TEST(MipEvents, PseudoCostsOnlyDuringASearch) {
+  model_ptr lp = knapsack();
+  std::vector<double> f(4), c(4);
+  EXPECT_FALSE(get_PseudoCosts(lp.get(), f.data(), c.data(), nullptr));
+  EXPECT_FALSE(set_PseudoCosts(lp.get(), f.data(), c.data(), nullptr));
+  solve(lp.get());
+  EXPECT_FALSE(get_PseudoCosts(lp.get(), f.data(), c.data(), nullptr));
+}
+
+TEST(MipEvents, PseudoCostRestartsStillFindOptimum) {
+  if (!have(bench("p0033"))) GTEST_SKIP();
+  model_ptr lp = read_model("p0033");
+  set_bb_rule(lp.get(), BB_SELECT_PSEUDOCOST + BB_RESTART_PSEUDOCOSTS);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_TRUE(near_optimum(get_objective(lp.get()), 3089));
+}
+
+// ---- special ordered sets ----
+
+TEST(MipSos, StoreRefusesBadSets) {
+  model_ptr lp(make_lp(0, 4));
+  set_verbose(lp.get(), 0);
+  int cols[3] = {1, 2, 3};
+  EXPECT_EQ(add_SOS(lp.get(), "t3", 3, 1, 3, cols, nullptr), 0);
+  EXPECT_EQ(add_SOS(lp.get(), "t0", 0, 1, 3, cols, nullptr), 0);
+  int bad[2] = {2, 9};
+  EXPECT_EQ(add_SOS(lp.get(), "bad", 1, 1, 2, bad, nullptr), 0);
+  EXPECT_FALSE(is_SOS_var(lp.get(), 2));
+  EXPECT_EQ(add_SOS(lp.get(), "late", 1, 5, 3, cols, nullptr), 1);
+  EXPECT_EQ(add_SOS(lp.get(), "early", 2, 2, 3, cols, nullptr), 1);  // lower priority goes first
+  EXPECT_TRUE(is_SOS_var(lp.get(), 3));
+  EXPECT_FALSE(is_SOS_var(lp.get(), 4));
+}
+
+// max x1 + 2x2 + 3x3 + x4, x1 + x2 + x3 + x4 <= 40, all in [0, 10]:
+// SOS1 allows one non-zero (x3 = 10: 30), SOS2 two neighbours (x2, x3: 50).
+model_ptr sos_model() {
+  model_ptr lp(make_lp(0, 4));
+  set_verbose(lp.get(), 1);
+  double obj[5] = {0, 1, 2, 3, 1};
+  set_obj_fn(lp.get(), obj);
+  set_maxim(lp.get());
+  double r[5] = {0, 1, 1, 1, 1};
+  add_constraint(lp.get(), r, ROW_LE, 40);
+  for (int j = 1; j <= 4; ++j) set_upbo(lp.get(), j, 10);
+  return lp;
+}
+
+TEST(MipSos, SetsAreEnforced) {
+  int cols[4] = {1, 2, 3, 4};
+  {
+    model_ptr lp = sos_model();
+    ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+    EXPECT_NEAR(get_objective(lp.get()), 70, 1e-9);
+    // A set added after a solve takes part in the next one.
+    ASSERT_EQ(add_SOS(lp.get(), "s1", 1, 1, 4, cols, nullptr), 1);
+    ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+    EXPECT_NEAR(get_objective(lp.get()), 30, 1e-9);
+  }
+  {
+    model_ptr lp = sos_model();
+    ASSERT_EQ(add_SOS(lp.get(), "s2", 2, 1, 4, cols, nullptr), 1);
+    ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+    EXPECT_NEAR(get_objective(lp.get()), 50, 1e-9);
+    double x[4];
+    get_variables(lp.get(), x);
+    EXPECT_NEAR(x[1], 10, 1e-9);
+    EXPECT_NEAR(x[2], 10, 1e-9);
+  }
+}
+
+// ---- semi-continuous columns ----
+
+TEST(MipSemicontinuous, ZeroOrWithinBounds) {
+  // min 3y - x, y semi-continuous in {0} or [2, 5], x <= y, x <= 1.5:
+  // taking y = 0 gives 0, y = 2 with x = 1.5 gives 4.5, so the optimum is 0.
+  // With x <= y and x >= 1 the zero option goes: y = 2, objective 6 - 1.5.
+  model_ptr lp(make_lp(0, 2));
+  set_verbose(lp.get(), 1);
+  double obj[3] = {0, -1, 3};
+  set_obj_fn(lp.get(), obj);
+  double r[3] = {0, 1, -1};
+  add_constraint(lp.get(), r, ROW_LE, 0);
+  set_upbo(lp.get(), 1, 1.5);
+  set_bounds(lp.get(), 2, 2, 5);
+  set_semicont(lp.get(), 2, 1);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 0, 1e-9);
+  set_lowbo(lp.get(), 1, 1);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 4.5, 1e-9);
+  double x[2];
+  get_variables(lp.get(), x);
+  EXPECT_NEAR(x[1], 2, 1e-9);
+  // The caller's bounds are as they were.
+  EXPECT_DOUBLE_EQ(get_lowbo(lp.get(), 2), 2);
+  EXPECT_TRUE(is_semicont(lp.get(), 2));
+}
+
+// ---- Lagrangean rows ----
+
+// min -3x - 2y, x + y <= 4, x <= 3, with x + 3y <= rhs relaxed.
+model_ptr lagrangean(double rhs) {
+  model_ptr lp(make_lp(0, 2));
+  set_verbose(lp.get(), 1);
+  double obj[3] = {0, -3, -2};
+  set_obj_fn(lp.get(), obj);
+  double r[3] = {0, 1, 1};
+  add_constraint(lp.get(), r, ROW_LE, 4);
+  set_upbo(lp.get(), 1, 3);
+  double l[3] = {0, 1, 3};
+  add_lag_con(lp.get(), l, ROW_LE, rhs);
+  return lp;
+}
+
+TEST(MipLagrangean, SatisfiedRowsConvergeAtOnce) {
+  model_ptr lp = lagrangean(6);
+  EXPECT_EQ(get_Lrows(lp.get()), 1);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), -11, 1e-9);
+  double lambda[1] = {99};
+  ASSERT_TRUE(get_lambda(lp.get(), lambda));
+  EXPECT_EQ(lambda[0], 0);
+}
+
+TEST(MipLagrangean, ViolatedRowGetsAMultiplier) {
+  model_ptr lp = lagrangean(4.5);
+  set_obj_bound(lp.get(), -9);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  double x[2];
+  get_variables(lp.get(), x);
+  EXPECT_LE(x[0] + 3 * x[1], 4.5 + 1e-7);  // the relaxed row holds at the answer
+  EXPECT_NEAR(get_objective(lp.get()), -3 * x[0] - 2 * x[1], 1e-7);
+  double* lambda = nullptr;
+  ASSERT_TRUE(get_ptr_lambda(lp.get(), &lambda));
+  EXPECT_GT(lambda[0], 0);
+  // The caller's objective is back in place.
+  EXPECT_DOUBLE_EQ(get_mat(lp.get(), 0, 1), -3);
+}
+
+TEST(MipLagrangean, NoFeasiblePointWithinTheIterations) {
+  model_ptr lp = lagrangean(4.5);
+  set_obj_bound(lp.get(), -20);  // out of reach: the steps never settle on a feasible point
+  const int status = solve(lp.get());
+  EXPECT_TRUE(status == STATUS_BB_NO_FEASIBLE || status == STATUS_BB_FEASIBLE || status == STATUS_OPTIMAL) << status;
+}
+
+// ---- minimum-degree ordering ----
+
+TEST(MipOrdering, MinimumDegreeOrderIsAPermutation) {
+  if (!vx::mdo_available()) GTEST_SKIP() << "built without COLAMD";
+  if (!have(bench("p0033"))) GTEST_SKIP();
+  model_ptr lp = read_model("p0033");
+  const int rows = get_Nrows(lp.get()), n = get_Ncolumns(lp.get());
+  std::vector<int> list(n + 1);
+  list[0] = n;
+  for (int j = 1; j <= n; ++j) list[j] = rows + j;
+  int count = 0;
+  ASSERT_EQ(vx::get_mdo_order(lp.get(), nullptr, list.data(), &count, false), 0);
+  EXPECT_EQ(count, n);
+  std::vector<int> seen(n + 1, 0);
+  for (int p = 1; p <= n; ++p) {
+    ASSERT_GT(list[p], rows);
+    ASSERT_LE(list[p], rows + n);
+    ++seen[list[p] - rows];
+  }
+  for (int j = 1; j <= n; ++j) EXPECT_EQ(seen[j], 1);
+  // A list made from used flags holds exactly the flagged columns.
+  std::vector<unsigned char> used(rows + n + 1, 0);
+  used[rows + 2] = used[rows + 5] = 1;
+  int* made = vx::create_mdo_list(lp.get(), used.data(), 2, true);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made[0], 2);
+  std::free(made);
+}
+
+TEST(MipOrdering, AutomaticPriorityOrdersEveryColumn) {
+  if (!vx::mdo_available()) GTEST_SKIP() << "built without COLAMD";
+  model_ptr lp = knapsack();
+  set_bb_rule(lp.get(), BB_AUTO_PRIORITY);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 13, 1e-9);
+  std::vector<int> seen(4, 0);
+  for (int i = 1; i <= 3; ++i) ++seen[get_var_priority(lp.get(), i)];
+  EXPECT_EQ(seen[1] + seen[2] + seen[3], 3);
+  EXPECT_EQ(seen[1], 1);
+}
+
+}  // namespace
