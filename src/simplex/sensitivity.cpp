@@ -18,6 +18,7 @@
 #include "model/matrix.hpp"
 #include "prep/prep.hpp"
 #include "simplex/refactor.hpp"
+#include "simplex/results.hpp"
 
 namespace vx {
 namespace {
@@ -271,9 +272,11 @@ void sensitivity_to_caller(model_rec* model, const std::vector<int>& split_map, 
     till[ib] = f <= -inf ? inf : neg(f);
   };
   const int limit = static_cast<int>(split_map.size()) - 1;
+  bool changed = false;
   for (int j = 1; j <= columns && j <= limit; j++) {
     const int m = split_map[j];
     const int v = rows + j;
+    if (m != 0) changed = true;
     if (m == -j) {
       if (model->duals) model->duals[v] = neg(model->duals[v]);
       flip_pair(model->dual_from, model->dual_till, v, v);
@@ -290,6 +293,26 @@ void sensitivity_to_caller(model_rec* model, const std::vector<int>& split_map, 
       if (model->obj_from_till_basic) model->obj_from_till_basic[j] = -inf;
     }
   }
+  // The factorization holds the flipped columns: whatever is computed later
+  // from this basis must refactorize first.
+  if (changed && model->basis_is_valid) model->refactor_request = 1;
+}
+
+bool refresh_for_sensitivity(model_rec* model) {
+  if (!model->basis_is_valid || model->bfp == nullptr) return false;
+  if (!model->refactor_request && !model->bounds_unshifted && model->bfp_data != nullptr) return true;
+  // Back to the caller's bounds (the search may have left its own in the
+  // working copies), then factorize and rebuild the basic solution.
+  const int sum = model->n_rows + model->n_columns;
+  for (int v = 0; v <= sum; v++) {
+    model->upbo[v] = model->orig_upbo[v];
+    model->lowbo[v] = model->orig_lowbo[v];
+  }
+  model->bounds_unshifted = VX_TRUE;
+  if (!invert(model, INIT_SHIFT_BOUNDS, VX_TRUE)) return false;
+  model->refactor_request = 0;
+  build_solution(model, model->solution);
+  return true;
 }
 
 }  // namespace vx
@@ -318,21 +341,44 @@ bool unknown_after_search(model_rec* lp, const char* fn) {
   return false;
 }
 
+// A column the solve split into two parts (negative lower and positive
+// upper bound) leaves a final basis that, once the parts are merged back,
+// no longer describes a vertex the ranging can read; its ranges are only
+// known when computed during the solve (PRE_WANT_SENSITIVITY).
+bool had_split_columns(const model_rec* lp) {
+  const double neg = lp->neg_range, inf = lp->infinity_value;
+  for (int j = 1; j <= lp->n_columns; j++) {
+    const double l = lp->orig_lowbo[lp->n_rows + j], u = lp->orig_upbo[lp->n_rows + j];
+    const bool flipped = u <= 0 || (std::fabs(neg) < inf && u < -neg && l <= neg);
+    if (!flipped && l <= neg && u >= -neg && l < 0) return true;
+  }
+  return false;
+}
+
+bool ranges_unknown(model_rec* lp, const char* fn) {
+  if (unknown_after_search(lp, fn)) return true;
+  if (had_split_columns(lp)) {
+    report(lp, 1, "%s: Sensitivity unknown\n", fn);
+    return true;
+  }
+  return false;
+}
+
 bool ensure_duals(model_rec* lp, const char* fn) {
   if (lp->duals) return true;
-  if (unknown_after_search(lp, fn)) return false;
+  if (unknown_after_search(lp, fn) || !vx::refresh_for_sensitivity(lp)) return false;
   return vx::compute_duals(lp) && lp->duals;
 }
 
 bool ensure_dual_ranges(model_rec* lp, const char* fn) {
   if (lp->dual_from && lp->dual_till && lp->obj_from_till_basic) return true;
-  if (unknown_after_search(lp, fn)) return false;
+  if (ranges_unknown(lp, fn) || !vx::refresh_for_sensitivity(lp)) return false;
   return vx::compute_dual_ranges(lp) && lp->dual_from && lp->dual_till && lp->obj_from_till_basic;
 }
 
 bool ensure_objective_ranges(model_rec* lp, const char* fn) {
   if (lp->obj_from && lp->obj_till) return true;
-  if (unknown_after_search(lp, fn)) return false;
+  if (ranges_unknown(lp, fn) || !vx::refresh_for_sensitivity(lp)) return false;
   return vx::compute_objective_ranges(lp) && lp->obj_from && lp->obj_till;
 }
 

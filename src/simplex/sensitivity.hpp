@@ -31,4 +31,9 @@ void free_sensitivity(model_rec* model);
 // the caller's columns. Call before the negative-part columns are deleted.
 void sensitivity_to_caller(model_rec* model, const std::vector<int>& split_map, int columns);
 
+// Makes the final basis usable for the lazy computations after the solve
+// turned its columns back: refactorizes with the caller's bounds when the
+// factorization no longer matches. False without a valid basis.
+bool refresh_for_sensitivity(model_rec* model);
+
 }  // namespace vx

@@ -236,8 +236,10 @@ class SensRanges : public ::testing::TestWithParam<range_case> {};
 
 TEST_P(SensRanges, AsWorkedOut) {
   const range_case& c = GetParam();
-  for (int scaled = 0; scaled < 2; scaled++) {
-    lp_ptr lp = solve_text(c.text, PRE_WANT_SENSITIVITY, scaled ? SCL_TYPE_GEOMETRIC + SCL_FINAL_MAX_PASS : 0);
+  // Computed during the solve, or on first use (scaled, then unscaled).
+  for (int scaled = 0; scaled < 4; scaled++) {
+    lp_ptr lp = solve_text(c.text, scaled < 2 ? PRE_WANT_SENSITIVITY : 0,
+                           scaled % 2 ? SCL_TYPE_GEOMETRIC + SCL_FINAL_MAX_PASS : 0);
     ASSERT_TRUE(lp);
     const int n = get_Nrows(lp.get()) + get_Ncolumns(lp.get());
     std::vector<double> f(n), t(n), of(get_Ncolumns(lp.get())), ot(of.size());
@@ -267,6 +269,24 @@ INSTANTIATE_TEST_SUITE_P(
         // x is solved sign-flipped on [1, 5]; the caller sees x on [-5, -1].
         range_case{"negative_column", "min: x + y;\nc1: x - y >= -3;\n-5 <= x <= -1;\n",
                    {-5, -kInf, -2}, {-1, kInf, 2}, {0, -1}, {kInf, kInf}}));
+
+// A free column is solved as two: its ranges come from the solve, and are
+// not guessed afterwards from the merged basis.
+TEST(SensDuals, FreeColumnRanges) {
+  const char* text = "min: x + y;\nc1: x + y >= -3;\nc2: x - y <= 2;\nx >= -1e30;\n";
+  lp_ptr lp = solve_text(text, PRE_WANT_SENSITIVITY);
+  ASSERT_TRUE(lp);
+  double of[2], ot[2];
+  ASSERT_TRUE(get_sensitivity_obj(lp.get(), of, ot));
+  EXPECT_DOUBLE_EQ(of[0], 0);
+  EXPECT_DOUBLE_EQ(ot[0], 1);
+  EXPECT_EQ(check_duals(lp.get()), "");
+  lp = solve_text(text, 0);
+  ASSERT_TRUE(lp);
+  set_verbose(lp.get(), 0);
+  EXPECT_EQ(check_duals(lp.get()), "");  // the duals are always kept for split columns
+  EXPECT_FALSE(get_sensitivity_obj(lp.get(), of, ot));
+}
 
 // A nonbasic column without range keeps both objective limits infinite.
 TEST(SensDuals, FixedColumnHasNoObjectiveLimits) {
