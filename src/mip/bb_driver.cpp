@@ -468,14 +468,19 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   if (node->branches_solved > 1 && (s->pending_actions & ACTION_REFACTOR)) restore_saved_basis(model);
 
   int status = spx_run(model);
-  if (status == STATUS_NUMERIC_FAILURE || status == STATUS_DEGENERATE || !model->basis_is_valid) {
+  // Below a bounded root no branch can be unbounded: that too is a breakdown.
+  auto broke_down = [&](int st) {
+    return st == STATUS_NUMERIC_FAILURE || st == STATUS_DEGENERATE || !model->basis_is_valid ||
+           (st == STATUS_UNBOUNDED && model->bb_node_count > 0);
+  };
+  if (broke_down(status)) {
     // A warm start that broke down gets one more try from the slack basis.
     default_basis(model);
     model->refactor_request = 1;
     model->bounds_unshifted = 1;
     s->pending_actions = 23;
     status = spx_run(model);
-    if (status == STATUS_NUMERIC_FAILURE || status == STATUS_DEGENERATE || !model->basis_is_valid) {
+    if (broke_down(status)) {
       // and a last one with the primal simplex in both phases
       const int mode = s->work_simplex_mode;
       default_basis(model);
