@@ -39,8 +39,9 @@ constexpr double pivot_threshold = 0.3;
 constexpr double singular_ratio = 1e-11;
 // Entries below this size are dropped as fill.
 constexpr double drop_tolerance = 1e-14;
-// Row multipliers of an update beyond this ask for a refactorization.
-constexpr double max_growth = 1e9;
+// Row multipliers of an update beyond this amplify rounding in every later
+// solve: the package then refactorizes the updated basis on its own.
+constexpr double max_growth = 1e6;
 // Candidates examined by the Markowitz search before it settles.
 constexpr int search_limit = 4;
 // A U solve whose right-hand side has fewer nonzeros than this fraction of
@@ -95,6 +96,9 @@ struct slu_data {
   int pending_position = 0;
   double* last_column = nullptr;
   int updates = 0;
+ std::vector<unsigned char> negated;  // positions whose column entered with its sign changed
+  double last_growth = 0;         // largest row multiplier of the last update
+  int quiet_refactors = 0;        // refactorizations of the package's own
   int refact_all = 0, refact_forced = 0;
   bool forced = false;
   int peak_nz = 0, peak_basis_nz = 0;
@@ -133,6 +137,7 @@ void size_for(slu_data* d, int n) {
   d->work.assign(n, 0);
   d->work2.assign(n, 0);
   d->mark.assign(n, 0);
+  d->negated.assign(n, 0);
   d->spike.assign(n, 0);
   d->ftcol.assign(n, 0);
   d->acol.resize(n);
@@ -227,8 +232,14 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
   buckets cb, rb;
   cb.reset(n);
   rb.reset(n);
+  // Row patterns drop pivoted columns lazily (a dense row would make every
+  // removal a long search); rcount holds the true active counts.
+  std::vector<int> rcount(n);
   for (int j = 0; j < n; j++) cb.insert(j, static_cast<int>(acol[j].size()));
-  for (int i = 0; i < n; i++) rb.insert(i, static_cast<int>(arow[i].size()));
+  for (int i = 0; i < n; i++) {
+    rcount[i] = static_cast<int>(arow[i].size());
+    rb.insert(i, rcount[i]);
+  }
   std::vector<int>& order = d->order;
   order.clear();
   std::vector<double>& w = d->work;
@@ -243,7 +254,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
     for (const entry& e : acol[c]) {
       if (e.index == r) continue;
       lcol.push_back({e.index, e.value / a});
-      erase_index(arow[e.index], c);
+      rcount[e.index]--;
     }
     if (!lcol.empty()) {
       for (const entry& e : lcol) {
@@ -264,7 +275,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
     acol[c].clear();
     // The pivot row goes to U; the other columns of the row are updated.
     for (int j : arow[r]) {
-      if (j == c) continue;
+      if (col_done[j]) continue;
       double arj = find_value(acol[j], r);
       erase_entry(acol[j], r);
       if (arj != 0) add_u(d, r, j, arj);
@@ -288,7 +299,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
           in[i] = 0;
           if (std::fabs(v) < drop_tolerance) {
             erase_index(arow[i], j);
-            rb.move(i, static_cast<int>(arow[i].size()));
+            rb.move(i, --rcount[i]);
             continue;
           }
           acol[j][keep++] = {i, v};
@@ -302,13 +313,13 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
           if (std::fabs(v) < drop_tolerance) continue;
           acol[j].push_back({i, v});
           arow[i].push_back(j);
-          rb.move(i, static_cast<int>(arow[i].size()));
+          rb.move(i, ++rcount[i]);
         }
       }
       cb.move(j, static_cast<int>(acol[j].size()));
     }
     arow[r].clear();
-    for (const entry& e : lcol) rb.move(e.index, static_cast<int>(arow[e.index].size()));
+    for (const entry& e : lcol) rb.move(e.index, rcount[e.index]);
   };
 
   // The objective row's unit column first.
@@ -337,7 +348,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
           // Nothing left in this column worth pivoting on.
           for (const entry& e : acol[j]) {
             erase_index(arow[e.index], j);
-            rb.move(e.index, static_cast<int>(arow[e.index].size()));
+            rb.move(e.index, --rcount[e.index]);
           }
           acol[j].clear();
           cb.move(j, 0);
@@ -360,6 +371,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
       if (best_cost >= 0 && best_cost <= floor_cost) break;
       for (int i = rb.head[k]; i >= 0 && (examined < search_limit || best_c < 0); i = rb.next[i]) {
         for (int j : arow[i]) {
+          if (col_done[j]) continue;
           double cmax = max_abs(acol[j]);
           double v = find_value(acol[j], i);
           if (cmax <= singular_ratio * d->colmax[j] || std::fabs(v) < pivot_threshold * cmax) continue;
@@ -404,10 +416,21 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
   }
 }
 
+// Empties a list; one that once held a dense spike gives its memory back.
+template <class V>
+void empty_list(V& v) {
+  if (v.capacity() > 64 && v.capacity() > 4 * v.size())
+    V().swap(v);
+  else
+    v.clear();
+}
+
 void reset_factor(slu_data* d) {
   for (int i = 0; i < d->n; i++) {
-    d->urow[i].clear();
-    d->ucol[i].clear();
+    empty_list(d->urow[i]);
+    empty_list(d->ucol[i]);
+    empty_list(d->acol[i]);
+    empty_list(d->arow[i]);
   }
   d->unz = 0;
   d->L.clear();
@@ -636,7 +659,7 @@ bool ft_update(model_rec* lp, slu_data* d, int p, bool changesign) {
   d->spike_valid = false;
   if (diag == 0 || !std::isfinite(diag)) return false;
   // Large row multipliers amplify rounding in every later solve.
-  if (growth > max_growth) d->forced = true;
+  d->last_growth = growth;
   return true;
 }
 
@@ -654,6 +677,62 @@ bool compact_order(slu_data* d) {
 }
 
 int current_nz(const slu_data* d) { return d->L.nonzeros() + d->R.nonzeros() + d->unz + d->n; }
+
+// Factorizes the basis as it stands; returns the number of singular
+// positions, which get the slacks of the rows left without a pivot.
+int factor_basis(model_rec* lp, slu_data* d, bool keep_signs) {
+  try {
+    if (rows_of(lp) + 1 != d->n) size_for(d, rows_of(lp) + 1);
+    reset_factor(d);
+    int n = d->n;
+    if (!keep_signs) std::fill(d->negated.begin(), d->negated.end(), 0);
+    d->acol[0].assign(1, entry{0, 1.0});
+    int basis_nz = 1;
+    for (int p = 1; p < n; p++) {
+      int count = internal(lp).fetch_basis_column(lp, p, d->fetch_rows.data(), d->fetch_values.data());
+      std::vector<entry>& col = d->acol[p];
+      col.clear();
+      double sign = keep_signs && d->negated[p] ? -1.0 : 1.0;
+      for (int e = 0; e < count; e++) {
+        int r = d->fetch_rows[e];
+        if (r < 0 || r >= n || d->fetch_values[e] == 0) continue;
+        col.push_back({r, sign * d->fetch_values[e]});
+      }
+      basis_nz += static_cast<int>(col.size());
+    }
+    std::vector<int> singular, free_rows;
+    markowitz(d, singular, free_rows);
+    // The rows left without a pivot have nonbasic slacks (a basic slack is
+    // a unit column that always finds its row): they take the places of
+    // the singular columns. L leaves their unit columns unchanged.
+    std::sort(singular.begin(), singular.end());
+    int replaced = 0;
+    for (size_t k = 0; k < singular.size() && k < free_rows.size(); k++) {
+      int p = singular[k], r = free_rows[k];
+      internal(lp).assign_basis_var(lp, p, r);
+      if (state(lp, VX_PKG_TRACE) != 0)
+        internal(lp).report(lp, 5, "bfp_factorize: Replaced singular position %d by the slack of row %d\n", p,
+                            r);
+      d->diag[r] = 1;
+      d->pos_of_row[r] = p;
+      d->row_of_pos[p] = r;
+      d->rank[r] = static_cast<int>(d->order.size());
+      d->order.push_back(r);
+      replaced++;
+    }
+    d->R.clear();
+    d->pending = false;
+    d->spike_valid = false;
+    d->factor_nz = current_nz(d);
+    d->peak_nz = std::max(d->peak_nz, d->factor_nz);
+    d->peak_basis_nz = std::max(d->peak_basis_nz, basis_nz);
+    return replaced;
+  } catch (const std::bad_alloc&) {
+    internal(lp).report(lp, 1, "sparseLU: out of memory while factorizing\n");
+    d->forced = true;
+    return 0;
+  }
+}
 
 }  // namespace
 
@@ -761,56 +840,7 @@ SLU_ENTRY(int, bfp_preparefactorization)(model_rec* lp) {
 SLU_ENTRY(int, bfp_factorize)(model_rec* lp, int /*uservars*/, int /*bsize*/, vbool* /*usedpos*/,
                               vbool /*final*/) {
   slu_data* d = data_of(lp);
-  if (d == nullptr) return 0;
-  try {
-    if (rows_of(lp) + 1 != d->n) size_for(d, rows_of(lp) + 1);
-    reset_factor(d);
-    int n = d->n;
-    d->acol[0].assign(1, entry{0, 1.0});
-    int basis_nz = 1;
-    for (int p = 1; p < n; p++) {
-      int count = internal(lp).fetch_basis_column(lp, p, d->fetch_rows.data(), d->fetch_values.data());
-      std::vector<entry>& col = d->acol[p];
-      col.clear();
-      for (int e = 0; e < count; e++) {
-        int r = d->fetch_rows[e];
-        if (r < 0 || r >= n || d->fetch_values[e] == 0) continue;
-        col.push_back({r, d->fetch_values[e]});
-      }
-      basis_nz += static_cast<int>(col.size());
-    }
-    std::vector<int> singular, free_rows;
-    markowitz(d, singular, free_rows);
-    // The rows left without a pivot have nonbasic slacks (a basic slack is
-    // a unit column that always finds its row): they take the places of
-    // the singular columns. L leaves their unit columns unchanged.
-    std::sort(singular.begin(), singular.end());
-    int replaced = 0;
-    for (size_t k = 0; k < singular.size() && k < free_rows.size(); k++) {
-      int p = singular[k], r = free_rows[k];
-      internal(lp).assign_basis_var(lp, p, r);
-      if (state(lp, VX_PKG_TRACE) != 0)
-        internal(lp).report(lp, 5, "bfp_factorize: Replaced singular position %d by the slack of row %d\n", p,
-                            r);
-      d->diag[r] = 1;
-      d->pos_of_row[r] = p;
-      d->row_of_pos[p] = r;
-      d->rank[r] = static_cast<int>(d->order.size());
-      d->order.push_back(r);
-      replaced++;
-    }
-    d->R.clear();
-    d->pending = false;
-    d->spike_valid = false;
-    d->factor_nz = current_nz(d);
-    d->peak_nz = std::max(d->peak_nz, d->factor_nz);
-    d->peak_basis_nz = std::max(d->peak_basis_nz, basis_nz);
-    return replaced;
-  } catch (const std::bad_alloc&) {
-    internal(lp).report(lp, 1, "sparseLU: out of memory while factorizing\n");
-    d->forced = true;
-    return 0;
-  }
+  return d != nullptr ? factor_basis(lp, d, false) : 0;
 }
 
 SLU_ENTRY(void, bfp_finishfactorization)(model_rec* lp) {
@@ -915,7 +945,15 @@ SLU_ENTRY(vbool, bfp_finishupdate)(model_rec* lp, vbool changesign) {
   // The new diagonal must be the old one times the pivot element; a large
   // disagreement means the factors have lost accuracy.
   double expect = (changesign ? -alpha : alpha) * old_diag;
-  if (std::fabs(d->diag[r] - expect) > 1e-6 * (1 + std::fabs(expect))) d->forced = true;
+  d->negated[p] = changesign ? 1 : 0;
+  bool inexact = std::fabs(d->diag[r] - expect) > 1e-9 * (1 + std::fabs(expect));
+  if (inexact || d->last_growth > max_growth) {
+    // The basis heading already holds the entering variable. A regular
+    // basis stays regular; should it not, the repair is reported to the
+    // caller through the next refactorization it is asked for.
+    d->quiet_refactors++;
+    if (factor_basis(lp, d, true) != 0) d->forced = true;
+  }
   d->updates++;
   set_state(lp, VX_PKG_JUST_REFACTORIZED, 0);
   return 1;
