@@ -42,7 +42,19 @@ vbool VX_CALL adjust_objective_value(model_rec* model, int varnr, double* value,
   return *value != 0 ? 1 : 0;
 }
 
-bool iteration_poll(model_rec* model) { return poll_abort(model, EVT_SIMPLEX_STEP); }
+bool note_stop(model_rec* model) {
+  const int st = model->solve_status;
+  if (st != STATUS_TIMEOUT && st != STATUS_USER_ABORT) return false;
+  simplex_state* s = spx_state(model);
+  s->run_stop = st;
+  return true;
+}
+
+bool iteration_poll(model_rec* model) {
+  if (!poll_abort(model, EVT_SIMPLEX_STEP)) return false;
+  note_stop(model);
+  return true;
+}
 
 int performiteration(model_rec* model, int r, int e, double theta, bool primal, double* prow, int* nzprow) {
   if (iteration_poll(model)) return 0;

@@ -27,6 +27,9 @@ bool refactorize(model_rec* model) {
   // inaccuracy themselves, so the run goes on.
   const int saved = model->solve_status;
   bool ok = invert(model, shift_mode(model), 1) != 0;
+  // A poll inside invert that asks to stop is no singular basis: the stop
+  // status stays and every loop leaves at once.
+  if (note_stop(model)) return false;
   if (model->solve_status == STATUS_NUMERIC_FAILURE && saved != STATUS_NUMERIC_FAILURE) model->solve_status = saved;
   model->refactor_request = 0;
   return ok;
@@ -167,6 +170,21 @@ bool unperturb_costs(model_rec* model) {
   s->perturbed = false;
   model->refactor_request = 1;
   return true;
+}
+
+// The run was stopped by a time-out or an abort: that is its status whatever
+// the loops made of the failed step. The first stop of a solve remembers
+// whether the basis it leaves is a usable primal point.
+int finish_stop(model_rec* model) {
+  simplex_state* s = spx_state(model);
+  model->solve_status = s->run_stop;
+  if (s->solve_stop == 0) {
+    s->solve_stop = s->run_stop;
+    s->stop_had_incumbent = model->solution_count > 0;
+    s->stop_point_feasible = model->phase_mode == SPX_PHASE2_PRIMAL && model->artificial_count == 0 &&
+                             s->phase1_cost_offset == 0 && basis_feasible(model, model->eps_primal);
+  }
+  return model->solve_status;
 }
 
 long long iteration_cap(const model_rec* m) { return 200000LL + 200LL * (m->n_rows + m->n_columns); }
@@ -509,12 +527,14 @@ int spx_run(model_rec* model) {
   s->singular_count = 0;
   s->feasloss_count = 0;
   s->rejected.clear();
+  s->run_stop = 0;
   size_work(model);
 
   if (!(s->pending_actions & ACTION_NO_START_REFACTOR) || model->bounds_unshifted) {
     if (model->refactor_request || model->bounds_unshifted || true) {
       if (!refactorize(model) && model->solve_status != STATUS_RUNNING) {
         int st = model->solve_status;
+        if (s->run_stop) st = finish_stop(model);
         model->total_iter += model->iter_count;
         model->iter_count = 0;
         return st;
@@ -530,7 +550,10 @@ int spx_run(model_rec* model) {
   }
   bool first = true, after_loss = false;
   while (model->solve_status == STATUS_RUNNING) {
-    if (poll_abort(model, -1)) break;
+    if (poll_abort(model, -1)) {
+      note_stop(model);
+      break;
+    }
     const bool start_feasible = feasible && (!first || !(s->pending_actions & ACTION_NO_START_REFACTOR));
     if (model->trace_on)
       report(model, 4, "%s\n",
@@ -560,6 +583,8 @@ int spx_run(model_rec* model) {
       }
     }
     after_loss = false;
+    // Polls inside the factorization package leave their status directly.
+    if (s->run_stop || note_stop(model)) break;
     int st = model->solve_status;
     if (st == STATUS_OPTIMAL) {
       feasible = basis_feasible(model, model->eps_pivot);
@@ -606,6 +631,10 @@ int spx_run(model_rec* model) {
     }
     break;
   }
+  if (s->run_stop || note_stop(model)) finish_stop(model);
+  // A stop on lost feasibility (DEGEN_RETRY_FEASLOSS) must not hand the
+  // internal run code to the caller: it is a numerical failure there.
+  if (model->solve_status >= RUN_SWITCH_TO_PRIMAL) model->solve_status = STATUS_NUMERIC_FAILURE;
   model->total_iter += model->iter_count;
   model->total_bound_flips += model->bound_flip_count;
   model->iter_count = 0;

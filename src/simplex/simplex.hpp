@@ -44,6 +44,13 @@ struct simplex_state {
   int work_simplex_mode = SPX_DP;  // the search's working copy of simplex_mode
   int singular_count = 0, feasloss_count = 0;
   int stop_marker = 0;             // 1 stop, 2 return to the root
+  // Time-out or abort seen by a poll of the engine: the code of the last one
+  // in this run, and for the first one of the solve whether a solution was
+  // stored before it and whether the basis it left was primal feasible.
+  int run_stop = 0;
+  int solve_stop = 0;
+  bool stop_had_incumbent = false;
+  bool stop_point_feasible = false;
   bool sub_run = false;
 
   // solve entry and preprocessing
@@ -80,6 +87,8 @@ int ratio_of_position(model_rec* model, int r, double* pivot, bool flip, double 
 bool degenerate_weight(model_rec* model, const double* weights, int* count);
 // The iteration poll of performiteration: true when the run must stop.
 bool iteration_poll(model_rec* model);
+// Remembers a time-out or abort status left by a poll; true when there was one.
+bool note_stop(model_rec* model);
 
 // ---- pricing and ratio tests ----
 struct pricerec {

@@ -450,6 +450,38 @@ bool report_outcome(model_rec* model, int status) {
 
 // ---- solve ----
 
+namespace {
+
+bool stored_point_integral(const model_rec* model) {
+  if (model->sc_count > 0 || model->sos_count > 0) return false;
+  const int rows = model->n_rows;
+  for (int j = 1; j <= model->n_columns; j++) {
+    if (!is_int_column(model, j)) continue;
+    const double x = model->best_values[rows + j];
+    if (std::fabs(x - std::floor(x + 0.5)) > model->eps_int) return false;
+  }
+  return true;
+}
+
+// After a time-out or abort: a point stored from the stopped LP stays only
+// when it is a solution (primal feasible, and integral in a MIP); it makes
+// the result sub-optimal. Otherwise nothing is stored and the result is the
+// stop status.
+int settle_stop(model_rec* model, int status) {
+  simplex_state* s = spx_state(model);
+  if (s->stop_had_incumbent) return status;
+  if (model->solution_count > 0 && s->stop_point_feasible && stored_point_integral(model)) {
+    model->solve_status = STATUS_SUBOPTIMAL;
+    return STATUS_SUBOPTIMAL;
+  }
+  model->solution_count = 0;
+  std::fill(model->best_values, model->best_values + model->n_total + 1, 0.0);
+  model->solve_status = s->solve_stop;
+  return s->solve_stop;
+}
+
+}  // namespace
+
 int spx_solve(model_rec* model) {
   simplex_state* s = spx_state(model);
   model->total_iter = 0;
@@ -464,6 +496,9 @@ int spx_solve(model_rec* model) {
   model->bb_node_count = 0;
   model->search_break = 0;
   s->work_simplex_mode = model->simplex_mode;
+  s->solve_stop = 0;
+  s->stop_had_incumbent = false;
+  s->stop_point_feasible = false;
   if (model->bfp && model->bfp_data) model->bfp->bfp_restart(model);
 
   const bool was_presolved = model->presolved_flag;
@@ -499,6 +534,7 @@ int spx_solve(model_rec* model) {
       // Flipped and split columns are turned back after every search.
       postprocess(model);
       if (model->solve_status == STATUS_RUNNING) model->solve_status = status;
+      if (s->solve_stop) status = settle_stop(model, status);
       if (!report_outcome(model, status)) report(model, 2, "spx_solve: Failure during postsolve.\n");
     } else {
       postprocess(model);
