@@ -44,6 +44,8 @@ struct options {
   std::string write_lp, write_mps, write_fmps;
   std::string bfp;
   bool parse_only = false;
+  bool sensitivity = false;  // print duals and ranges
+  int blocks = -1;           // blocks to print (block bits); -1 = as the print level says
 };
 
 void usage(FILE* out) {
@@ -88,6 +90,10 @@ void usage(FILE* out) {
                "  -S<n>               print level: 0 none, 1 status, 2 +objective, 3 +variables (default),\n"
                "                      4 +constraints\n"
                "  --print-solution    print variables and constraints (same as -S4)\n"
+               "  --sensitivity       also print the duals and the sensitivity ranges\n"
+               "  --print <blocks>    print exactly these blocks, comma-separated: status, objective,\n"
+               "                      variables, constraints, duals, lp (the model before solving),\n"
+               "                      scales (the scale factors); or all, none\n"
                "  -stat               print the parse and solve times\n"
                "  -h, --help          this text\n"
                "\n"
@@ -136,6 +142,45 @@ bool parse_real(const char* s, double* out) {
   return true;
 }
 
+// Blocks of the printed result.
+enum : int {
+  BLOCK_STATUS = 1,
+  BLOCK_OBJECTIVE = 2,
+  BLOCK_VARIABLES = 4,
+  BLOCK_CONSTRAINTS = 8,
+  BLOCK_DUALS = 16,
+  BLOCK_LP = 32,
+  BLOCK_SCALES = 64,
+  BLOCK_ALL = 127
+};
+
+bool parse_blocks(const char* s, int* out) {
+  static const struct {
+    const char* name;
+    int bits;
+  } names[] = {{"status", BLOCK_STATUS},       {"objective", BLOCK_OBJECTIVE}, {"variables", BLOCK_VARIABLES},
+               {"constraints", BLOCK_CONSTRAINTS}, {"duals", BLOCK_DUALS},       {"lp", BLOCK_LP},
+               {"scales", BLOCK_SCALES},       {"all", BLOCK_ALL},             {"none", 0}};
+  int bits = 0;
+  std::string list = s;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    const std::string word = list.substr(start, end - start);
+    bool found = false;
+    for (const auto& n : names)
+      if (word == n.name) {
+        bits |= n.bits;
+        found = true;
+      }
+    if (!found) return false;
+    start = end + 1;
+  }
+  *out = bits;
+  return true;
+}
+
 // Returns 0 on success, 1 on a bad argument (message printed), -1 for --help.
 int parse_args(int argc, char** argv, options* o) {
   auto need = [&](int& i, const char* opt) -> const char* {
@@ -160,6 +205,14 @@ int parse_args(int argc, char** argv, options* o) {
     else if (s == "-f") o->break_first = true;
     else if (s == "-stat") o->time_it = true;
     else if (s == "--print-solution") o->print_level = 4;
+    else if (s == "--sensitivity") o->sensitivity = true;
+    else if (s == "--print") {
+      if (!(v = need(i, a))) return 1;
+      if (!parse_blocks(v, &o->blocks)) {
+        std::fprintf(stderr, "vexlin: bad block list '%s' for --print\n", v);
+        return 1;
+      }
+    }
     else if (s == "-simplexpp") o->simplex_type = SPX_PP;
     else if (s == "-simplexdp") o->simplex_type = SPX_DP;
     else if (s == "-simplexpd") o->simplex_type = SPX_PD;
@@ -343,6 +396,19 @@ int main(int argc, char** argv) {
     return rc;
   }
 
+  int blocks = o.blocks;
+  if (blocks < 0) {
+    blocks = 0;
+    if (o.print_level >= 1) blocks |= BLOCK_STATUS;
+    if (o.print_level >= 2) blocks |= BLOCK_OBJECTIVE;
+    if (o.print_level >= 3) blocks |= BLOCK_VARIABLES;
+    if (o.print_level >= 4) blocks |= BLOCK_CONSTRAINTS;
+  }
+  if (o.sensitivity) blocks |= BLOCK_DUALS;
+  // Ranges are kept during the search only when asked for before it.
+  if (blocks & BLOCK_DUALS) set_presolve(lp, get_presolve(lp) | PRE_WANT_DUALS | PRE_WANT_SENSITIVITY);
+  if (blocks & BLOCK_LP) print_lp(lp);
+
   const int status = solve(lp);
   const double t2 = now_seconds();
   if (o.time_it) {
@@ -362,33 +428,22 @@ int main(int argc, char** argv) {
   if (status == STATUS_BB_BREAK && get_solutioncount(lp) == 0) rc = 5;
   const bool have_solution = rc == 0;
 
-  if (o.print_level >= 1) {
+  if (blocks & BLOCK_STATUS) {
     if (status == STATUS_INFEASIBLE) std::printf("\nThis problem is infeasible\n");
     else if (status == STATUS_UNBOUNDED) std::printf("\nThis problem is unbounded\n");
     else if (status == STATUS_OPTIMAL) std::printf("\nStatus: OPTIMAL solution\n");
     else std::printf("\nStatus: %s (%d)\n", get_statustext(lp, status), status);
   }
-  if (have_solution && o.print_level >= 2) std::printf("\nValue of objective function: %.12g\n", get_objective(lp));
-  if (have_solution && o.print_level >= 3) {
-    double* vars = nullptr;
-    if (get_ptr_variables(lp, &vars) && vars) {
-      std::printf("\nActual values of the variables:\n");
-      for (int j = 1; j <= get_Ncolumns(lp); j++) {
-        const char* nm = get_col_name(lp, j);
-        std::printf("%-24s %15.10g\n", nm ? nm : "", vars[j - 1]);
-      }
-    }
-  }
-  if (have_solution && o.print_level >= 4) {
-    double* cons = nullptr;
-    if (get_ptr_constraints(lp, &cons) && cons) {
-      std::printf("\nActual values of the constraints:\n");
-      for (int i = 1; i <= get_Nrows(lp); i++) {
-        const char* nm = get_row_name(lp, i);
-        std::printf("%-24s %15.10g\n", nm ? nm : "", cons[i - 1]);
-      }
-    }
-  }
+  // The objective keeps twelve digits (print_objective's six are too few to
+  // compare an optimum with); the other blocks are the library's reports.
+  std::fflush(stdout);
+  if (have_solution && (blocks & BLOCK_OBJECTIVE))
+    std::printf("\nValue of objective function: %.12g\n", get_objective(lp));
+  std::fflush(stdout);
+  if (have_solution && (blocks & BLOCK_VARIABLES)) print_solution(lp, 1);
+  if (have_solution && (blocks & BLOCK_CONSTRAINTS)) print_constraints(lp, 1);
+  if (have_solution && (blocks & BLOCK_DUALS)) print_duals(lp);
+  if (blocks & BLOCK_SCALES) print_scales(lp);
   std::fflush(stdout);
   delete_lp(lp);
   return rc;

@@ -20,6 +20,14 @@ if(TARGET vexlin_cli)
     set_tests_properties(cli.builtin_bfp PROPERTIES
       PASS_REGULAR_EXPRESSION "Value of objective function: -464\\.75314285"
       FAIL_REGULAR_EXPRESSION "Successfully loaded")
+    # Duals and ranges through the library's report; --print picks blocks.
+    add_test(NAME cli.sensitivity COMMAND vexlin_cli -S4 --sensitivity ${_netlib}/afiro.mps)
+    set_tests_properties(cli.sensitivity PROPERTIES PASS_REGULAR_EXPRESSION
+      "Actual values of the constraints:.*Objective function limits:.*Dual values with from - till limits:.*R09  ")
+    add_test(NAME cli.print_blocks COMMAND vexlin_cli --print objective,duals ${_netlib}/afiro.mps)
+    set_tests_properties(cli.print_blocks PROPERTIES
+      PASS_REGULAR_EXPRESSION "Value of objective function: -464\\.75314285.*Dual value"
+      FAIL_REGULAR_EXPRESSION "Status:|Actual values")
     add_test(NAME cli.missing_bfp COMMAND vexlin_cli -bfp ${CMAKE_CURRENT_BINARY_DIR}/no_such_package.so ${_netlib}/afiro.mps)
     set_tests_properties(cli.missing_bfp PROPERTIES WILL_FAIL TRUE)
   endif()
@@ -31,6 +39,8 @@ if(TARGET vexlin_cli)
   set_tests_properties(cli.missing_file_message PROPERTIES PASS_REGULAR_EXPRESSION "cannot open model file")
   add_test(NAME cli.bad_option COMMAND vexlin_cli --no-such-option x.lp)
   set_tests_properties(cli.bad_option PROPERTIES WILL_FAIL TRUE)
+  add_test(NAME cli.bad_print_blocks COMMAND vexlin_cli --print objective,bogus x.lp)
+  set_tests_properties(cli.bad_print_blocks PROPERTIES PASS_REGULAR_EXPRESSION "bad block list 'objective,bogus'")
   add_test(NAME cli.bad_time_limit COMMAND vexlin_cli -time abc x.lp)
   set_tests_properties(cli.bad_time_limit PROPERTIES PASS_REGULAR_EXPRESSION "bad time limit")
   add_test(NAME cli.garbage_model COMMAND vexlin_cli -mps ${CMAKE_CURRENT_SOURCE_DIR}/cli_tests.cmake)
