@@ -521,6 +521,15 @@ struct factor_work {
   unsigned char* row_open = nullptr;
   unsigned char* col_open = nullptr;
   double* dense = nullptr;
+  // nonzero pattern of the working column `dense`
+  int* pattern = nullptr;
+  int pattern_count = 0;
+  unsigned char* in_pattern = nullptr;
+  int* singletons = nullptr;  // columns whose open count dropped to 1
+  int* eta_of_row = nullptr;  // L eta pivoting on the row, -1 when none
+  unsigned char* eta_queued = nullptr;
+  int* heap = nullptr;
+  int singleton_count = 0;
   // U columns, kept until every L eta is in place: per step the pivot row,
   // the variable and the range of its entries in u_rows/u_values.
   int u_steps = 0, u_capacity = 0, u_used = 0, u_values_capacity = 0;
@@ -537,7 +546,9 @@ struct factor_work {
                     static_cast<void*>(row_count), static_cast<void*>(order), static_cast<void*>(row_open),
                     static_cast<void*>(col_open), static_cast<void*>(dense), static_cast<void*>(u_pivot),
                     static_cast<void*>(u_var), static_cast<void*>(u_start), static_cast<void*>(u_diag),
-                    static_cast<void*>(u_rows), static_cast<void*>(u_values)})
+                    static_cast<void*>(u_rows), static_cast<void*>(u_values), static_cast<void*>(pattern),
+                    static_cast<void*>(in_pattern), static_cast<void*>(singletons), static_cast<void*>(eta_of_row),
+                    static_cast<void*>(eta_queued), static_cast<void*>(heap)})
       std::free(p);
   }
 };
@@ -548,7 +559,92 @@ void close_column(factor_work& w, int c) {
 }
 void close_row(factor_work& w, int r) {
   w.row_open[r] = 0;
-  for (int e = w.row_start[r]; e < w.row_start[r + 1]; e++) w.col_count[w.row_index[e]]--;
+  for (int e = w.row_start[r]; e < w.row_start[r + 1]; e++) {
+    int c = w.row_index[e];
+    if (--w.col_count[c] == 1 && w.col_open[c]) w.singletons[w.singleton_count++] = c;
+  }
+}
+
+// The working column: scattered into `dense` with its pattern recorded.
+void load_column(model_rec* lp, pfi_data* d, factor_work& w, int var) {
+  int n = fetch_packed(lp, d, var);
+  for (int e = 0; e < n; e++) {
+    int r = d->col_rows[e];
+    if (r < 0 || r > w.rows || d->col_values[e] == 0) continue;
+    if (!w.in_pattern[r]) {
+      w.in_pattern[r] = 1;
+      w.pattern[w.pattern_count++] = r;
+    }
+    w.dense[r] += d->col_values[e];
+  }
+}
+
+void clear_column(factor_work& w) {
+  for (int k = 0; k < w.pattern_count; k++) {
+    int r = w.pattern[k];
+    w.dense[r] = 0;
+    w.in_pattern[r] = 0;
+  }
+  w.pattern_count = 0;
+}
+
+// Applies the L etas filed so far to the working column, keeping its
+// pattern. Only the etas whose pivot row is (or becomes) non-zero matter;
+// they are visited in filing order through a heap. An eta's entries lie in
+// rows that were open when it was filed, so any eta it reaches was filed
+// after it.
+void heap_push(int* heap, int& n, int k) {
+  int i = n++;
+  while (i > 0 && heap[(i - 1) / 2] > k) {
+    heap[i] = heap[(i - 1) / 2];
+    i = (i - 1) / 2;
+  }
+  heap[i] = k;
+}
+int heap_pop(int* heap, int& n) {
+  int top = heap[0], k = heap[--n], i = 0;
+  while (true) {
+    int c = 2 * i + 1;
+    if (c >= n) break;
+    if (c + 1 < n && heap[c + 1] < heap[c]) c++;
+    if (heap[c] >= k) break;
+    heap[i] = heap[c];
+    i = c;
+  }
+  if (n > 0) heap[i] = k;
+  return top;
+}
+
+void apply_l_etas(pfi_data* d, factor_work& w) {
+  double* x = w.dense;
+  int n = 0;
+  for (int p = 0; p < w.pattern_count; p++) {
+    int k = w.eta_of_row[w.pattern[p]];
+    if (k >= 0 && !w.eta_queued[k]) {
+      w.eta_queued[k] = 1;
+      heap_push(w.heap, n, k);
+    }
+  }
+  while (n > 0) {
+    int k = heap_pop(w.heap, n);
+    w.eta_queued[k] = 0;
+    int last = d->starts[k + 1] - 1;
+    double b = x[d->eta_rows[last]];
+    if (b == 0) continue;
+    for (int e = d->starts[k]; e < last; e++) {
+      int r = d->eta_rows[e];
+      if (!w.in_pattern[r]) {
+        w.in_pattern[r] = 1;
+        w.pattern[w.pattern_count++] = r;
+        int j = w.eta_of_row[r];
+        if (j >= 0 && !w.eta_queued[j]) {
+          w.eta_queued[j] = 1;
+          heap_push(w.heap, n, j);
+        }
+      }
+      x[r] += b * d->values[e];
+    }
+  }
 }
 
 bool poll(model_rec* lp) { return internal(lp).poll_abort != nullptr && internal(lp).poll_abort(lp, -1); }
@@ -589,7 +685,8 @@ bool keep_u_column(model_rec* lp, factor_work& w, int var, int pivot_row, const 
     if (!grow(lp, &w.u_rows, cap) || !grow(lp, &w.u_values, cap)) return false;
     w.u_values_capacity = cap;
   }
-  for (int r = 0; r <= w.rows; r++) {
+  for (int k = 0; k < w.pattern_count; k++) {
+    int r = w.pattern[k];
     if (r == pivot_row || x[r] == 0 || (r > 0 && w.row_open[r])) continue;
     w.u_rows[w.u_used] = r;
     w.u_values[w.u_used++] = x[r];
@@ -617,6 +714,8 @@ PFI_ENTRY(int, bfp_factorize)(model_rec* lp, int uservars, int bsize, vbool* use
   int sum = rows + static_cast<int>(state(lp, VX_PKG_COLUMNS));
   int basis_nz = bsize + rows - uservars + 1;
   if (basis_nz > d->peak_basis_nz) d->peak_basis_nz = basis_nz;
+  d->eta_count = 0;  // a factorization always starts from the identity
+  d->pending = 0;
   if (uservars == 0) return 0;
   if (!ensure_scratch(lp, d, rows)) return 0;
 
@@ -628,12 +727,17 @@ PFI_ENTRY(int, bfp_factorize)(model_rec* lp, int uservars, int bsize, vbool* use
   if (!grow(lp, &w.col_var, marked + 1) || !grow(lp, &w.col_start, marked + 2) ||
       !grow(lp, &w.col_count, marked + 1) || !grow(lp, &w.col_open, marked + 1) || !grow(lp, &w.order, marked + 1) ||
       !grow(lp, &w.row_start, rows + 2) || !grow(lp, &w.row_count, rows + 1) || !grow(lp, &w.row_open, rows + 1) ||
-      !grow(lp, &w.dense, rows + 1))
+      !grow(lp, &w.dense, rows + 1) || !grow(lp, &w.pattern, rows + 1) || !grow(lp, &w.in_pattern, rows + 1) ||
+      !grow(lp, &w.singletons, marked + rows + 1) || !grow(lp, &w.eta_of_row, rows + 1) ||
+      !grow(lp, &w.eta_queued, rows + 1) || !grow(lp, &w.heap, rows + 1))
     return 0;
   for (int i = 0; i <= rows; i++) {
     w.row_open[i] = i > 0 && !usedpos[i];
     w.row_count[i] = 0;
     w.dense[i] = 0;
+    w.in_pattern[i] = 0;
+    w.eta_of_row[i] = -1;
+    w.eta_queued[i] = 0;
   }
   // Structure of the marked columns in the open rows.
   long long nz_total = 0;
@@ -680,32 +784,29 @@ PFI_ENTRY(int, bfp_factorize)(model_rec* lp, int uservars, int bsize, vbool* use
   int* l_rows = d->col_rows;      // scratch for one L eta
   double* l_values = d->col_values;
 
-  // Column singletons, repeatedly: no elimination, the column is its own U part.
-  bool found = true;
-  while (found) {
-    found = false;
-    for (int c = 0; c < w.columns; c++) {
-      if (!w.col_open[c] || w.col_count[c] != 1) continue;
-      int r = 0;
-      for (int e = w.col_start[c]; e < w.col_start[c + 1]; e++)
-        if (w.row_open[w.col_index[e]]) {
-          r = w.col_index[e];
-          break;
-        }
-      if (r == 0) continue;
-      double* x = w.dense;
-      internal(lp).fetch_var_column(lp, w.col_var[c], x, nullptr, nullptr);
-      if (x[r] == 0 || !keep_u_column(lp, w, w.col_var[c], r, x)) {
-        for (int i = 0; i <= rows; i++) x[i] = 0;
-        continue;
+  // Column singletons, as long as there are any: no elimination, the
+  // column is its own U part.
+  for (int c = 0; c < w.columns; c++)
+    if (w.col_count[c] == 1) w.singletons[w.singleton_count++] = c;
+  while (w.singleton_count > 0) {
+    int c = w.singletons[--w.singleton_count];
+    if (!w.col_open[c] || w.col_count[c] != 1) continue;
+    int r = 0;
+    for (int e = w.col_start[c]; e < w.col_start[c + 1]; e++)
+      if (w.row_open[w.col_index[e]]) {
+        r = w.col_index[e];
+        break;
       }
-      internal(lp).assign_basis_var(lp, r, w.col_var[c]);
-      close_column(w, c);
-      close_row(w, r);
-      for (int i = 0; i <= rows; i++) x[i] = 0;
-      found = true;
-    }
+    if (r == 0) continue;
+    load_column(lp, d, w, w.col_var[c]);
+    bool ok = w.dense[r] != 0 && keep_u_column(lp, w, w.col_var[c], r, w.dense);
+    clear_column(w);
+    if (!ok) continue;
+    internal(lp).assign_basis_var(lp, r, w.col_var[c]);
+    close_column(w, c);
+    close_row(w, r);
   }
+  w.singleton_count = 0;
 
   // The rest by increasing count of open entries.
   int remaining = 0;
@@ -720,35 +821,41 @@ PFI_ENTRY(int, bfp_factorize)(model_rec* lp, int uservars, int bsize, vbool* use
     w.order[b + 1] = c;
   }
   bool stop = poll(lp);
+  double* x = w.dense;
   for (int a = 0; a < remaining && !stop; a++) {
     int c = w.order[a];
     int var = w.col_var[c];
-    double* x = w.dense;
-    internal(lp).fetch_var_column(lp, var, x, nullptr, nullptr);
+    load_column(lp, d, w, var);
     double original = 0;
-    for (int r = 1; r <= rows; r++) original = std::fmax(original, std::fabs(x[r]));
-    bfp_ftran_normal(lp, x, nullptr);  // only L etas are in place yet
+    for (int k = 0; k < w.pattern_count; k++) {
+      int r = w.pattern[k];
+      if (r > 0 && std::fabs(x[r]) > original) original = std::fabs(x[r]);
+    }
+    apply_l_etas(d, w);  // only L etas are in place yet
     double biggest = 0;
     int biggest_row = 0;
-    for (int r = 1; r <= rows; r++) {
-      if (w.row_open[r] && std::fabs(x[r]) > biggest) {
+    for (int k = 0; k < w.pattern_count; k++) {
+      int r = w.pattern[k];
+      if (r > 0 && w.row_open[r] && std::fabs(x[r]) > biggest) {
         biggest = std::fabs(x[r]);
         biggest_row = r;
       }
     }
-    if (biggest_row == 0 || biggest <= std::fmax(eps_mach, singular_ratio * original)) {
+    double limit = singular_ratio * original;
+    if (biggest_row == 0 || biggest <= (limit > eps_mach ? limit : eps_mach)) {
       singular++;
       close_column(w, c);
       if (trace && internal(lp).report != nullptr)
         internal(lp).report(lp, 5, "bfp_factorize: Skipped singular column %d\n", var);
-      for (int i = 0; i <= rows; i++) x[i] = 0;
+      clear_column(w);
       continue;
     }
     int pivot_row = biggest_row;
     double accept = pivot_threshold * biggest;
     int best_count = w.row_count[biggest_row];
-    for (int r = 1; r <= rows; r++) {
-      if (w.row_open[r] && std::fabs(x[r]) >= accept && w.row_count[r] < best_count) {
+    for (int k = 0; k < w.pattern_count; k++) {
+      int r = w.pattern[k];
+      if (r > 0 && w.row_open[r] && w.row_count[r] < best_count && std::fabs(x[r]) >= accept) {
         best_count = w.row_count[r];
         pivot_row = r;
       }
@@ -756,22 +863,30 @@ PFI_ENTRY(int, bfp_factorize)(model_rec* lp, int uservars, int bsize, vbool* use
     double pivot = x[pivot_row];
     // L eta: eliminate the other open entries below the pivot.
     int n = 0;
-    for (int r = 1; r <= rows; r++) {
-      if (r == pivot_row || !w.row_open[r] || x[r] == 0) continue;
+    for (int k = 0; k < w.pattern_count; k++) {
+      int r = w.pattern[k];
+      if (r == 0 || r == pivot_row || !w.row_open[r] || x[r] == 0) continue;
       double l = x[r] / pivot;
       if (std::fabs(l) < eps_mach) continue;
       l_rows[n] = r;
       l_values[n++] = -l;
     }
-    if (!keep_u_column(lp, w, var, pivot_row, x) ||
-        (n > 0 && !push_eta(lp, d, var, pivot_row, 1.0, l_rows, l_values, n))) {
-      for (int i = 0; i <= rows; i++) x[i] = 0;
+    if (!keep_u_column(lp, w, var, pivot_row, x)) {
+      clear_column(w);
       break;
     }
+    if (n > 0) {
+      if (!push_eta(lp, d, var, pivot_row, 1.0, l_rows, l_values, n)) {
+        clear_column(w);
+        break;
+      }
+      w.eta_of_row[pivot_row] = d->eta_count - 1;
+    }
+    clear_column(w);
     internal(lp).assign_basis_var(lp, pivot_row, var);
     close_column(w, c);
     close_row(w, pivot_row);
-    for (int i = 0; i <= rows; i++) x[i] = 0;
+    w.singleton_count = 0;  // only the first pass looks for singletons
     stop = poll(lp);
   }
 
