@@ -38,6 +38,11 @@ struct options {
   int depth_limit = 0;
   bool depth_limit_set = false;
   bool break_first = false;
+  double break_value = 0;
+  bool break_value_set = false;
+  int bb_rule = -1;      // set_bb_rule value
+  int bb_floor = -1;     // DIR_* branching direction
+  double progress_every = 5;  // seconds between node progress lines on long searches (0 = never)
   bool no_int = false;
   bool print_all = false;
   bool time_it = false;
@@ -81,6 +86,15 @@ void usage(FILE* out) {
                "  -ga <gap>, -gr <gap> absolute / relative MIP gap\n"
                "  -depth <n>          branch-and-bound depth limit\n"
                "  -f                  stop at the first MIP solution found\n"
+               "  -o <value>          stop at the first MIP solution at least as good as value\n"
+               "  -BB <rule>          branching rule (set_bb_rule: 0 first, 1 gap, 2 range, 3 fraction,\n"
+               "                      4..6 pseudo-cost; plus mode bits: 8 reversed, 16 reversed direction,\n"
+               "                      32 objective weight, 64 pseudo-cost weight, 128 prefer frequent,\n"
+               "                      256 randomize, 2048 pseudo-cost restarts, 4096 prefer rare,\n"
+               "                      8192 automatic priority)\n"
+               "  -Bf, -Bc, -Ba       branch floor first (default), ceiling first, or automatic\n"
+               "  -progress <s>       seconds between node progress lines of a long search on stderr\n"
+               "                      (nodes, depth, incumbent, best bound; default 5, 0 off)\n"
                "  -bfp <file>         factorization package (shared library) to install (also --bfp);\n"
                "                      default: the sparse LU package next to the program or in its\n"
                "                      installation, \"builtin\" the library's own engine\n"
@@ -203,6 +217,9 @@ int parse_args(int argc, char** argv, options* o) {
     else if (s == "-min") o->sense = -1;
     else if (s == "-noint") o->no_int = true;
     else if (s == "-f") o->break_first = true;
+    else if (s == "-Bf") o->bb_floor = DIR_FLOOR_FIRST;
+    else if (s == "-Bc") o->bb_floor = DIR_CEILING_FIRST;
+    else if (s == "-Ba") o->bb_floor = DIR_AUTOMATIC;
     else if (s == "-stat") o->time_it = true;
     else if (s == "--print-solution") o->print_level = 4;
     else if (s == "--sensitivity") o->sensitivity = true;
@@ -232,6 +249,27 @@ int parse_args(int argc, char** argv, options* o) {
         return 1;
       }
       o->timeout = static_cast<int>(std::ceil(t));
+    } else if (s == "-o" || s == "-progress") {
+      if (!(v = need(i, a))) return 1;
+      double x;
+      if (!parse_real(v, &x) || (s == "-progress" && x < 0)) {
+        std::fprintf(stderr, "vexlin: bad value '%s' for %s\n", v, a);
+        return 1;
+      }
+      if (s == "-o") {
+        o->break_value = x;
+        o->break_value_set = true;
+      } else {
+        o->progress_every = x;
+      }
+    } else if (s == "-BB") {
+      if (!(v = need(i, a))) return 1;
+      int n;
+      if (!parse_int(v, &n) || n < 0) {
+        std::fprintf(stderr, "vexlin: bad branching rule '%s'\n", v);
+        return 1;
+      }
+      o->bb_rule = n;
     } else if (s == "-presolve" || s == "-improve" || s == "-depth") {
       if (!(v = need(i, a))) return 1;
       int n;
@@ -314,6 +352,35 @@ double now_seconds() {
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
+// Node progress of a long search, told through the message callback.
+struct progress {
+  double every = 5, start = 0, last = 0;
+  double bound = 0;
+  bool have_bound = false, have_incumbent = false;
+};
+
+void VX_CALL on_search_event(model_rec* lp, void* handle, int code) {
+  auto* p = static_cast<progress*>(handle);
+  if (code == EVT_ROOT_RELAXATION) {
+    p->bound = get_working_objective(lp);
+    p->have_bound = true;
+    return;
+  }
+  if (code == EVT_FIRST_INTEGER || code == EVT_BETTER_INTEGER) {
+    p->have_incumbent = true;
+    return;
+  }
+  if (code != EVT_NEW_BRANCH || p->every <= 0) return;
+  const double t = now_seconds();
+  if (t - p->start < p->every || t - p->last < p->every) return;
+  p->last = t;
+  char incumbent[32] = "none", bound[32] = "unknown";
+  if (p->have_incumbent) std::snprintf(incumbent, sizeof incumbent, "%.10g", get_objective(lp));
+  if (p->have_bound) std::snprintf(bound, sizeof bound, "%.10g", p->bound);
+  std::fprintf(stderr, "%8.1fs  nodes %10lld  depth %5d  incumbent %s  best bound %s\n", t - p->start,
+               get_total_nodes(lp), get_max_level(lp), incumbent, bound);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -377,6 +444,14 @@ int main(int argc, char** argv) {
   if (o.mip_gap_rel >= 0) set_mip_gap(lp, 0, o.mip_gap_rel);
   if (o.depth_limit_set) set_bb_depthlimit(lp, o.depth_limit);
   if (o.break_first) set_break_at_first(lp, 1);
+  if (o.break_value_set) set_break_at_value(lp, o.break_value);
+  if (o.bb_rule >= 0) set_bb_rule(lp, o.bb_rule);
+  if (o.bb_floor >= 0) set_bb_floorfirst(lp, o.bb_floor);
+  progress prog;
+  prog.every = o.progress_every;
+  prog.start = prog.last = now_seconds();
+  if (o.progress_every > 0)
+    put_msgfunc(lp, on_search_event, &prog, EVT_ROOT_RELAXATION | EVT_FIRST_INTEGER | EVT_BETTER_INTEGER | EVT_NEW_BRANCH);
 
   int rc = 0;
   if (!o.write_lp.empty() && !write_lp(lp, o.write_lp.c_str())) {
