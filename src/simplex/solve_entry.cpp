@@ -570,12 +570,14 @@ int spx_solve(model_rec* model) {
 
 int solve_entry(model_rec* model) {
   model->simplex_status = -1;
+  // Sensitivity arrays of an earlier solve are sized for the model as it was
+  // then: they go before any early return, or the getters read past them.
+  if (free_sensitivity) free_sensitivity(model);
   if (mat_element_count(model->matrix) == 0) {
     default_basis(model);
     model->solve_status = STATUS_NOT_SOLVED;
     return 0;
   }
-  if (free_sensitivity) free_sensitivity(model);
   if (model->bb_level > 1) return 2;
   int status = spx_solve(model);
   if (model->lag_matrix && model->lag_matrix->rows > 0 && model->simplex_status == -1) {
