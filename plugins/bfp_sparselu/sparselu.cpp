@@ -102,6 +102,7 @@ struct slu_data {
   int refact_all = 0, refact_forced = 0;
   bool forced = false;
   int peak_nz = 0, peak_basis_nz = 0;
+  double reach_share = 0;         // recent share of U rows a sparse solve reached
   // factorization scratch
   std::vector<std::vector<entry>> acol;  // active columns (row, value)
   std::vector<std::vector<int>> arow;    // active rows (positions)
@@ -225,8 +226,20 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
   auto& acol = d->acol;
   auto& arow = d->arow;
   for (int i = 0; i < n; i++) arow[i].clear();
+  // Dense columns wait until the sparse part is factorized: every pivot row
+  // would otherwise search them. They come back transformed by L.
+  long long total = 0;
+  for (int j = 0; j < n; j++) total += static_cast<long long>(acol[j].size());
+  const size_t dense = static_cast<size_t>(std::max<long long>(50, 8 * total / n));
+  std::vector<int> deferred;
+  std::vector<bool> col_done(n, false), row_done(n, false);
   for (int j = 0; j < n; j++) {
     d->colmax[j] = max_abs(acol[j]);
+    if (j > 0 && acol[j].size() > dense) {
+      deferred.push_back(j);
+      col_done[j] = true;
+      continue;
+    }
     for (const entry& e : acol[j]) arow[e.index].push_back(j);
   }
   buckets cb, rb;
@@ -235,7 +248,8 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
   // Row patterns drop pivoted columns lazily (a dense row would make every
   // removal a long search); rcount holds the true active counts.
   std::vector<int> rcount(n);
-  for (int j = 0; j < n; j++) cb.insert(j, static_cast<int>(acol[j].size()));
+  for (int j = 0; j < n; j++)
+    if (!col_done[j]) cb.insert(j, static_cast<int>(acol[j].size()));
   for (int i = 0; i < n; i++) {
     rcount[i] = static_cast<int>(arow[i].size());
     rb.insert(i, rcount[i]);
@@ -245,7 +259,6 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
   std::vector<double>& w = d->work;
   std::vector<unsigned char>& in = d->mark;
   std::vector<entry> lcol;
-  std::vector<bool> col_done(n, false), row_done(n, false);
 
   auto pivot_on = [&](int r, int c) {
     double a = find_value(acol[c], r);
@@ -322,9 +335,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
     for (const entry& e : lcol) rb.move(e.index, rcount[e.index]);
   };
 
-  // The objective row's unit column first.
-  pivot_on(0, 0);
-  int remaining = n - 1;
+  auto eliminate = [&](int remaining) {
   while (remaining > 0) {
     // Empty columns are singular.
     while (cb.head[0] >= 0) {
@@ -369,7 +380,12 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
         j = next;
       }
       if (best_cost >= 0 && best_cost <= floor_cost) break;
-      for (int i = rb.head[k]; i >= 0 && (examined < search_limit || best_c < 0); i = rb.next[i]) {
+      // Rows whose entries all fail the threshold would be rescanned at
+      // every step: a few rows per count, then the columns decide.
+      int row_tries = 0;
+      for (int i = rb.head[k]; i >= 0 && row_tries < search_limit && (examined < search_limit || best_c < 0);
+           i = rb.next[i]) {
+        row_tries++;
         for (int j : arow[i]) {
           if (col_done[j]) continue;
           double cmax = max_abs(acol[j]);
@@ -391,7 +407,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
       if (cb.head[0] >= 0) continue;  // columns just found empty
       // Only negligible entries are left: the rest is singular.
       for (int j = 0; j < n; j++)
-        if (!col_done[j]) {
+        if (!col_done[j] && cb.count[j] >= 0) {
           cb.remove(j);
           col_done[j] = true;
           singular.push_back(j);
@@ -401,6 +417,40 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
     }
     pivot_on(best_r, best_c);
     remaining--;
+  }
+  };
+  // The objective row's unit column first.
+  pivot_on(0, 0);
+  eliminate(n - 1 - static_cast<int>(deferred.size()));
+  if (!deferred.empty()) {
+    // L^-1 applied to each dense column: the pivoted rows' part belongs to
+    // U as it stands, the rest joins the active matrix.
+    for (int j : deferred) {
+      for (const entry& e : acol[j]) w[e.index] = e.value;
+      const eta_file& L = d->L;
+      for (int k = 0; k < L.count(); k++) {
+        double v = w[L.pivot[k]];
+        if (v == 0) continue;
+        for (int e = L.start[k]; e < L.start[k + 1]; e++) w[L.index[e]] -= L.value[e] * v;
+      }
+      acol[j].clear();
+      for (int i = 0; i < n; i++) {
+        double v = w[i];
+        if (v == 0) continue;
+        w[i] = 0;
+        if (std::fabs(v) < drop_tolerance) continue;
+        if (row_done[i]) {
+          add_u(d, i, j, v);
+        } else {
+          acol[j].push_back({i, v});
+          arow[i].push_back(j);
+          rb.move(i, ++rcount[i]);
+        }
+      }
+      col_done[j] = false;
+      cb.insert(j, static_cast<int>(acol[j].size()));
+    }
+    eliminate(static_cast<int>(deferred.size()));
   }
   for (int i = 0; i < n; i++)
     if (!row_done[i]) free_rows.push_back(i);
@@ -525,11 +575,19 @@ void solve_U(slu_data* d, double* w, double* x) {
   std::vector<int>& nz = d->nz_list;
   nz.clear();
   int limit = static_cast<int>(hypersparse_ratio * n) + 1;
-  for (int i = 0; i < n && static_cast<int>(nz.size()) <= limit; i++)
-    if (w[i] != 0) nz.push_back(i);
+  // The search pays per edge of the reached part: it runs only while the
+  // recent solves reached a small part of U.
+  if (d->reach_share < 2 * hypersparse_ratio) {
+    for (int i = 0; i < n && static_cast<int>(nz.size()) <= limit; i++)
+      if (w[i] != 0) nz.push_back(i);
+  } else {
+    d->reach_share *= 0.98;  // look again now and then
+    limit = -1;
+  }
   if (static_cast<int>(nz.size()) <= limit) {
     reach(d, nz);
     const std::vector<int>& list = d->visit_list;
+    d->reach_share = 0.9 * d->reach_share + 0.1 * static_cast<double>(list.size()) / n;
     for (int k = static_cast<int>(list.size()) - 1; k >= 0; k--) {
       int i = list[k];
       double v = w[i];

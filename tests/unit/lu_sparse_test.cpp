@@ -114,6 +114,49 @@ TEST(SparseLU, LongUpdateRunsStayExact) {
   delete_lp(lp);
 }
 
+TEST(SparseLU, DenseColumnsJoinAfterTheSparsePart) {
+  struct stat st;
+  if (stat(package.c_str(), &st) != 0) GTEST_SKIP() << package << " not built";
+  // 150 rows; a few columns touch every row (the factorization holds them
+  // back until the sparse columns are pivoted), the rest are sparse.
+  const int m = 150, n = 160;
+  model_rec* lp = make_lp(m, 0);
+  ASSERT_NE(lp, nullptr);
+  set_verbose(lp, 1);
+  lp->internal.adjust_objective_value = plain_cost;
+  ASSERT_TRUE(set_BFP(lp, package.c_str()));
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> value(-1, 1);
+  for (int j = 1; j <= n; j++) {
+    std::vector<double> col(m + 1, 0);
+    col[0] = 1;
+    bool dense = j % 40 == 7 || j == 155;
+    for (int i = 1; i <= m; i++)
+      if (dense || value(rng) > 0.97) col[i] = value(rng);
+    col[(j - 1) % m + 1] = 2 + value(rng);
+    ASSERT_TRUE(add_column(lp, col.data()));
+  }
+  std::vector<int> basis(m + 1, 0);
+  for (int p = 1; p <= m; p++) basis[p] = p % 5 == 0 ? -p : -(m + p);
+  ASSERT_TRUE(set_basis(lp, basis.data(), VX_FALSE));
+  ASSERT_TRUE(vx::invert(lp, vx::INIT_SHIFT_BOUNDS, VX_TRUE));
+  EXPECT_TRUE(vx::check_basis_invariants(lp));
+  EXPECT_LT(solve_residual(lp, rng), 1e-9);
+  // A dense column entering keeps the updates exact as well.
+  std::vector<double> col(m + 1);
+  int e = m + 155;  // dense, nonbasic
+  ASSERT_FALSE(lp->is_basic[e]);
+  vx::ftran_column(lp, e, col.data(), nullptr, 0, 1, true);
+  int r = 1;
+  for (int p = 2; p <= m; p++)
+    if (std::fabs(col[p]) > std::fabs(col[r])) r = p;
+  lp->bfp->bfp_prepareupdate(lp, r, e, col.data());
+  vx::assign_basis_var(lp, r, e);
+  ASSERT_TRUE(lp->bfp->bfp_finishupdate(lp, VX_FALSE));
+  EXPECT_LT(solve_residual(lp, rng), 1e-9);
+  delete_lp(lp);
+}
+
 double expected_optimum(const std::string& model) {
   std::ifstream in(std::string(VEXLIN_BENCH_DIR) + "/optimal.tsv");
   std::string line;
