@@ -779,7 +779,7 @@ int run_search(model_rec* model) {
     model->solve_status = cut_status;
     return cut_status;
   }
-  if (ms->depth_limited && branching_entities(model) > 0 && status != STATUS_UNBOUNDED) {
+  if ((ms->depth_limited || ms->lp_failed) && branching_entities(model) > 0 && status != STATUS_UNBOUNDED) {
     model->solve_status = STATUS_BB_NO_FEASIBLE;
     return STATUS_BB_NO_FEASIBLE;
   }
