@@ -501,7 +501,10 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   if (status != STATUS_OPTIMAL) {
     s->last_bb_objective = model->infinity_value;
     if (status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) {
-      if (model->solution_count == 0 && (model->phase_mode & (SPX_PHASE2_PRIMAL | SPX_PHASE2_DUAL))) {
+      // Only a plain LP may hand out the point it was stopped at: in a search
+      // that point satisfies none of the restrictions.
+      if (model->solution_count == 0 && !has_branching_entities(model) &&
+          (model->phase_mode & (SPX_PHASE2_PRIMAL | SPX_PHASE2_DUAL))) {
         build_solution(model, nullptr);
         transfer_solution(model, (model->presolve_mode & 127) != 0);
         model->solution_count = 1;
