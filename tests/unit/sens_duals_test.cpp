@@ -197,6 +197,19 @@ TEST(SensDuals, VarDualResult) {
   EXPECT_DOUBLE_EQ(get_var_dualresult(lp.get(), 1000000), 0);
 }
 
+// After presolve removed a row, get_var_dualresult takes the caller's
+// original numbering; the removed row reports 0.
+TEST(SensDuals, VarDualResultAfterPresolve) {
+  lp_ptr lp = solve_text("max: 3x + 2y + z;\nc1: x + y <= 4;\nc2: x + 3y <= 7;\nc3: z <= 2;\nc4: x + y + z <= 100;\nx <= 3;\n",
+                         PRE_ROWS | PRE_COLUMNS | PRE_WANT_DUALS);
+  ASSERT_TRUE(lp);
+  ASSERT_EQ(get_Norig_rows(lp.get()), 4);
+  ASSERT_LT(get_Nrows(lp.get()), 4);
+  const double expected[] = {13, 2, 0, 0, 0, 1, 0, 1};  // objective, c1..c4, x, y, z
+  for (int k = 0; k <= 7; k++) EXPECT_NEAR(get_var_dualresult(lp.get(), k), expected[k], 1e-9) << "index " << k;
+  EXPECT_EQ(check_duals(lp.get()), "");
+}
+
 // Without PRE_WANT_DUALS the getters compute on first use.
 TEST(SensDuals, LazyComputation) {
   lp_ptr lp = solve_text("max: 3x + 2y;\nc1: x + y <= 4;\nc2: x + 3y <= 7;\nx <= 3;\n", 0);
