@@ -223,13 +223,13 @@ double var_primalresult(model_rec* m, int index) {
     return m->best_values[cur] + contribution_of(m, index, cur);
   }
   if (index > orows) return m->full_values[index];
-  if (m->prep)
-    for (const removed_row& rr : m->prep->removed_rows)
-      if (rr.orig_row == index) {
-        double sum = 0;
-        for (const auto& e : rr.entries) sum += e.second * var_primalresult(m, orows + e.first);
-        return sum;
-      }
+  const presolve_state* ps = m->prep;
+  if (ps && (size_t)index < ps->removed_row_slot.size() && ps->removed_row_slot[(size_t)index] > 0) {
+    const removed_row& rr = ps->removed_rows[(size_t)ps->removed_row_slot[(size_t)index] - 1];
+    double sum = 0;
+    for (const auto& e : rr.entries) sum += e.second * var_primalresult(m, orows + e.first);
+    return sum;
+  }
   return m->full_values[index];
 }
 

@@ -32,6 +32,7 @@ struct presolve_state {
   double saved_objective_bound = 0;   // the caller's value before that
   double tightened_objective_bound = 0;
   std::vector<removed_row> removed_rows;
+  std::vector<int> removed_row_slot;  // by original row: 1 + position in removed_rows, 0 = kept
 };
 
 // The caller's numbering kept across presolve reductions.
@@ -40,7 +41,7 @@ struct orig_index_map {
   int original_columns;      // columns before presolve
   int* to_original;          // over current variables 0..sum: original row, or original column (from 1)
   int* to_current;           // over original variables 0..orig_rows+orig_cols: current index (columns from 1), 0 = removed
-  double* removed_contribution;  // over original rows 0..orig_rows: activity of removed fixed columns
+  double* removed_contribution;  // over original rows 0..orig_rows: activity of removed fixed columns (internal sign)
   int to_original_cap;       // allocated entries of to_original
   int to_current_cap;        // allocated entries of to_current
   int contribution_cap;      // allocated entries of removed_contribution

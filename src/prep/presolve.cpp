@@ -236,6 +236,7 @@ void presolver::remove_row(int i) {
   for (int t = ri_.start[(size_t)i]; t < ri_.start[(size_t)i + 1]; ++t)
     rr.entries.emplace_back(ri_.col[(size_t)t], sgn * mv_.value(ri_.pos[(size_t)t]));
   m_->prep->removed_rows.push_back(std::move(rr));
+  m_->prep->removed_row_slot[(size_t)i] = (int)m_->prep->removed_rows.size();
 
   row_on_[(size_t)i] = 0;
   for (int t = ri_.start[(size_t)i]; t < ri_.start[(size_t)i + 1]; ++t) {
@@ -648,6 +649,7 @@ int presolver::run() {
     }
   }
   m_->prep->removed_rows.clear();
+  m_->prep->removed_row_slot.assign((size_t)rows_ + 1, 0);
 
   // Members of an SOS whose lower bounds force two non-zeros too far apart.
   if (m_->sos_groups) {
