@@ -51,7 +51,8 @@ class presolver {
   const double eps_, inf_;
   mat_view mv_;
   row_index ri_;
-  std::vector<char> row_on_, col_on_;
+  std::vector<char> row_on_, col_on_, kept_fixed_;
+  const bool keep_columns_ = m_->lag_matrix != nullptr;
   std::vector<int> row_cnt_, col_cnt_;
   int status_ = STATUS_RUNNING;
   int n_cols_removed_ = 0, n_singletons_ = 0, n_tightened_ = 0, n_rows_removed_ = 0, n_sos_ = 0;
@@ -175,6 +176,14 @@ bool presolver::fix_column(int j, double value) {
   }
   if (value < l || value > u) value = l;
   if (inf(value)) value = 0;
+  if (keep_columns_) {
+    // The Lagrangean rows (kept apart from the matrix) still need the
+    // column: fix it by its bounds and leave it in the model.
+    if (l != value || u != value) changed_ = true;
+    m_->orig_lowbo[var(j)] = m_->orig_upbo[var(j)] = value;
+    kept_fixed_[(size_t)j] = 1;
+    return true;
+  }
   m_->orig_lowbo[var(j)] = m_->orig_upbo[var(j)] = value;
   orig_index_map* map = m_->index_map;
   if (m_->full_values) m_->full_values[map->original_rows + j] = value;
@@ -297,7 +306,7 @@ bool presolver::dual_zero_value(int j, double* value) {
 
 void presolver::column_pass() {
   for (int j = 1; j <= cols_ && status_ == STATUS_RUNNING; ++j) {
-    if (!col_on_[(size_t)j] || is_sos(j) || is_sc(j)) continue;
+    if (!col_on_[(size_t)j] || kept_fixed_[(size_t)j] || is_sos(j) || is_sc(j)) continue;
     int n = col_cnt_[(size_t)j];
     double l = lo(j), u = up(j);
     if (l > u + eps_) {
@@ -671,6 +680,7 @@ int presolver::run() {
   ri_.build(m_);
   row_on_.assign((size_t)rows_ + 1, 1);
   col_on_.assign((size_t)cols_ + 1, 1);
+  kept_fixed_.assign((size_t)cols_ + 1, 0);
   row_on_[0] = 1;
   row_cnt_.assign((size_t)rows_ + 1, 0);
   col_cnt_.assign((size_t)cols_ + 1, 0);

@@ -184,3 +184,26 @@ TEST(Presolve, AbortIsPolled) {
 }
 
 }  // namespace
+
+namespace {
+
+// Columns that presolve fixes stay in a model with Lagrangean rows (those
+// rows live apart from the matrix and still refer to every column): the
+// relaxation must give the same result with and without presolve.
+TEST(Presolve, LagrangeanModelKeepsFixedColumns) {
+  auto make = [](int presolve_mode) {
+    lp_ptr lp = build({-1, -2, -1}, {{{2, 0, 0}, ROW_EQ, 2}, {{1, 1, 1}, ROW_LE, 6}});
+    for (int j = 1; j <= 3; ++j) set_upbo(lp.get(), j, 4);
+    double lag[] = {0, 1, 1, 0};
+    add_lag_con(lp.get(), lag, ROW_LE, 3);
+    set_presolve(lp.get(), presolve_mode);
+    return lp;
+  };
+  lp_ptr plain = make(0), reduced = make(PRE_ROWS | PRE_COLUMNS);
+  int s1 = solve(plain.get()), s2 = solve(reduced.get());
+  EXPECT_EQ(s1, s2);
+  EXPECT_EQ(get_Ncolumns(reduced.get()), 3);
+  EXPECT_NEAR(get_objective(plain.get()), get_objective(reduced.get()), 1e-6);
+}
+
+}  // namespace
