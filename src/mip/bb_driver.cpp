@@ -594,6 +594,59 @@ static void accept_solution(model_rec* model, bool with_duals) {
   }
 }
 
+// Whether the working solution really meets the model's bounds, rows and
+// sets: an incumbent from an LP that went wrong must not be kept.
+static bool solution_holds(model_rec* model) {
+  const int rows = model->n_rows;
+  const double* x = model->solution;
+  const double tol = 1e-5;
+  for (int j = 1; j <= model->n_columns; ++j) {
+    const int k = rows + j;
+    const double v = x[k];
+    const double lo = to_user_value(model, model->orig_lowbo[k], k), up = to_user_value(model, model->orig_upbo[k], k);
+    if ((v - lo) / (1 + std::fabs(lo)) < -tol || (up < model->infinity_value && (v - up) / (1 + std::fabs(up)) > tol))
+      return false;
+    if (model->sc_bounds && model->column_flags && (model->column_flags[j] & 2)) {
+      const double sc = std::fabs(model->sc_bounds[j]);
+      if (std::fabs(v) > tol && (v - sc) / (1 + sc) < -tol) return false;
+    }
+  }
+  sparse_matrix* m = model->matrix;
+  std::vector<double> act(rows + 1, 0.0);
+  for (int j = 1; j <= model->n_columns; ++j) {
+    const double v = x[rows + j];
+    if (v == 0) continue;
+    for (int p = m->column_ends[j - 1]; p < m->column_ends[j]; ++p) {
+      const int i = m->elem_row[p];
+      if (i >= 1 && i <= rows) act[i] += to_user_coef(model, m->value[p], i, j) * v;
+    }
+  }
+  for (int i = 1; i <= rows; ++i) {
+    const double rhs = to_user_value(model, model->orig_rhs[i], i);
+    const double d = (rhs - act[i]) / (1 + std::fabs(rhs));
+    if (d < -tol) return false;
+    const double range = model->orig_upbo[i];
+    if (range < model->infinity_value && d - to_user_value(model, range, i) / (1 + std::fabs(rhs)) > tol) return false;
+  }
+  if (model->sos_groups) {
+    sos_group* g = model->sos_groups;
+    for (int q = 0; q < g->count; ++q) {
+      const sos_set* set = g->sets[q];
+      const int n = set->members ? set->members[0] : 0;
+      int first = 0, last = 0;
+      for (int p = 1; p <= n; ++p) {
+        const int c = std::abs(set->members[p]);
+        if (c >= 1 && c <= model->n_columns && std::fabs(x[rows + c]) > tol) {
+          if (!first) first = p;
+          last = p;
+        }
+      }
+      if (first && last - first >= std::abs(set->type)) return false;
+    }
+  }
+  return true;
+}
+
 bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate_count) {
   model_rec* model = node->model;
   simplex_state* s = spx_state(model);
@@ -669,6 +722,10 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
       return false;
     }
     if (k) *branch_kind = BB_KIND_INT;
+  }
+  if (!k && !solution_holds(model)) {
+    ms->lp_failed = true;  // the LP's point breaks the model: drop it, the search is no proof now
+    return false;
   }
   if (!k) {
     const double diff = improvement_difference(model, model->solution[0], model->best_values[0]);
