@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "bfp/bfp.hpp"
+#include "bfp/blas.hpp"
 #include "frame/api_table.hpp"
 #include "frame/guard.hpp"
 #include "frame/params.hpp"
@@ -551,6 +552,9 @@ model_rec* VX_CALL make_lp(int rows, int columns) {
     set_param_defaults(lp);
     set_BFP(lp, nullptr);
     set_XLI(lp, nullptr);
+    // Process-wide vector kernels: native ones, or "myBLAS" when the system
+    // loader finds it (tried once per process; see bfp/blas.hpp).
+    init_blas();
 
     lp->solve_status = STATUS_NOT_SOLVED;
     lp->simplex_status = STATUS_NOT_SOLVED;
