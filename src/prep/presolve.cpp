@@ -23,8 +23,8 @@
 
 namespace vx {
 
-// The model summary of the reports, when they are linked in.
-void report_model_summary(model_rec* model, bool header, const char* caption) __attribute__((weak));
+// The model summary of the reports (report/report.cpp).
+void report_model_summary(model_rec* model, bool header, const char* caption);
 
 namespace {
 
@@ -755,7 +755,7 @@ int presolve(model_rec* m) {
     return STATUS_RUNNING;
   }
 
-  if (report_model_summary) report_model_summary(m, true, "SUBMITTED");
+  report_model_summary(m, true, "SUBMITTED");
   if (!m->basis_is_valid && m->basis_heading) m->basis_heading[0] = 2;
   // Presolve works in the caller's units.
   if (is_scaled(m)) unscale_model(m);
@@ -781,7 +781,7 @@ int presolve(model_rec* m) {
   }
   crash_basis(m);
   if (status == STATUS_RUNNING) run_scaling(m);
-  if (reduced && report_model_summary) report_model_summary(m, false, "PRESOLVED");
+  if (reduced) report_model_summary(m, false, "PRESOLVED");
   ps->presolve_done = 1;
   return status;
 }
