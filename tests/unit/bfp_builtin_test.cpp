@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "bfp/bfp.hpp"
@@ -244,6 +245,29 @@ TEST(Artificials, CoverAnInfeasibleRowAndGoAway) {
   EXPECT_TRUE(vx::check_basis_invariants(lp));
   EXPECT_FALSE(vx::phase1_active(lp));
   delete_lp(lp);
+}
+
+}  // namespace
+
+namespace {
+
+void VX_CALL collect(model_rec*, void* handle, const char* text) { *static_cast<std::string*>(handle) += text; }
+
+TEST_F(Builtin, SingularColumnIsTracedAndCounted) {
+  // Column 6 is twice column 2.
+  const double twin[rows + 1] = {4, 2, 10, 2};
+  ASSERT_TRUE(add_column(lp, twin));
+  std::string log;
+  put_logfunc(lp, collect, &log);
+  set_outputfile(lp, "/dev/null");
+  set_verbose(lp, 5);
+  set_trace(lp, VX_TRUE);
+  int bas[] = {0, 5, 9, 6};
+  ASSERT_TRUE(set_basis(lp, bas, VX_FALSE));
+  EXPECT_FALSE(vx::invert(lp, vx::INIT_SHIFT_BOUNDS, VX_TRUE));
+  EXPECT_NE(log.find("bfp_factorize: Skipped singular column "), std::string::npos) << log;
+  EXPECT_NE(lp->is_basic[5], lp->is_basic[9]);
+  EXPECT_TRUE(vx::check_basis_invariants(lp));
 }
 
 }  // namespace
