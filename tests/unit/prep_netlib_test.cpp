@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "prep/prep.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -135,6 +137,49 @@ TEST(NetlibPrepResolve, EachSolveRescalesConsistently) {
     }
     delete_lp(lp);
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A model scaled by a solve is written exactly as the caller built it
+// (power-of-2 factors make the round trip exact).
+TEST(NetlibPrepWrite, ScaledModelWritesTheCallersModel) {
+  std::string path = bench_dir() + "/netlib/boeing2.mps";
+  model_rec* plain = read_MPS(path.c_str(), 1);
+  if (!plain) GTEST_SKIP() << "no benchmark data";
+  model_rec* scaled = read_MPS(path.c_str(), 1);
+  ASSERT_NE(scaled, nullptr);
+  set_verbose(scaled, 1);
+  set_scaling(scaled, SCL_TYPE_GEOMETRIC + SCL_IN_LOGS + SCL_ROUND_POW2);
+  ASSERT_EQ(solve(scaled), STATUS_OPTIMAL);
+  ASSERT_TRUE(vx::is_scaled(scaled));
+  const std::string dir = ::testing::TempDir();
+  for (const char* ext : {".lp", ".mps"}) {
+    std::string a = dir + "/prep_plain" + ext, b = dir + "/prep_scaled" + ext;
+    if (ext[1] == 'l') {
+      ASSERT_TRUE(write_lp(plain, a.c_str()));
+      ASSERT_TRUE(write_lp(scaled, b.c_str()));
+    } else {
+      ASSERT_TRUE(write_freemps(plain, a.c_str()));
+      ASSERT_TRUE(write_freemps(scaled, b.c_str()));
+    }
+    std::string ta = slurp(a), tb = slurp(b);
+    EXPECT_FALSE(ta.empty());
+    EXPECT_EQ(ta, tb) << ext;
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+  }
+  delete_lp(plain);
+  delete_lp(scaled);
 }
 
 }  // namespace
