@@ -117,7 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
                       netlib_case{"boeing2", kGeoLog, kPre}, netlib_case{"lotfi", kGeo2, kPre},
                       netlib_case{"brandy", kGeoLog, kPre}, netlib_case{"sctap1", kGeo2, kPre},
                       netlib_case{"afiro", 0, 0, CRASH_BUILD}, netlib_case{"sctap1", SCL_TYPE_GEOMETRIC, kPre, CRASH_BUILD},
-                      netlib_case{"scagr7", kGeoLog, 0, CRASH_BUILD}));
+                      netlib_case{"scagr7", kGeoLog, 0, CRASH_BUILD}),
+    [](const ::testing::TestParamInfo<netlib_case>& info) {
+      const netlib_case& c = info.param;
+      return std::string(c.model) + "_s" + std::to_string(c.scale_mode) + "_p" + std::to_string(c.presolve_mode) +
+             "_c" + std::to_string(c.crash_mode);
+    });
 
 // Re-solving a scaled model under SCL_EACH_SOLVE scales on top of the
 // factors already applied; every solve must still reach the optimum.

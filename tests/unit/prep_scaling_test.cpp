@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "prep/prep.hpp"
@@ -116,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                       mode_case{SCL_TYPE_MAX + SCL_SQUARED, 0},
                       mode_case{SCL_TYPE_GEOMETRIC + SCL_ROUND_POW2 + SCL_FINAL_MAX_PASS, 5},
                       mode_case{SCL_TYPE_GEOMETRIC + SCL_IN_LOGS + SCL_ROUND_POW2, 4.5},
-                      mode_case{SCL_TYPE_ITERATIVE, 5}, mode_case{SCL_TYPE_ITERATIVE + SCL_ROUND_POW2, 5.3}));
+                      mode_case{SCL_TYPE_ITERATIVE, 5}, mode_case{SCL_TYPE_ITERATIVE + SCL_ROUND_POW2, 5.3}),
+    [](const ::testing::TestParamInfo<mode_case>& info) {
+      return "mode" + std::to_string(info.param.mode) + "_limit" + std::to_string((int)(info.param.limit * 10));
+    });
 
 TEST(Scaling, ModeZeroDoesNothing) {
   raw_model t(3, 3, kBad);
