@@ -290,3 +290,14 @@ TEST(ScalingThroughInterface, IntegerDeclarationAndUnscaleKeepValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PresolveReduce, ObjectiveOnlyColumnWithoutBoundIsUnbounded) {
+  lp_ptr lp = build({1, -1}, {{{1, 0}, ROW_GE, 1}});
+  set_presolve(lp.get(), PRE_COLUMNS);
+  EXPECT_EQ(vx::presolve(lp.get()), STATUS_UNBOUNDED);
+  EXPECT_EQ(get_Ncolumns(lp.get()), 2);  // nothing is applied once the model is decided
+}
+
+}  // namespace
