@@ -199,6 +199,15 @@ TEST(MipStop, AbortIsNeverReportedOptimal) {
   EXPECT_TRUE(status == STATUS_SUBOPTIMAL || status == STATUS_USER_ABORT) << status;
 }
 
+TEST(MipStop, TimeOutIsNeverReportedOptimal) {
+  if (!have(bench("p0282"))) GTEST_SKIP();
+  model_ptr lp = read_model("p0282");  // takes minutes to prove
+  set_timeout(lp.get(), 1);
+  const int status = solve(lp.get());
+  EXPECT_TRUE(status == STATUS_SUBOPTIMAL || status == STATUS_TIMEOUT) << status;
+  if (status == STATUS_SUBOPTIMAL) EXPECT_GE(get_objective(lp.get()), 258411 - 1e-6);
+}
+
 TEST(MipStop, InfeasibleModel) {
   model_ptr lp(make_lp(0, 2));
   set_verbose(lp.get(), 1);
