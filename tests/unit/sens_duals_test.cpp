@@ -365,6 +365,99 @@ bool glpsol_duals(const std::string& mps, bool maxim, std::vector<double>* row_d
   return true;
 }
 
+// One row or column of glpsol's ranges report (--ranges): status, the
+// activity range and the objective coefficient range (columns).
+struct peer_range {
+  std::string name, status;
+  double act_lo = 0, act_hi = 0, obj_lo = 0, obj_hi = 0;
+};
+
+double glpk_number(const std::string& t) {
+  if (t == ".") return 0;
+  if (t == "+Inf") return kInf;
+  if (t == "-Inf") return -kInf;
+  return std::atof(t.c_str());
+}
+
+// Rows then columns, in the report's order (that of the model).
+// A degenerate model has more than one optimal basis, each with its own
+// ranges: glpsol starts from our final basis (a plain solution file with
+// the statuses) so that both describe the same one.
+bool write_glpk_basis(model_rec* lp, const std::string& path) {
+  const int rows = get_Nrows(lp), cols = get_Ncolumns(lp);
+  std::vector<int> basis(rows + cols + 1);
+  if (!get_basis(lp, basis.data(), 1)) return false;
+  std::vector<bool> basic(rows + cols + 1, false);
+  for (int i = 1; i <= rows; i++) basic[std::abs(basis[i])] = true;
+  double *x = nullptr, *act = nullptr;
+  get_ptr_variables(lp, &x);
+  get_ptr_constraints(lp, &act);
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "s bas %d %d f f %.17g\n", rows, cols, get_objective(lp));
+  auto status = [&](bool is_basic, double v, double lo, double up) {
+    if (is_basic) return 'b';
+    if (lo == up) return 's';
+    if (lo <= -kInf && up >= kInf) return 'f';
+    if (lo <= -kInf) return 'u';
+    if (up >= kInf) return 'l';
+    return std::fabs(v - lo) <= std::fabs(v - up) ? 'l' : 'u';
+  };
+  for (int i = 1; i <= rows; i++) {
+    const row_bounds b = bounds_of_row(lp, i);
+    std::fprintf(f, "i %d %c %.17g 0\n", i, status(basic[i], act[i - 1], b.lo, b.up), act[i - 1]);
+  }
+  for (int j = 1; j <= cols; j++)
+    std::fprintf(f, "j %d %c %.17g 0\n", j,
+                 status(basic[rows + j], x[j - 1], get_lowbo(lp, j), get_upbo(lp, j)), x[j - 1]);
+  std::fputs("e o f\n", f);
+  std::fclose(f);
+  return true;
+}
+
+bool glpsol_ranges(model_rec* lp, const std::string& mps, std::vector<peer_range>* rows,
+                   std::vector<peer_range>* cols) {
+  const std::string out = "/tmp/vx_sens_rng_" + std::to_string(::getpid()) + ".txt";
+  const std::string ini = "/tmp/vx_sens_ini_" + std::to_string(::getpid()) + ".txt";
+  if (!write_glpk_basis(lp, ini)) return false;
+  const std::string cmd = "glpsol --mps " + mps + " --ini " + ini + " --ranges " + out + " >/dev/null 2>&1";
+  const bool ran = std::system(cmd.c_str()) == 0;
+  std::remove(ini.c_str());
+  if (!ran) return false;
+  std::ifstream in(out);
+  std::string line;
+  std::vector<peer_range>* target = nullptr;
+  while (std::getline(in, line)) {
+    if (line.find("Row name") != std::string::npos) target = rows;
+    if (line.find("Column name") != std::string::npos) target = cols;
+    std::istringstream ss(line);
+    std::vector<std::string> f;
+    for (std::string w; ss >> w;) f.push_back(w);
+    if (!target || f.size() < 8 || f[0].find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string second;
+    if (!std::getline(in, second)) break;
+    std::istringstream s2(second);
+    std::vector<std::string> g;
+    for (std::string w; s2 >> w;) g.push_back(w);
+    if (g.size() < 5) continue;
+    peer_range r;
+    r.name = f[1];
+    r.status = f[2];
+    r.act_lo = glpk_number(f[6]);
+    r.obj_lo = glpk_number(f[7]);
+    r.act_hi = glpk_number(g[2]);
+    r.obj_hi = glpk_number(g[3]);
+    target->push_back(r);
+  }
+  std::remove(out.c_str());
+  return true;
+}
+
+bool near(double a, double b) {
+  if (std::fabs(a) >= kInf || std::fabs(b) >= kInf) return a == b;
+  return std::fabs(a - b) <= 1e-5 * (1 + std::fabs(b));
+}
+
 class SensNetlib : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SensNetlib, DualsConsistentAndAgreeWithPeer) {
@@ -396,6 +489,64 @@ TEST_P(SensNetlib, DualsConsistentAndAgreeWithPeer) {
   for (size_t k = 0; k < d.size(); k++)
     if (std::fabs(d[k] - peer[k]) > 1e-6 * (1 + std::fabs(peer[k]))) differ++;
   if (differ > 0) EXPECT_EQ(check_dual_vector(lp.get(), peer.data(), 1e-5), "") << differ << " duals differ";
+  if (differ > 0) return;
+  // With the same duals the ranges must agree where they are determined:
+  // the objective range of a nonbasic column, and the activity range of a
+  // row with a non-zero dual.
+  std::vector<peer_range> prow, pcol;
+  ASSERT_TRUE(glpsol_ranges(lp.get(), path, &prow, &pcol));
+  ASSERT_EQ(static_cast<int>(prow.size()), rows);
+  ASSERT_EQ(static_cast<int>(pcol.size()), cols);
+  // glpsol re-solves from our basis; on a degenerate vertex it may pivot
+  // to another one, whose ranges differ. Compare only on the same basis.
+  std::vector<int> basis(rows + cols + 1);
+  ASSERT_TRUE(get_basis(lp.get(), basis.data(), 1));
+  std::vector<bool> basic(rows + cols + 1, false);
+  for (int i = 1; i <= rows; i++) basic[std::abs(basis[i])] = true;
+  for (int k = 1; k <= rows + cols; k++) {
+    const peer_range& p = k <= rows ? prow[k - 1] : pcol[k - rows - 1];
+    if ((p.status == "BS") != basic[k]) GTEST_SKIP() << "glpsol left our basis at " << p.name;
+  }
+  std::vector<double> from(rows + cols), till(rows + cols), of(cols), ot(cols);
+  ASSERT_TRUE(get_sensitivity_rhs(lp.get(), nullptr, from.data(), till.data()));
+  ASSERT_TRUE(get_sensitivity_obj(lp.get(), of.data(), ot.data()));
+  int compared = 0;
+  for (int j = 0; j < cols; j++) {
+    if (pcol[j].status != "NL" && pcol[j].status != "NU") continue;
+    if (d[rows + j] == 0) continue;
+    compared++;
+    EXPECT_TRUE(near(of[j], pcol[j].obj_lo) && near(ot[j], pcol[j].obj_hi))
+        << pcol[j].name << ": ours [" << of[j] << ", " << ot[j] << "] peer [" << pcol[j].obj_lo << ", "
+        << pcol[j].obj_hi << "]";
+  }
+  // At a primal-degenerate vertex (a basic variable on a bound) the
+  // right-hand-side ranges depend on how the zero steps are broken; compare
+  // them only at a vertex without.
+  double *x = nullptr, *act = nullptr;
+  get_ptr_variables(lp.get(), &x);
+  get_ptr_constraints(lp.get(), &act);
+  auto on_bound = [](double v, double lo, double up) {
+    return std::fabs(v - lo) <= 1e-9 * (1 + std::fabs(lo)) || std::fabs(v - up) <= 1e-9 * (1 + std::fabs(up));
+  };
+  bool degenerate = false;
+  for (int k = 1; k <= rows + cols; k++) {
+    if (!basic[k]) continue;
+    if (k <= rows) {
+      const row_bounds b = bounds_of_row(lp.get(), k);
+      degenerate = degenerate || on_bound(act[k - 1], b.lo, b.up);
+    } else {
+      const int j = k - rows;
+      degenerate = degenerate || on_bound(x[j - 1], get_lowbo(lp.get(), j), get_upbo(lp.get(), j));
+    }
+  }
+  for (int i = 0; i < rows && !degenerate; i++) {
+    if (d[i] == 0 || prow[i].status == "BS") continue;
+    compared++;
+    EXPECT_TRUE(near(from[i], prow[i].act_lo) && near(till[i], prow[i].act_hi))
+        << prow[i].name << ": ours [" << from[i] << ", " << till[i] << "] peer [" << prow[i].act_lo << ", "
+        << prow[i].act_hi << "]";
+  }
+  EXPECT_GT(compared, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SensNetlib,
