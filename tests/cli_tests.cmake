@@ -49,3 +49,4 @@ if(TARGET vexlin_cli)
     -DCLI=$<TARGET_FILE:vexlin_cli> -DOUT=${CMAKE_CURRENT_BINARY_DIR}/cli_infeasible.lp
     -P ${CMAKE_CURRENT_SOURCE_DIR}/cli_infeasible.cmake)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/cli_mip_tests.cmake OPTIONAL)
