@@ -3,12 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <cstdlib>
+#include <vector>
 
 #include "frame/guard.hpp"
 #include "frame/report.hpp"
 #include "model/matrix.hpp"
 #include "simplex/refactor.hpp"
+#include "simplex/simplex.hpp"
 
 namespace vx {
 namespace {
@@ -148,43 +149,53 @@ bool phase1_active(const model_rec* model) {
 
 // ---- artificial columns ----
 
-bool add_artificial(model_rec* model, int row) {
-  if (basic_value_feasible(model, model->eps_pivot, row)) return false;
-  int rows = model->n_rows;
-  int position = 0;
-  double pivot = 1;
-  for (int i = 1; i <= rows; i++)
-    if (model->basis_heading[i] == row) {
-      position = i;
-      break;
-    }
-  if (position == 0) {
-    int limit = first_artificial(model);
-    for (int i = 1; i <= rows && position == 0; i++) {
-      int v = model->basis_heading[i];
-      if (v <= rows || v >= limit) continue;
-      double a = mat_get_value(model->matrix, row, v - rows);
-      if (a != 0) {
-        position = i;
-        pivot = a;
-      }
+// The artificial of an infeasible basis position is a signed copy of the
+// column basic there (objective entry 1); that variable moves to its nearest
+// bound. The basis matrix only changes that column's sign, so it stays
+// regular and every other basic value stays where it was; the artificial
+// takes the distance to the bound. (Unit columns of the position's row are
+// regular only while the row's slack is basic: after branching or dual
+// steps they made singular bases.)
+bool add_artificial(model_rec* model, int position) {
+  if (basic_value_feasible(model, model->eps_pivot, position)) return false;
+  const int rows = model->n_rows;
+  const int v = model->basis_heading[position];
+  const double x = model->rhs[position];
+  const double u = model->upbo[v];
+  const bool to_upper = x > u && u < model->infinity_value;
+  const double distance = to_upper ? x - u : x;
+  const double sign = distance < 0 ? -1.0 : 1.0;
+  std::vector<int> idx{0};
+  std::vector<double> val{1.0};
+  if (v <= rows) {
+    idx.push_back(v);
+    val.push_back(sign);
+  } else {
+    const sparse_matrix* m = model->matrix;
+    const int j = v - rows;
+    for (int p = m->column_ends[j - 1]; p < m->column_ends[j]; p++) {
+      if (m->elem_row[p] <= 0) continue;
+      idx.push_back(m->elem_row[p]);
+      val.push_back(sign * m->value[p]);
     }
   }
-  if (position == 0) {
-    report(model, 1, "add_artificial: Could not find replacement basis variable for row %d\n", row);
-    model->basis_is_valid = VX_FALSE;
+  // Stored values: the setter applies the row signs, so hand them over in the
+  // caller's orientation.
+  for (size_t k = 0; k < idx.size(); k++) val[k] = my_chsign(is_chsign(model, idx[k]), val[k]);
+  if (!add_columnex(model, 0, nullptr, nullptr)) return false;
+  if (!mat_set_column(model->matrix, model->n_columns, static_cast<int>(idx.size()), val.data(), idx.data(), false,
+                      true)) {
+    del_column(model, model->n_columns);
     return false;
   }
-  double q = model->rhs[row] / pivot;
-  bool chsign_row = is_chsign(model, row);
-  double values[2];
-  int rownos[2] = {0, row};
-  values[0] = is_chsign(model, 0) ? -1 : 1;
-  values[1] = (chsign_row ? q < 0 : q >= 0) ? 1 : -1;
-  if (!add_columnex(model, 2, values, rownos)) return false;
-  int sum = sum_of(model);
-  model->at_lower[model->basis_heading[position]] = VX_TRUE;
+  const int sum = sum_of(model);
+  simplex_state* s = spx_state(model);
+  const int ordinal = artificials(model);
+  if (static_cast<int>(s->artificial_origin.size()) <= ordinal) s->artificial_origin.resize(ordinal + 1);
+  s->artificial_origin[ordinal] = v;
+  model->at_lower[v] = to_upper ? VX_FALSE : VX_TRUE;
   assign_basis_var(model, position, sum);
+  model->rhs[position] = std::fabs(distance);
   model->artificial_count = artificials(model) + 1;
   model->basis_is_valid = VX_TRUE;
   return true;
@@ -222,10 +233,16 @@ int remove_artificials(model_rec* model) {
   if (count == 0) return 0;
   int limit = first_artificial(model);
   int swaps = 0;
+  // The variable each artificial copied returns to its position: the basis
+  // matrix is the same up to that column's sign.
+  const std::vector<int>& origin = spx_state(model)->artificial_origin;
   for (int k = 1; k <= model->n_rows && swaps < count; k++) {
     int v = model->basis_heading[k];
     if (v < limit) continue;
-    assign_basis_var(model, k, artificial_row(model, v));
+    const int ordinal = v - limit;
+    int back = ordinal < static_cast<int>(origin.size()) ? origin[ordinal] : 0;
+    if (back <= 0 || back >= limit || model->is_basic[back]) back = artificial_row(model, v);
+    assign_basis_var(model, k, back);
     swaps++;
   }
   delete_artificial_columns(model);

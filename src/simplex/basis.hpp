@@ -52,16 +52,16 @@ bool phase1_active(const model_rec* model);
 
 // ---- artificial columns of the primal phase 1 ----
 
-// Adds an artificial for row r when its basic value is infeasible; true
-// when one was added.
-bool add_artificial(model_rec* model, int row);
+// Adds an artificial for basis position r when its basic value is
+// infeasible; true when one was added.
+bool add_artificial(model_rec* model, int position);
 // The row an artificial variable (index > sum - artificials) covers.
 int artificial_row(const model_rec* model, int variable);
 // For a basic row variable r: the row of a basic artificial at value 0
 // (the last one found), else 0.
 int basic_artificial_row(const model_rec* model, int row);
-// Swaps basic artificials for their rows' slacks and deletes them; returns
-// the number of swaps.
+// Swaps basic artificials back for the variables they copied and deletes
+// them; returns the number of swaps.
 int remove_artificials(model_rec* model);
 // Replaces each basic artificial by the nonbasic non-fixed variable with the
 // largest entry in its row of the inverse, then deletes the artificials.

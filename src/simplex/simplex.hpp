@@ -37,6 +37,7 @@ struct simplex_state {
   std::vector<int> rejected;       // variables excluded from selection for now
   std::vector<double> cost_perturb; // per variable, added to the costs while perturbed is set
   bool perturbed = false;
+  std::vector<int> artificial_origin; // per artificial (in column order): the variable it copied
   std::vector<int> flips;          // boxed variables the last dual ratio test passed over
   bool step_found = false;
   int active_rule = 0;
