@@ -78,6 +78,9 @@ class presolver {
   // for a semi-continuous column).
   double act_lo(int j) const { return is_sc(j) && lo(j) > 0 ? 0.0 : lo(j); }
   bool straddles(int j) const { return lo(j) < 0 && up(j) >= 0; }
+  // Generated names live in a process-wide buffer: only ask for one when
+  // the message is actually produced.
+  bool verbose5() const { return m_->verbosity >= 5; }
   const char* col_name(int j) { return get_col_name(m_, j); }
   const char* row_kind_name(int i) const {
     if (i < 0 || i > rows_) return "Error";
@@ -315,7 +318,7 @@ void presolver::column_pass() {
       return;
     }
     if (n == 0) {
-      if (l != 0) report(m_, 5, "presolve: Found empty non-zero variable %s\n", col_name(j));
+      if (l != 0 && verbose5()) report(m_, 5, "presolve: Found empty non-zero variable %s\n", col_name(j));
       double v = l;
       if (is_int(j) && !inf(v)) v = std::ceil(v - m_->eps_int);
       if (v > u) v = u;
@@ -323,7 +326,7 @@ void presolver::column_pass() {
       continue;
     }
     if (u - l <= m_->eps_machine) {
-      report(m_, 5, "presolve: Eliminated variable %s fixed at %g\n", col_name(j), l);
+      if (verbose5()) report(m_, 5, "presolve: Eliminated variable %s fixed at %g\n", col_name(j), l);
       fix_column(j, l);
       continue;
     }
@@ -340,18 +343,18 @@ void presolver::column_pass() {
       double c = objective_coef(j);
       double v = c > 0 ? l : u;
       if (inf(v)) {
-        report(m_, 5, "presolve: Unbounded variable %s\n", col_name(j));
+        if (verbose5()) report(m_, 5, "presolve: Unbounded variable %s\n", col_name(j));
         status_ = STATUS_UNBOUNDED;
         return;
       }
       if (is_int(j)) v = c > 0 ? std::ceil(v - m_->eps_int) : std::floor(v + m_->eps_int);
-      report(m_, 5, "presolve: Eliminated trivial variable %s fixed at %g\n", col_name(j), v);
+      if (verbose5()) report(m_, 5, "presolve: Eliminated trivial variable %s fixed at %g\n", col_name(j), v);
       fix_column(j, v);
       continue;
     }
     double v;
     if (dual_zero_value(j, &v)) {
-      report(m_, 5, "presolve: Eliminated dual-zero variable %s fixed at %g\n", col_name(j), v);
+      if (verbose5()) report(m_, 5, "presolve: Eliminated dual-zero variable %s fixed at %g\n", col_name(j), v);
       fix_column(j, v);
     }
   }
