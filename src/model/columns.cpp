@@ -320,7 +320,10 @@ VX_API vbool VX_CALL set_int(model_rec* lp, int colnr, vbool must_be_int) {
     } else if (!(f & kColInt) && must_be_int) {
       f |= kColInt;
       lp->int_count++;
-      if (is_scaled(lp) && !(lp->scale_mode & SCL_INTEGER_COLUMNS)) remove_column_scaling(lp);
+      if (is_scaled(lp) && !(lp->scale_mode & SCL_INTEGER_COLUMNS)) {
+        leave_row_mode(lp);  // the scaling code walks the matrix by columns
+        remove_column_scaling(lp);
+      }
     }
     return kYes;
   });
@@ -476,12 +479,15 @@ VX_API int VX_CALL column_in_lp(model_rec* lp, const double* column) {
     for (int j = 1; j <= lp->n_columns; ++j) {
       int b = m->column_ends[j - 1], e = m->column_ends[j];
       bool same = true;
+      int live = 0;
       for (int p = b; p < e && same; ++p) {
         int i = m->elem_row[p];
+        if (i < 0) continue;  // element of a deleted row, not yet compacted
+        ++live;
         double v = my_chsign(is_chsign(lp, i), to_user_coef(lp, m->value[p], i, j));
         if (std::fabs(v - column[i]) > lp->eps_value) same = false;
       }
-      if (same && e - b == count) return j;
+      if (same && live == count) return j;
     }
     return 0;
   });
