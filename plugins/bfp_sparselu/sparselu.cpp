@@ -36,7 +36,7 @@ constexpr int default_pivot_max = 100;
 constexpr double pivot_threshold = 0.3;
 // A column whose largest active entry falls below this fraction of its
 // original size counts as singular.
-constexpr double singular_ratio = 1e-11;
+constexpr double singular_ratio = 1e-9;
 // Entries below this size are dropped as fill.
 constexpr double drop_tolerance = 1e-14;
 // Row multipliers of an update beyond this amplify rounding in every later
@@ -424,7 +424,9 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
   eliminate(n - 1 - static_cast<int>(deferred.size()));
   if (!deferred.empty()) {
     // L^-1 applied to each dense column: the pivoted rows' part belongs to
-    // U as it stands, the rest joins the active matrix.
+    // U as it stands, the rest joins the active matrix. The elimination
+    // leaves values behind in the work vector.
+    std::fill(w.begin(), w.end(), 0.0);
     for (int j : deferred) {
       for (const entry& e : acol[j]) w[e.index] = e.value;
       const eta_file& L = d->L;

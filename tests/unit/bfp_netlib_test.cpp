@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Models, NetlibBases,
                                            netlib_case{"degen2", "bfp_etaPFI"},
                                            netlib_case{"25fv47", "bfp_sparseLU"},
                                            netlib_case{"80bau3b", "bfp_sparseLU"},
-                                           netlib_case{"ship12l", "bfp_sparseLU"}),
+                                           netlib_case{"ship12l", "bfp_sparseLU"},
+                                           netlib_case{"fit2p", "bfp_sparseLU"}),
                          [](const ::testing::TestParamInfo<netlib_case>& info) {
                            std::string engine = info.param.engine[0] == '\0' ? "builtin" : info.param.engine + 4;
                            return std::string(info.param.model) + "_" + engine;

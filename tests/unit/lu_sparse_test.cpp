@@ -117,8 +117,9 @@ TEST(SparseLU, LongUpdateRunsStayExact) {
 TEST(SparseLU, DenseColumnsJoinAfterTheSparsePart) {
   struct stat st;
   if (stat(package.c_str(), &st) != 0) GTEST_SKIP() << package << " not built";
-  // 150 rows; a few columns touch every row (the factorization holds them
-  // back until the sparse columns are pivoted), the rest are sparse.
+  // 150 rows; a few columns touch most rows (the factorization holds them
+  // back until the sparse columns are pivoted), the rest form a cyclic band
+  // without singletons, so the sparse part needs real elimination first.
   const int m = 150, n = 160;
   model_rec* lp = make_lp(m, 0);
   ASSERT_NE(lp, nullptr);
@@ -132,12 +133,14 @@ TEST(SparseLU, DenseColumnsJoinAfterTheSparsePart) {
     col[0] = 1;
     bool dense = j % 40 == 7 || j == 155;
     for (int i = 1; i <= m; i++)
-      if (dense || value(rng) > 0.97) col[i] = value(rng);
-    col[(j - 1) % m + 1] = 2 + value(rng);
+      if (dense ? value(rng) > -0.2 : value(rng) > 0.97) col[i] = value(rng);
+    col[j % m + 1] = value(rng);
+    col[(j + 1) % m + 1] = value(rng);
+    col[(j - 1) % m + 1] = 3 + value(rng);
     ASSERT_TRUE(add_column(lp, col.data()));
   }
   std::vector<int> basis(m + 1, 0);
-  for (int p = 1; p <= m; p++) basis[p] = p % 5 == 0 ? -p : -(m + p);
+  for (int p = 1; p <= m; p++) basis[p] = -(m + p);
   ASSERT_TRUE(set_basis(lp, basis.data(), VX_FALSE));
   ASSERT_TRUE(vx::invert(lp, vx::INIT_SHIFT_BOUNDS, VX_TRUE));
   EXPECT_TRUE(vx::check_basis_invariants(lp));
