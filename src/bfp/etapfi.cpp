@@ -698,6 +698,23 @@ bool keep_u_column(model_rec* lp, factor_work& w, int var, int pivot_row, const 
   return true;
 }
 
+// Stable counting sort of the first n slots of w.order by open count.
+void order_by_count(model_rec* lp, factor_work& w, int n) {
+  int* start = nullptr;
+  int* sorted = nullptr;
+  if (!grow(lp, &start, w.rows + 2) || !grow(lp, &sorted, n + 1)) {
+    std::free(start);
+    return;  // keep the index order
+  }
+  for (int k = 0; k <= w.rows + 1; k++) start[k] = 0;
+  for (int a = 0; a < n; a++) start[w.col_count[w.order[a]] + 1]++;
+  for (int k = 1; k <= w.rows + 1; k++) start[k] += start[k - 1];
+  for (int a = 0; a < n; a++) sorted[start[w.col_count[w.order[a]]]++] = w.order[a];
+  for (int a = 0; a < n; a++) w.order[a] = sorted[a];
+  std::free(start);
+  std::free(sorted);
+}
+
 }  // namespace
 
 // The basis is factorized as B = L U and kept in product form: the L etas
@@ -812,14 +829,7 @@ PFI_ENTRY(int, bfp_factorize)(model_rec* lp, int uservars, int bsize, vbool* use
   int remaining = 0;
   for (int c = 0; c < w.columns; c++)
     if (w.col_open[c]) w.order[remaining++] = c;
-  for (int a = 1; a < remaining; a++) {  // insertion sort keeps index order among equals
-    int c = w.order[a], b = a - 1;
-    while (b >= 0 && w.col_count[w.order[b]] > w.col_count[c]) {
-      w.order[b + 1] = w.order[b];
-      b--;
-    }
-    w.order[b + 1] = c;
-  }
+  order_by_count(lp, w, remaining);
   bool stop = poll(lp);
   double* x = w.dense;
   for (int a = 0; a < remaining && !stop; a++) {
