@@ -450,8 +450,10 @@ int main(int argc, char** argv) {
   progress prog;
   prog.every = o.progress_every;
   prog.start = prog.last = now_seconds();
-  if (o.progress_every > 0)
-    put_msgfunc(lp, on_search_event, &prog, EVT_ROOT_RELAXATION | EVT_FIRST_INTEGER | EVT_BETTER_INTEGER | EVT_NEW_BRANCH);
+  // Always told of the root relaxation: an unfinished search prints its bound.
+  put_msgfunc(lp, on_search_event, &prog,
+              EVT_ROOT_RELAXATION | EVT_FIRST_INTEGER | EVT_BETTER_INTEGER |
+                  (o.progress_every > 0 ? EVT_NEW_BRANCH : 0));
 
   int rc = 0;
   if (!o.write_lp.empty() && !write_lp(lp, o.write_lp.c_str())) {
@@ -514,6 +516,9 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   if (have_solution && (blocks & BLOCK_OBJECTIVE))
     std::printf("\nValue of objective function: %.12g\n", get_objective(lp));
+  if ((blocks & BLOCK_OBJECTIVE) && status != STATUS_OPTIMAL && prog.have_bound &&
+      status != STATUS_INFEASIBLE && status != STATUS_UNBOUNDED)
+    std::printf("Best bound of the search: %.12g\n", prog.bound);
   std::fflush(stdout);
   if (have_solution && (blocks & BLOCK_VARIABLES)) print_solution(lp, 1);
   if (have_solution && (blocks & BLOCK_CONSTRAINTS)) print_constraints(lp, 1);

@@ -48,6 +48,15 @@ double relative_difference(const model_rec* model, double a, double b) {
   return improvement_difference(model, a, b) / (1 + std::fabs(b));
 }
 
+// Tells the host of a search event; while it looks, the model reads as
+// running, so get_working_objective gives the solution being worked on.
+static void send_event(model_rec* model, int code) {
+  const int saved = model->solve_status;
+  model->solve_status = STATUS_RUNNING;
+  model->msg_fn(model, model->msg_handle, code);
+  model->solve_status = saved;
+}
+
 // ---- nodes ----
 
 // Integer columns, semi-continuous columns and sets: what the search branches on.
@@ -524,7 +533,7 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
     if (model->simplex_status != STATUS_RUNNING)
       report(model, 4, "\nRelaxed solution  %18g found as B&B basis.\n \n", model->solution[0]);
     if (model->msg_fn && (model->msg_mask & EVT_ROOT_RELAXATION))
-      model->msg_fn(model, model->msg_handle, EVT_ROOT_RELAXATION);
+      send_event(model, EVT_ROOT_RELAXATION);
     apply_auto_order(model);
   }
   double d = relative_difference(model, model->solution[0], s->relaxed_objective);
@@ -735,7 +744,7 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
     if (equal) {
       if (!(model->solution_limit > 0 && model->solution_count >= model->solution_limit)) model->solution_count++;
       s->bb_best_depth = std::min(s->bb_best_depth, model->bb_level);
-      if (model->msg_fn && (model->msg_mask & EVT_EQUAL_INTEGER)) model->msg_fn(model, model->msg_handle, EVT_EQUAL_INTEGER);
+      if (model->msg_fn && (model->msg_mask & EVT_EQUAL_INTEGER)) send_event(model, EVT_EQUAL_INTEGER);
     }
     if (improved) {
       if (ms->column_branch_counts) {
@@ -752,9 +761,9 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
                first ? "Feasible" : "Improved", model->solution[0], model->total_iter, model->bb_node_count,
                100 * std::fabs(model->solution[0] - s->best_bound) / (1 + std::fabs(s->best_bound)));
       if (model->msg_fn) {
-        if (first && (model->msg_mask & EVT_FIRST_INTEGER)) model->msg_fn(model, model->msg_handle, EVT_FIRST_INTEGER);
+        if (first && (model->msg_mask & EVT_FIRST_INTEGER)) send_event(model, EVT_FIRST_INTEGER);
         else if (!first && (model->msg_mask & EVT_BETTER_INTEGER))
-          model->msg_fn(model, model->msg_handle, EVT_BETTER_INTEGER);
+          send_event(model, EVT_BETTER_INTEGER);
       }
       s->bb_best_depth = model->bb_level;
       if (model->break_first ||

@@ -619,6 +619,8 @@ VX_API double VX_CALL get_objective(model_rec* lp) {
 VX_API double VX_CALL get_working_objective(model_rec* lp) {
   VX_GUARD(lp, "get_working_objective", 0.0, {
     if (!valid_basis(lp, "get_working_objective")) return 0.0;
+    // Inside the search the working solution is built after every node LP.
+    if (lp->solve_status == STATUS_RUNNING && lp->bb_stack && lp->solution) return lp->solution[0];
     if (lp->solve_status == STATUS_RUNNING && lp->solution_count == 0)
       return vx::is_chsign(lp, 0) ? lp->rhs[0] : -lp->rhs[0];
     if (lp->solve_status == STATUS_RUNNING) return lp->solution[0];
