@@ -205,7 +205,9 @@ TEST(MipStop, TimeOutIsNeverReportedOptimal) {
   set_timeout(lp.get(), 1);
   const int status = solve(lp.get());
   EXPECT_TRUE(status == STATUS_SUBOPTIMAL || status == STATUS_TIMEOUT) << status;
-  if (status == STATUS_SUBOPTIMAL) EXPECT_GE(get_objective(lp.get()), 258411 - 1e-6);
+  if (status == STATUS_SUBOPTIMAL) {
+    EXPECT_GE(get_objective(lp.get()), 258411 - 1e-6);
+  }
 }
 
 TEST(MipStop, InfeasibleModel) {
