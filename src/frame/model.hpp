@@ -124,6 +124,7 @@ struct model_rec {
   double* obj_from;
   double* obj_till;
   double* obj_from_till_basic;
+  int sensitivity_rows, sensitivity_columns;  // model size the arrays above were computed for
   // iterations and bound flips of the current simplex run, and the totals of earlier runs
   long long iter_count, bound_flip_count, total_iter, total_bound_flips;
   int solve_calls;

@@ -96,6 +96,8 @@ bool compute_duals(model_rec* model) {
   }
   d[0] = 0;
   model->duals = d;
+  model->sensitivity_rows = rows;
+  model->sensitivity_columns = model->n_columns;
   return true;
 }
 
@@ -121,6 +123,8 @@ bool compute_dual_ranges(model_rec* model) {
   model->dual_from = from_a;
   model->dual_till = till_a;
   model->obj_from_till_basic = basic_a;
+  model->sensitivity_rows = rows;
+  model->sensitivity_columns = columns;
   const double* sol = model->solution;
   bool ok = true;
   for (int v = 1; v <= sum; v++) {
@@ -257,6 +261,8 @@ bool compute_objective_ranges(model_rec* model) {
   cleanup();
   model->obj_from = from_a;
   model->obj_till = till_a;
+  model->sensitivity_rows = rows;
+  model->sensitivity_columns = columns;
   return true;
 }
 
@@ -293,6 +299,11 @@ void sensitivity_to_caller(model_rec* model, const std::vector<int>& split_map, 
       if (model->obj_from_till_basic) model->obj_from_till_basic[j] = -inf;
     }
   }
+  // The negative-part columns are about to go; the arrays keep their
+  // length but now describe the caller's columns only. The solved size is
+  // kept even without arrays, for the getters computing on first use.
+  model->sensitivity_rows = rows;
+  model->sensitivity_columns = columns;
   // The factorization holds the flipped columns: whatever is computed later
   // from this basis must refactorize first.
   if (changed && model->basis_is_valid) model->refactor_request = 1;
@@ -331,9 +342,25 @@ bool valid_basis(model_rec* lp, const char* fn) {
   return true;
 }
 
+bool any_sensitivity(const model_rec* lp) {
+  return lp->duals || lp->dual_from || lp->dual_till || lp->obj_from || lp->obj_till || lp->obj_from_till_basic;
+}
+
+// Rows or columns added or deleted since the arrays were computed: they no
+// longer fit the model (and the basis is no longer the solved one).
+bool resized_since(const model_rec* lp) {
+  return lp->sensitivity_rows != lp->n_rows || lp->sensitivity_columns != lp->n_columns;
+}
+
 // After branch-and-bound nodes the basis is that of the last node, so
-// arrays that were not kept during the search cannot be rebuilt.
+// arrays that were not kept during the search cannot be rebuilt; neither
+// can arrays of a model resized since its solve.
 bool unknown_after_search(model_rec* lp, const char* fn) {
+  if (resized_since(lp)) {
+    if (any_sensitivity(lp)) vx::free_sensitivity(lp);
+    report(lp, 1, "%s: Sensitivity unknown\n", fn);
+    return true;
+  }
   if (vx::has_entities(lp) && lp->bb_node_count > 0) {
     report(lp, 1, "%s: Sensitivity unknown\n", fn);
     return true;
@@ -365,19 +392,19 @@ bool ranges_unknown(model_rec* lp, const char* fn) {
 }
 
 bool ensure_duals(model_rec* lp, const char* fn) {
-  if (lp->duals) return true;
+  if (lp->duals && !resized_since(lp)) return true;
   if (unknown_after_search(lp, fn) || !vx::refresh_for_sensitivity(lp)) return false;
   return vx::compute_duals(lp) && lp->duals;
 }
 
 bool ensure_dual_ranges(model_rec* lp, const char* fn) {
-  if (lp->dual_from && lp->dual_till && lp->obj_from_till_basic) return true;
+  if (lp->dual_from && lp->dual_till && lp->obj_from_till_basic && !resized_since(lp)) return true;
   if (ranges_unknown(lp, fn) || !vx::refresh_for_sensitivity(lp)) return false;
   return vx::compute_dual_ranges(lp) && lp->dual_from && lp->dual_till && lp->obj_from_till_basic;
 }
 
 bool ensure_objective_ranges(model_rec* lp, const char* fn) {
-  if (lp->obj_from && lp->obj_till) return true;
+  if (lp->obj_from && lp->obj_till && !resized_since(lp)) return true;
   if (ranges_unknown(lp, fn) || !vx::refresh_for_sensitivity(lp)) return false;
   return vx::compute_objective_ranges(lp) && lp->obj_from && lp->obj_till;
 }
@@ -517,7 +544,7 @@ VX_API double VX_CALL get_var_dualresult(model_rec* lp, int index) {
       return 0.0;
     }
     if (index == 0) return lp->best_values ? lp->best_values[0] : 0.0;
-    if (!lp->duals) return 0.0;
+    if (!lp->duals || resized_since(lp)) return 0.0;
     int cur = index;
     if (mapped) {
       const int c = vx::lp_index(lp, index);

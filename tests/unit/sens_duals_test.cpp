@@ -222,6 +222,28 @@ TEST(SensDuals, LazyComputation) {
   EXPECT_EQ(check_duals(lp.get()), "");
 }
 
+// Rows or columns added after the solve: the arrays no longer fit the
+// model, so the getters refuse instead of reading past them.
+TEST(SensDuals, ResizedModelRefuses) {
+  lp_ptr lp = solve_text("min: x + y;\nc1: x + y >= 2;\n");
+  ASSERT_TRUE(lp);
+  set_verbose(lp.get(), 0);
+  std::vector<double> col(get_Nrows(lp.get()) + 1, 0.0);
+  col[1] = 1;
+  for (int k = 0; k < 3; k++) ASSERT_TRUE(add_column(lp.get(), col.data()));
+  std::vector<double> d(16), f(16), t(16);
+  double* p = nullptr;
+  EXPECT_FALSE(get_sensitivity_rhs(lp.get(), d.data(), f.data(), t.data()));
+  EXPECT_FALSE(get_ptr_sensitivity_rhs(lp.get(), &p, nullptr, nullptr));
+  EXPECT_FALSE(get_sensitivity_objex(lp.get(), d.data(), f.data(), t.data(), nullptr));
+  EXPECT_FALSE(get_dual_solution(lp.get(), d.data()));
+  EXPECT_DOUBLE_EQ(get_var_dualresult(lp.get(), 1), 0);
+  // A new solve brings them back for the new size.
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_TRUE(get_sensitivity_rhs(lp.get(), d.data(), f.data(), t.data()));
+  EXPECT_EQ(check_duals(lp.get()), "");
+}
+
 TEST(SensDuals, NoBasisRefuses) {
   lp_ptr lp(make_lp(1, 2));
   ASSERT_TRUE(lp);
