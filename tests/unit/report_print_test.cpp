@@ -165,6 +165,31 @@ TEST(ReportPrint, PrintModeSuppressesZeros) {
             "c4                              6\n");
 }
 
+// After presolve removed a column and a row, the solution still lists every
+// original column (the removed one at its fixed value), the constraints
+// only the rows that remain.
+TEST(ReportPrint, ListingsAfterPresolve) {
+  lp_ptr lp = solved("max: 3x + 2y + z + 4f;\nc1: x + y + f <= 5;\nc2: x + 3y <= 7;\nc3: z <= 2;\n"
+                     "c4: x + y + z <= 100;\nx <= 3;\nf = 1;\n",
+                     "presolved", PRE_ROWS | PRE_COLUMNS);
+  ASSERT_TRUE(lp);
+  ASSERT_EQ(get_Ncolumns(lp.get()), 3);
+  std::string out = capture(lp.get(), [&] {
+    print_solution(lp.get(), 1);
+    print_constraints(lp.get(), 1);
+  });
+  EXPECT_EQ(out,
+            "\nActual values of the variables:\n"
+            "x                               3\n"
+            "y                               1\n"
+            "z                               2\n"
+            "f                               1\n"
+            "\nActual values of the constraints:\n"
+            "c1                              4\n"
+            "c2                              6\n"
+            "c4                              6\n");
+}
+
 TEST(ReportPrint, Scales) {
   lp_ptr lp = read_text(kMaxModel, "report_max");
   ASSERT_TRUE(lp);
