@@ -70,13 +70,13 @@ TEST(SosStore, DeletingColumnsShrinksAndRenumbersSets) {
   EXPECT_EQ(vx::sos_is_member(m.m->sos_groups, 1, 2), 0);
 }
 
-TEST(SosStore, BadMemberIndexIsReportedAndLeftOut) {
+TEST(SosStore, SetWithMemberOutOfRangeIsRefused) {
   model_handle m(make_lp(0, 2));
   set_verbose(m.m, 0);
   int a[] = {1, 7, 2};
-  EXPECT_EQ(add_SOS(m.m, nullptr, 1, 1, 3, a, nullptr), 1);
-  EXPECT_EQ(members(m.m->sos_groups->sets[0]), (std::vector<int>{1, 2}));
-  EXPECT_EQ(m.m->sos_groups->sets[0]->name, nullptr);
+  EXPECT_EQ(add_SOS(m.m, nullptr, 1, 1, 3, a, nullptr), 0);
+  EXPECT_EQ(vx::sos_count(m.m), 0);
+  EXPECT_EQ(is_SOS_var(m.m, 1), 0);
 }
 
 }  // namespace
