@@ -1,6 +1,7 @@
 #include "bfp/bfp.hpp"
 
 #include <cstdlib>
+#include <new>
 
 #include "bfp/etapfi.hpp"
 #include "frame/guard.hpp"
@@ -132,7 +133,12 @@ extern "C" VX_API vbool VX_CALL set_BFP(model_rec* lp, const char* filename) {
       return VX_TRUE;
     }
     int outcome = 0;
-    auto* table = new bfp_table{};
+    auto* table = new (std::nothrow) bfp_table{};
+    if (table == nullptr) {
+      install_native(lp);
+      report(lp, 1, "set_BFP: not enough memory\n");
+      return VX_FALSE;
+    }
     lp->bfp = table;
     lp->bfp_library = open_library(filename);
     if (lp->bfp_library == nullptr) {
