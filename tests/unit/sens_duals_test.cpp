@@ -510,8 +510,10 @@ TEST_P(SensNetlib, DualsConsistentAndAgreeWithPeer) {
   int differ = 0;
   for (size_t k = 0; k < d.size(); k++)
     if (std::fabs(d[k] - peer[k]) > 1e-6 * (1 + std::fabs(peer[k]))) differ++;
-  if (differ > 0) EXPECT_EQ(check_dual_vector(lp.get(), peer.data(), 1e-5), "") << differ << " duals differ";
-  if (differ > 0) return;
+  if (differ > 0) {
+    EXPECT_EQ(check_dual_vector(lp.get(), peer.data(), 1e-5), "") << differ << " duals differ";
+    return;
+  }
   // With the same duals the ranges must agree where they are determined:
   // the objective range of a nonbasic column, and the activity range of a
   // row with a non-zero dual.
