@@ -8,6 +8,9 @@ command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev googletest)
 [ -f /usr/include/suitesparse/colamd.h ] || need+=(libsuitesparse-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
+# Optional: a reference BLAS the vector-kernel loader tests load by path.
+[ -e /usr/lib/x86_64-linux-gnu/libblas.so.3 ] || ls /usr/lib/*/libblas.so.3 >/dev/null 2>&1 || need+=(libblas3)
+command -v glpsol >/dev/null || need+=(glpk-utils)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   export DEBIAN_FRONTEND=noninteractive
