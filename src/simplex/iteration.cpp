@@ -1,6 +1,8 @@
 // One step of the bounded revised simplex method, shared by the primal and
 // the dual loop, plus the engine state and the phase-dependent costs.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "bfp/bfp.hpp"
 #include "frame/report.hpp"
@@ -185,13 +187,192 @@ bool degenerate_weight(model_rec* model, const double* weights, int* count) {
 }
 
 // ---- reference weights ----
-// The plain rules: every weight is 1. Devex and steepest-edge weights replace
-// these four functions.
-double getPricer(model_rec*, int, bool) { return 1.0; }
-void reset_pricer_weights(model_rec* model, int mode) {
-  if (model->pricer_weights && mode != 2) model->pricer_weights[0] = mode;
+// Devex and steepest edge divide each candidate's score by the square root of
+// a reference weight: the primal keeps one per nonbasic variable (the norm of
+// its tableau column), the dual one per basic variable (the norm of its row of
+// the inverse). Steepest edge keeps the exact norms up to date; Devex, and
+// steepest edge started from unit weights, keep only the growth terms. The
+// weights start again at every refactorization and when an update fails.
+namespace {
+
+bool weighted_rule(const model_rec* model) {
+  const int rule = model->pivot_mode % 4;
+  return rule == PRICE_RULE_DEVEX || rule == PRICE_RULE_STEEPEST;
 }
-void updatePricer(model_rec*, int, int, double*, double*, int*) {}
+
+bool exact_weights(const model_rec* model) {
+  return model->pivot_mode % 4 == PRICE_RULE_STEEPEST && (model->pivot_mode & PRICE_UNIT_START_WEIGHTS) == 0;
+}
+
+constexpr double devex_limit = 1e9;
+
+}  // namespace
+
+double getPricer(model_rec* model, int i, bool is_dual) {
+  const double* w = model->pricer_weights;
+  if (!w || !weighted_rule(model) || w[0] < 0 || w[0] != (is_dual ? 1.0 : 0.0)) return 1.0;
+  const int v = is_dual ? model->basis_heading[i] : i;
+  double value = w[v];
+  if (value == 0) {
+    report(model, 2, "getPricer: Detected a zero-valued price at index %d\n", i);
+    return 1.0;
+  }
+  return std::sqrt(value);
+}
+
+void reset_pricer_weights(model_rec* model, int mode) {
+  double* w = model->pricer_weights;
+  if (!w) return;
+  if (mode == 2) mode = w[0] > 0 ? 1 : (w[0] < 0 ? -1 : 0);
+  else w[0] = mode;
+  if (mode < 0 || !weighted_rule(model)) return;
+  const int rows = model->n_rows, sum = model->n_total;
+  const bool dual = mode == 1;
+  // Exact initial norms for steepest edge: always in the dual (unit start
+  // weights there are no norms of anything), in the primal unless unit start
+  // weights are asked for.
+  const bool exact = model->pivot_mode % 4 == PRICE_RULE_STEEPEST &&
+                     (dual || (model->pivot_mode & PRICE_UNIT_START_WEIGHTS) == 0);
+  for (int v = 1; v <= sum; v++) w[v] = 1.0;
+  if (!exact || !model->bfp_data) return;
+  simplex_state* s = spx_state(model);
+  std::vector<double>& vec = s->weight_work;
+  vec.assign(sum + 1, 0.0);
+  if (dual) {
+    for (int i = 1; i <= rows; i++) {
+      std::fill(vec.begin(), vec.begin() + rows + 1, 0.0);
+      vec[i] = 1;
+      btran_row(model, -1, vec.data(), nullptr, 0.0, 1.0);
+      double norm = 0;
+      for (int k = 1; k <= rows; k++) norm += vec[k] * vec[k];
+      w[model->basis_heading[i]] = norm > 0 ? norm : 1.0;
+    }
+  } else {
+    for (int j = 1; j <= sum; j++) {
+      if (model->is_basic[j]) continue;
+      ftran_column(model, j, vec.data(), nullptr, 0.0, 1.0, false);
+      double norm = 1;
+      for (int k = 1; k <= rows; k++) norm += vec[k] * vec[k];
+      w[j] = norm;
+    }
+  }
+}
+
+void updatePricer(model_rec* model, int r, int e, double* pcol, double*, int*) {
+  double* w = model->pricer_weights;
+  if (!w || !weighted_rule(model) || w[0] < 0) return;
+  simplex_state* s = spx_state(model);
+  const int rows = model->n_rows, sum = model->n_total;
+  const bool exact = exact_weights(model);
+  const double eps = model->eps_machine;
+  std::vector<double>& col = s->weight_col;
+  if (!pcol) {
+    col.assign(rows + 1, 0.0);
+    ftran_column(model, e, col.data(), nullptr, 0.0, 1.0, false);
+    pcol = col.data();
+  }
+  bool restart = false;
+  if (w[0] > 0) {
+    // Dual: weights of the basic variables by position.
+    const double alpha = pcol[r];
+    if (std::fabs(alpha) < eps) return;
+    const double wr = w[model->basis_heading[r]];
+    std::vector<double>& tau = s->weight_work;
+    if (exact) {
+      // tau = B^-1 rho_r, rho_r = row r of the inverse (kept by col_dual).
+      tau.assign(rows + 1, 0.0);
+      if (static_cast<int>(s->rho.size()) > rows)
+        std::copy(s->rho.begin(), s->rho.begin() + rows + 1, tau.begin());
+      tau[0] = 0;
+      ftran_column(model, 0, tau.data(), nullptr, 0.0, 1.0, false);
+    }
+    for (int i = 1; i <= rows && !restart; i++) {
+      if (i == r || pcol[i] == 0) continue;
+      const double rho = pcol[i] / alpha;
+      if (std::fabs(rho) < eps) continue;
+      const int v = model->basis_heading[i];
+      double nw = w[v] + wr * rho * rho;
+      if (exact) {
+        nw -= 2 * rho * tau[i];
+        if (nw <= 0) {
+          report(model, 5, "updatePricer: Invalid dual norm %g at index %d - iteration %lld\n", nw, i,
+                 model->total_iter + model->iter_count);
+          restart = true;
+          break;
+        }
+      } else if (nw > devex_limit) {
+        restart = true;
+        break;
+      }
+      w[v] = nw;
+    }
+    if (!restart) {
+      double we = wr / (alpha * alpha);
+      if (!exact && we < 0) we = 0;
+      w[e] = we;
+    }
+  } else {
+    // Primal: weights of the nonbasic variables, updated along the pivot row.
+    std::vector<int>& list = s->weight_list;
+    list.assign(sum + 2, 0);
+    if (!build_var_list(model, SCAN_USER_VARS | SCAN_SLACK_VARS | SCAN_ARTIFICIAL_VARS | USE_NONBASIC_VARS,
+                        list.data(), false))
+      return;
+    std::vector<double>& rho = s->weight_work;
+    std::vector<double>& pi = s->weight_row;
+    rho.assign(sum + 1, 0.0);
+    pi.assign(sum + 1, 0.0);
+    rho[r] = 1;
+    btran_row(model, -1, rho.data(), nullptr, 0.0, 1.0);
+    rho[0] = 0;
+    std::vector<double>& v = s->weight_col2;
+    if (exact) {
+      // v = (B^-T pcol) . columns; pcol carries the entering variable's bound
+      // sign, the pivot row does not.
+      std::vector<double>& y = s->weight_y;
+      y.assign(sum + 1, 0.0);
+      std::copy(pcol, pcol + rows + 1, y.begin());
+      const double sign = model->at_lower[e] ? 1.0 : -1.0;
+      for (int i = 0; i <= rows; i++) y[i] *= sign;
+      btran_row(model, -1, y.data(), nullptr, 0.0, 1.0);
+      y[0] = 0;
+      v.assign(sum + 1, 0.0);
+      two_rows_times_columns(model, list.data(), rho.data(), nullptr, eps, pi.data(), nullptr, y.data(), nullptr,
+                             eps, v.data(), nullptr, 1.0);
+    } else {
+      row_times_columns(model, list.data(), rho.data(), nullptr, 0, eps, 1.0, pi.data(), nullptr);
+    }
+    double alpha = e <= sum ? pi[e] : 0;
+    if (model->is_basic[e] || alpha == 0) {
+      // The entering variable's own entry: the pivot of its column.
+      alpha = pcol[r] * (model->at_lower[e] ? 1.0 : -1.0);
+    }
+    if (std::fabs(alpha) < eps) return;
+    const double we = w[e];
+    for (int k = 1; k <= list[0] && !restart; k++) {
+      const int i = list[k];
+      if (i == e || pi[i] == 0) continue;
+      const double ratio = pi[i] / alpha;
+      if (std::fabs(ratio) < eps) continue;
+      double nw = w[i] + we * ratio * ratio;
+      if (exact) {
+        nw = std::max(nw - 2 * ratio * v[i], ratio * ratio + 1);
+      } else if (nw > devex_limit) {
+        restart = true;
+        break;
+      }
+      w[i] = nw;
+    }
+    if (!restart) {
+      double wl = we / (alpha * alpha);
+      if (!exact && wl < 0) wl = 0;
+      if (exact) wl = std::max(wl, 1.0);
+      w[model->basis_heading[r]] = wl;
+    }
+  }
+  if (restart) reset_pricer_weights(model, 2);
+}
+
 void set_pricer_mode(model_rec* model, bool is_dual) {
   if (model->pricer_weights) model->pricer_weights[0] = is_dual ? 1.0 : 0.0;
 }

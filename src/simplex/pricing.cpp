@@ -287,8 +287,8 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
   if (!skip_update) {
     // Pivot row: e_r^T B^-1 [I A]; reduced costs: d = c - c_B B^-1 A.
     std::fill(prow, prow + model->n_total + 1, 0.0);
-    s->work.assign(model->n_total + 1, 0.0);
-    double* rho = s->work.data();
+    s->rho.assign(model->n_total + 1, 0.0);
+    double* rho = s->rho.data();
     rho[r] = 1;
     btran_row(model, -1, rho, nullptr, 0.0, 1.0);
     rho[0] = 0;

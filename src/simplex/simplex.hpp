@@ -69,6 +69,10 @@ struct simplex_state {
 
   // work vectors (sized to the model at each run)
   std::vector<double> drow, prow, pcol, work;
+  std::vector<double> rho;         // row of the inverse at the dual's leaving position
+  // scratch of the reference-weight updates
+  std::vector<double> weight_work, weight_col, weight_row, weight_col2, weight_y;
+  std::vector<int> weight_list;
   std::vector<int> nzdrow, nzprow;
 };
 
