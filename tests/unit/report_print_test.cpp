@@ -222,13 +222,14 @@ TEST(ReportPrint, TableauRefusedKeepsResult) {
   EXPECT_EQ(get_status(unsolved.get()), STATUS_NOT_SOLVED);
 
   // A solve that needed no iterations has no tableau to show.
-  lp_ptr trivial = solved("max: x;\nc1: x <= 0;\n", "trivial");
+  lp_ptr trivial = solved("min: x;\nc1: x >= 0;\n", "trivial");
   ASSERT_TRUE(trivial);
-  if (get_total_iter(trivial.get()) == 0) {
-    EXPECT_FALSE(print_tableau(trivial.get()));
-    EXPECT_EQ(get_status(trivial.get()), STATUS_OPTIMAL);
-    EXPECT_DOUBLE_EQ(get_objective(trivial.get()), 0);
-  }
+  ASSERT_EQ(get_total_iter(trivial.get()), 0);
+  EXPECT_FALSE(print_tableau(trivial.get()));
+  EXPECT_EQ(get_status(trivial.get()), STATUS_OPTIMAL);
+  EXPECT_DOUBLE_EQ(get_objective(trivial.get()), 0);
+  double* x = nullptr;
+  EXPECT_TRUE(get_ptr_variables(trivial.get(), &x));
 }
 
 TEST(ReportPrint, DebugDump) {
