@@ -314,6 +314,8 @@ void scale_col_data(model_rec* m, int j, double f) {
 
 // Multiplies the stored data by the given row and column factors.
 void apply_factors(model_rec* m, const std::vector<double>& rf, const std::vector<double>& cf, bool do_cols) {
+  // The walk below is by columns: a matrix in row-entry mode is turned back first.
+  if (m->matrix && m->matrix->row_mode) mat_flip_orientation(m->matrix, true);
   const int rows = m->n_rows, cols = m->n_columns;
   mat_view mv(m);
   for (int j = 1; j <= cols; ++j) {
