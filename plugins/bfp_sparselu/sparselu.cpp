@@ -103,6 +103,7 @@ struct slu_data {
   bool forced = false;
   int peak_nz = 0, peak_basis_nz = 0;
   double reach_share = 0;         // recent share of U rows a sparse solve reached
+  double reach_share_t = 0;       // the same for the transposed solves
   // factorization scratch
   std::vector<std::vector<entry>> acol;  // active columns (row, value)
   std::vector<std::vector<int>> arow;    // active rows (positions)
@@ -531,7 +532,7 @@ void apply_L_transposed(const slu_data* d, double* y) {
 // Rows of U reachable from the nonzeros of b (by row), in topological order
 // for the backward solve (last pivot first): depth-first search over the
 // column graph (row i -> rows of column pos_of_row[i]).
-void reach(slu_data* d, const std::vector<int>& nz) {
+void reach(slu_data* d, const std::vector<int>& nz, bool transposed) {
   std::vector<int>& out = d->visit_list;
   out.clear();
   std::vector<int>& stack = d->stack;
@@ -546,11 +547,14 @@ void reach(slu_data* d, const std::vector<int>& nz) {
     seen[start] = 1;
     while (!stack.empty()) {
       int i = stack.back();
-      const std::vector<entry>& col = d->ucol[d->pos_of_row[i]];
+      // Row i feeds the rows of its column (forward) or of its row's
+      // columns (transposed).
+      const std::vector<entry>& edges = transposed ? d->urow[i] : d->ucol[d->pos_of_row[i]];
       int& c = next_child.back();
       bool descended = false;
-      while (c < static_cast<int>(col.size())) {
-        int child = col[c++].index;
+      while (c < static_cast<int>(edges.size())) {
+        int child = edges[c++].index;
+        if (transposed) child = d->row_of_pos[child];
         if (!seen[child]) {
           seen[child] = 1;
           stack.push_back(child);
@@ -587,7 +591,7 @@ void solve_U(slu_data* d, double* w, double* x) {
     limit = -1;
   }
   if (static_cast<int>(nz.size()) <= limit) {
-    reach(d, nz);
+    reach(d, nz, false);
     const std::vector<int>& list = d->visit_list;
     d->reach_share = 0.9 * d->reach_share + 0.1 * static_cast<double>(list.size()) / n;
     for (int k = static_cast<int>(list.size()) - 1; k >= 0; k--) {
@@ -617,6 +621,33 @@ void solve_U(slu_data* d, double* w, double* x) {
 
 // c (by position, in w) -> z (by row, in z): z U = c.
 void solve_U_transposed(slu_data* d, double* w, double* z) {
+  int n = d->n;
+  std::vector<int>& nz = d->nz_list;
+  nz.clear();
+  int limit = static_cast<int>(hypersparse_ratio * n) + 1;
+  if (d->reach_share_t < 2 * hypersparse_ratio) {
+    for (int p = 0; p < n && static_cast<int>(nz.size()) <= limit; p++)
+      if (w[p] != 0) nz.push_back(d->row_of_pos[p]);
+  } else {
+    d->reach_share_t *= 0.98;
+    limit = -1;
+  }
+  if (static_cast<int>(nz.size()) <= limit) {
+    reach(d, nz, true);
+    const std::vector<int>& list = d->visit_list;
+    d->reach_share_t = 0.9 * d->reach_share_t + 0.1 * static_cast<double>(list.size()) / n;
+    for (int k = static_cast<int>(list.size()) - 1; k >= 0; k--) {
+      int i = list[k];
+      int p = d->pos_of_row[i];
+      double v = w[p];
+      w[p] = 0;
+      if (v == 0) continue;
+      double zi = v / d->diag[i];
+      z[i] = zi;
+      for (const entry& e : d->urow[i]) w[e.index] -= e.value * zi;
+    }
+    return;
+  }
   for (int i : d->order) {
     if (i < 0) continue;
     int p = d->pos_of_row[i];
