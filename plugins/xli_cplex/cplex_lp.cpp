@@ -24,9 +24,10 @@
 //  - a non-zero objective constant c is the term "c ~obj_const" of a column
 //    fixed at 1 that appears in no row.
 // The reader folds such columns back into ranges and the constant (it also
-// folds GLPK's own "~r_" columns and its "constant term" comment). Model
-// names starting with '~', or that the format cannot carry, are written as
-// "_r<i>" / "_c<j>". Special ordered sets and Lagrangean rows cannot be
+// folds GLPK's own "~r_" columns and its "constant term" comment). A model
+// name that begins in a way the format refuses (digit, '.', '~', keyword) is
+// written with a '_' in front, which the reader strips again; names with
+// characters outside the format are written as "_r<i>" / "_c<j>". Special ordered sets and Lagrangean rows cannot be
 // read back through the library's getters, so writing such a model fails
 // with a message. The options text and the results flag are ignored.
 //
@@ -582,6 +583,8 @@ std::vector<int> fold_conventions(parser& m) {
   return kept;
 }
 
+std::string decode_name(const std::string& name);
+
 bool build(model_rec* lp, parser& m) {
   const vx_api_table& a = api(lp);
   std::vector<int> kept = fold_conventions(m);
@@ -618,7 +621,7 @@ bool build(model_rec* lp, parser& m) {
       }
     int j = static_cast<int>(k) + 1;
     if (!a.add_columnex(lp, static_cast<int>(values.size()), values.data(), rownos.data())) return false;
-    if (!a.set_col_name(lp, j, c.name.c_str())) return false;
+    if (!a.set_col_name(lp, j, decode_name(c.name).c_str())) return false;
     if (!a.set_lowbo(lp, j, c.lower) || !a.set_upbo(lp, j, c.upper)) return false;
     if (c.is_int && !a.set_int(lp, j, 1)) return false;
     if (c.is_sc && !a.set_semicont(lp, j, 1)) return false;
@@ -626,10 +629,10 @@ bool build(model_rec* lp, parser& m) {
   for (size_t i = 0; i < m.rows.size(); i++) {
     const row_rec& r = m.rows[i];
     int row = static_cast<int>(i) + 1;
-    if (!r.name.empty() && !a.set_row_name(lp, row, r.name.c_str())) return false;
+    if (!r.name.empty() && !a.set_row_name(lp, row, decode_name(r.name).c_str())) return false;
     if (r.range >= 0 && !a.set_rh_range(lp, row, r.range)) return false;
   }
-  if (!m.objective_name.empty()) a.set_row_name(lp, 0, m.objective_name.c_str());
+  if (!m.objective_name.empty()) a.set_row_name(lp, 0, decode_name(m.objective_name).c_str());
   if (m.constant != 0) a.set_rh(lp, 0, m.constant);
   for (const sos_rec& s : m.sets) {
     std::vector<int> members;
@@ -684,6 +687,32 @@ bool writable_name(const char* name) {
     if (digits) return false;
   }
   return true;
+}
+
+// Names the format cannot carry only because of how they begin (a digit, a
+// '.', a '~', a keyword) are written with a '_' in front; a leading '_' is
+// added again to names that would otherwise read back as such a form, so
+// reading strips exactly one added '_'. Names with characters outside the
+// format stay lossy ("_r<i>", "_c<j>").
+bool needs_prefix(const char* name) {
+  if (!writable_name(name)) return true;
+  return name[0] == '_' && needs_prefix(name + 1);
+}
+
+bool encode_name(const char* name, std::string* out) {
+  if (name == nullptr) return false;
+  if (!needs_prefix(name)) {
+    *out = name;
+    return true;
+  }
+  std::string prefixed = std::string("_") + name;
+  if (!writable_name(prefixed.c_str())) return false;
+  *out = prefixed;
+  return true;
+}
+
+std::string decode_name(const std::string& name) {
+  return name.size() > 1 && name[0] == '_' && needs_prefix(name.c_str() + 1) ? name.substr(1) : name;
 }
 
 // Shortest text that reads back as the same double.
@@ -747,16 +776,12 @@ bool write_model(model_rec* lp, FILE* f) {
   }
 
   std::vector<std::string> colname(cols + 1), rowname(rows + 1);
-  for (int j = 1; j <= cols; j++) {
-    const char* n = a.get_col_name(lp, j);
-    colname[j] = writable_name(n) ? n : "_c" + std::to_string(j);
-  }
-  for (int i = 1; i <= rows; i++) {
-    const char* n = a.get_row_name(lp, i);
-    rowname[i] = writable_name(n) ? n : "_r" + std::to_string(i);
-  }
-  const char* objtext = a.get_row_name(lp, 0);
-  const std::string objname = writable_name(objtext) ? objtext : "obj";
+  for (int j = 1; j <= cols; j++)
+    if (!encode_name(a.get_col_name(lp, j), &colname[j])) colname[j] = "_c" + std::to_string(j);
+  for (int i = 1; i <= rows; i++)
+    if (!encode_name(a.get_row_name(lp, i), &rowname[i])) rowname[i] = "_r" + std::to_string(i);
+  std::string objname;
+  if (!encode_name(a.get_row_name(lp, 0), &objname)) objname = "obj";
 
   // The matrix by rows, gathered from the columns.
   std::vector<std::vector<std::pair<int, double>>> byrow(rows + 1);

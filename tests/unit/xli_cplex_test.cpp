@@ -55,6 +55,16 @@ void expect_solves(model_rec* lp, double objective) {
   EXPECT_NEAR(get_objective(lp), objective, 1e-9 * (1 + std::fabs(objective)));
 }
 
+// Names with characters the LP format has no room for are written as
+// _r<i> / _c<j>; every other name comes back as it was.
+void expect_same_name(const char* original, const char* back, const std::string& generated) {
+  const std::string name = original;
+  const bool writable = name.find_first_not_of(
+                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!\"#$%&()/,.;?@_`'{}|~") ==
+                        std::string::npos;
+  EXPECT_EQ(back, writable ? name : generated);
+}
+
 // Everything the getters show of a model, compared entry by entry.
 void expect_same_model(model_rec* a, model_rec* b) {
   const int m = get_Nrows(a), n = get_Ncolumns(a);
@@ -66,7 +76,7 @@ void expect_same_model(model_rec* a, model_rec* b) {
   std::vector<double> ca(m + 1), cb(m + 1);
   for (int i = 1; i <= m; i++) {
     SCOPED_TRACE("row " + std::to_string(i));
-    EXPECT_STREQ(get_row_name(a, i), get_row_name(b, i));
+    expect_same_name(get_row_name(a, i), get_row_name(b, i), "_r" + std::to_string(i));
     EXPECT_EQ(get_constr_type(a, i), get_constr_type(b, i));
     EXPECT_EQ(get_rh(a, i), get_rh(b, i));
     double ra = get_rh_range(a, i), rb = get_rh_range(b, i);
@@ -76,7 +86,7 @@ void expect_same_model(model_rec* a, model_rec* b) {
   }
   for (int j = 1; j <= n; j++) {
     SCOPED_TRACE("column " + std::to_string(j));
-    EXPECT_STREQ(get_col_name(a, j), get_col_name(b, j));
+    expect_same_name(get_col_name(a, j), get_col_name(b, j), "_c" + std::to_string(j));
     EXPECT_EQ(get_lowbo(a, j), get_lowbo(b, j));
     EXPECT_EQ(get_upbo(a, j), get_upbo(b, j));
     EXPECT_EQ(is_int(a, j), is_int(b, j));
