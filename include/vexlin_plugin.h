@@ -386,7 +386,18 @@ typedef vbool (VX_CALL *vx_xli_writemodel_fn)(model_rec *lp, const char *filenam
 /* Reference-BLAS conventions: every argument by reference, elements numbered
    from 1, negative increments walk from element (1 - n) * inc + 1.  An
    external library supplies the first six under the names "dscal", "dcopy",
-   "daxpy", "dswap", "ddot" and "idamax"; dsetval and dmaxabs are native. */
+   "daxpy", "dswap", "ddot" and "idamax" (or their Fortran names with a
+   trailing '_', as the reference BLAS and OpenBLAS export them); dsetval and
+   dmaxabs are native.
+
+   The first make_lp of a process looks for the library "myBLAS" once, as
+   libmyBLAS.so, myBLAS.so or myBLAS, by bare name only: the system loader's
+   standard search above (LD_LIBRARY_PATH, run path, cache, system
+   directories), never the current directory.  Without it the native kernels
+   serve every model.  The kernels are process-wide and shared by all models
+   on all threads: they are set once, switched atomically, and a library once
+   loaded stays mapped until the process ends, so deleting one model never
+   changes or unmaps the kernels another model is running. */
 typedef void (*vx_dscal_fn)(const int *n, const double *alpha, double *x, const int *incx);
 typedef void (*vx_dcopy_fn)(const int *n, const double *x, const int *incx, double *y, const int *incy);
 typedef void (*vx_daxpy_fn)(const int *n, const double *alpha, const double *x, const int *incx, double *y, const int *incy);
