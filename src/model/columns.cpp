@@ -2,6 +2,7 @@
 // and deleting columns, bounds, integer / binary / free / semi-continuous
 // markers, branching priorities, the feasibility test of a given point and
 // the search for an equal column.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -156,7 +157,8 @@ VX_API vbool VX_CALL get_column(model_rec* lp, int colnr, double* column) {
 VX_API vbool VX_CALL del_column(model_rec* lp, int colnr) {
   VX_GUARD(lp, "del_column", kNo, {
     if (!lp) return kNo;
-    int c = colnr < 0 ? -colnr : colnr;
+    // INT_MIN has no positive counterpart: it is simply out of range.
+    int c = colnr == INT_MIN ? 0 : (colnr < 0 ? -colnr : colnr);
     if (c < 1 || c > lp->n_columns) {
       report(lp, 3, "del_column: Column %d out of range\n", colnr);
       return kNo;

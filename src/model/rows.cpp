@@ -2,6 +2,7 @@
 // constraint types, the sense and single matrix values. The model is kept as
 // a minimisation with greater-or-equal rows stored negated; every setter
 // translates on the way in and every getter on the way out.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -244,7 +245,8 @@ VX_API vbool VX_CALL set_row(model_rec* lp, int rownr, const double* row) {
 VX_API vbool VX_CALL del_constraint(model_rec* lp, int rownr) {
   VX_GUARD(lp, "del_constraint", kNo, {
     if (!lp) return kNo;
-    int r = rownr < 0 ? -rownr : rownr;
+    // INT_MIN has no positive counterpart: it is simply out of range.
+    int r = rownr == INT_MIN ? 0 : (rownr < 0 ? -rownr : rownr);
     if (r < 1 || r > lp->n_rows) {
       report(lp, 3, "del_constraint: Attempt to delete non-existing constraint %d\n", rownr);
       return kNo;
