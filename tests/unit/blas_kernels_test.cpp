@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <cmath>
 #include <random>
 #include <string>
@@ -216,6 +222,52 @@ TEST_F(Blas, KernelsStaySafeWhileTheLibraryChangesOnAnotherThread) {
   stop = true;
   for (auto& w : workers) w.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// Run only as a child of the test below: reports which kernels the first
+// model of a fresh process got.
+TEST(BlasProbe, FirstModelOfTheProcess) {
+  const char* out = std::getenv("VEXLIN_BLAS_PROBE");
+  if (out == nullptr) GTEST_SKIP() << "run by AutomaticLibraryOnlyThroughTheLoaderSearch";
+  model_rec* lp = make_lp(0, 0);
+  ASSERT_NE(lp, nullptr);
+  std::ofstream(out) << (vx::is_native_blas() ? "native" : "external");
+  delete_lp(lp);
+}
+
+// "myBLAS" is found by the loader's standard search (here LD_LIBRARY_PATH),
+// never in the working directory.
+TEST_F(Blas, AutomaticLibraryOnlyThroughTheLoaderSearch) {
+  const std::string lib = system_blas();
+  if (lib.empty()) GTEST_SKIP() << "no libblas.so.3 installed";
+  char self[4096];
+  ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(len, 0);
+  self[len] = '\0';
+  const std::string dir = ::testing::TempDir() + "myblas_" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  {
+    std::ifstream in(lib, std::ios::binary);
+    std::ofstream out(dir + "/libmyBLAS.so", std::ios::binary);
+    out << in.rdbuf();
+  }
+  const std::string result = dir + "/probe.txt";
+  auto probe = [&](const std::string& env) {
+    std::remove(result.c_str());
+    std::string cmd = "cd '" + dir + "' && env -u LD_LIBRARY_PATH " + env + " VEXLIN_BLAS_PROBE='" + result + "' '" +
+                      self + "' --gtest_filter=BlasProbe.FirstModelOfTheProcess > /dev/null 2>&1";
+    int rc = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
+    std::ifstream in(result);
+    std::string word;
+    in >> word;
+    return word;
+  };
+  EXPECT_EQ(probe(""), "native");  // the library sits in the working directory only
+  EXPECT_EQ(probe("LD_LIBRARY_PATH='" + dir + "'"), "external");
+  std::remove(result.c_str());
+  std::remove((dir + "/libmyBLAS.so").c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace
