@@ -366,27 +366,6 @@ bool exists(const std::string& p) { return std::ifstream(p).good(); }
 
 bool have_glpsol() { return std::system("command -v glpsol >/dev/null 2>&1") == 0; }
 
-// Row and column duals from glpsol's plain solution file (-w), by name.
-bool glpsol_duals(const std::string& mps, bool maxim, std::vector<double>* row_d, std::vector<double>* col_d) {
-  const std::string out = "/tmp/vx_sens_glp_" + std::to_string(::getpid()) + ".txt";
-  const std::string cmd = "glpsol --mps " + mps + (maxim ? " --max" : "") + " -w " + out + " >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) return false;
-  std::ifstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream ss(line);
-    std::string tag, st;
-    int k;
-    double prim, dual;
-    ss >> tag;
-    if (tag != "i" && tag != "j") continue;
-    if (!(ss >> k >> st >> prim >> dual)) continue;
-    (tag == "i" ? row_d : col_d)->push_back(dual);
-  }
-  std::remove(out.c_str());
-  return true;
-}
-
 // One row or column of glpsol's ranges report (--ranges): status, the
 // activity range and the objective coefficient range (columns).
 struct peer_range {
@@ -434,6 +413,38 @@ bool write_glpk_basis(model_rec* lp, const std::string& path) {
                  status(basic[rows + j], x[j - 1], get_lowbo(lp, j), get_upbo(lp, j)), x[j - 1]);
   std::fputs("e o f\n", f);
   std::fclose(f);
+  return true;
+}
+
+// Row and column duals and statuses from glpsol's plain solution file
+// (-w), solved from our final basis (--ini).
+struct peer_duals {
+  std::vector<double> dual;       // rows then columns
+  std::vector<std::string> status;
+};
+
+bool glpsol_duals(model_rec* lp, const std::string& mps, peer_duals* out) {
+  const std::string sol = "/tmp/vx_sens_glp_" + std::to_string(::getpid()) + ".txt";
+  const std::string ini = "/tmp/vx_sens_ini_" + std::to_string(::getpid()) + ".txt";
+  if (!write_glpk_basis(lp, ini)) return false;
+  const std::string cmd = "glpsol --mps " + mps + " --ini " + ini + " -w " + sol + " >/dev/null 2>&1";
+  const bool ran = std::system(cmd.c_str()) == 0;
+  std::remove(ini.c_str());
+  if (!ran) return false;
+  std::ifstream in(sol);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ss(line);
+    std::string tag, st;
+    int k;
+    double prim, dual;
+    ss >> tag;
+    if (tag != "i" && tag != "j") continue;
+    if (!(ss >> k >> st >> prim >> dual)) continue;
+    out->dual.push_back(dual);
+    out->status.push_back(st);
+  }
+  std::remove(sol.c_str());
   return true;
 }
 
@@ -496,53 +507,42 @@ TEST_P(SensNetlib, DualsConsistentAndAgreeWithPeer) {
     EXPECT_EQ(check_duals(lp.get()), "") << "scaling " << scaling;
   }
   if (!have_glpsol()) return;
-  std::vector<double> rd, cd;
-  ASSERT_TRUE(glpsol_duals(path, false, &rd, &cd));
   const int rows = get_Nrows(lp.get()), cols = get_Ncolumns(lp.get());
-  ASSERT_EQ(static_cast<int>(cd.size()), cols);
-  ASSERT_EQ(static_cast<int>(rd.size()), rows);
-  // A degenerate optimum has more than one optimal dual: the peer's must
-  // then pass the same checks against our primal point, which makes both
-  // optimal for the same primal-dual pair.
-  std::vector<double> peer(rd);
-  peer.insert(peer.end(), cd.begin(), cd.end());
-  auto d = duals_of(lp.get());
-  int differ = 0;
-  for (size_t k = 0; k < d.size(); k++)
-    if (std::fabs(d[k] - peer[k]) > 1e-6 * (1 + std::fabs(peer[k]))) differ++;
-  if (differ > 0) {
-    EXPECT_EQ(check_dual_vector(lp.get(), peer.data(), 1e-5), "") << differ << " duals differ";
-    return;
-  }
-  // With the same duals the ranges must agree where they are determined:
-  // the objective range of a nonbasic column, and the activity range of a
-  // row with a non-zero dual.
-  std::vector<peer_range> prow, pcol;
-  ASSERT_TRUE(glpsol_ranges(lp.get(), path, &prow, &pcol));
-  ASSERT_EQ(static_cast<int>(prow.size()), rows);
-  ASSERT_EQ(static_cast<int>(pcol.size()), cols);
-  // glpsol re-solves from our basis; on a degenerate vertex it may pivot
-  // to another one, whose ranges differ. Compare only on the same basis.
+  peer_duals peer;
+  ASSERT_TRUE(glpsol_duals(lp.get(), path, &peer));
+  ASSERT_EQ(static_cast<int>(peer.dual.size()), rows + cols);
   std::vector<int> basis(rows + cols + 1);
   ASSERT_TRUE(get_basis(lp.get(), basis.data(), 1));
   std::vector<bool> basic(rows + cols + 1, false);
   for (int i = 1; i <= rows; i++) basic[std::abs(basis[i])] = true;
+  bool same_basis = true;
+  for (int k = 1; k <= rows + cols; k++) same_basis = same_basis && (peer.status[k - 1] == "b") == basic[k];
+  auto d = duals_of(lp.get());
+  int differ = 0;
+  for (size_t k = 0; k < d.size(); k++)
+    if (std::fabs(d[k] - peer.dual[k]) > 1e-6 * (1 + std::fabs(peer.dual[k]))) differ++;
+  if (!same_basis) {
+    // glpsol pivoted away from our (degenerate) vertex to another optimal
+    // one: its duals must pass the same checks against our primal point.
+    EXPECT_EQ(check_dual_vector(lp.get(), peer.dual.data(), 1e-5), "") << differ << " duals differ";
+    return;
+  }
+  EXPECT_EQ(differ, 0) << "duals of the same basis differ";
+  // On the same basis the ranges must agree where they are determined: the
+  // objective range of a nonbasic column with a non-zero reduced cost and,
+  // at a vertex that is not primal degenerate, that of a basic column and
+  // the activity range of a row with a non-zero dual.
+  std::vector<peer_range> prow, pcol;
+  ASSERT_TRUE(glpsol_ranges(lp.get(), path, &prow, &pcol));
+  ASSERT_EQ(static_cast<int>(prow.size()), rows);
+  ASSERT_EQ(static_cast<int>(pcol.size()), cols);
   for (int k = 1; k <= rows + cols; k++) {
     const peer_range& p = k <= rows ? prow[k - 1] : pcol[k - rows - 1];
-    if ((p.status == "BS") != basic[k]) GTEST_SKIP() << "glpsol left our basis at " << p.name;
+    ASSERT_EQ(p.status == "BS", basic[k]) << p.name;
   }
   std::vector<double> from(rows + cols), till(rows + cols), of(cols), ot(cols);
   ASSERT_TRUE(get_sensitivity_rhs(lp.get(), nullptr, from.data(), till.data()));
   ASSERT_TRUE(get_sensitivity_obj(lp.get(), of.data(), ot.data()));
-  int compared = 0;
-  for (int j = 0; j < cols; j++) {
-    if (pcol[j].status != "NL" && pcol[j].status != "NU") continue;
-    if (d[rows + j] == 0) continue;
-    compared++;
-    EXPECT_TRUE(near(of[j], pcol[j].obj_lo) && near(ot[j], pcol[j].obj_hi))
-        << pcol[j].name << ": ours [" << of[j] << ", " << ot[j] << "] peer [" << pcol[j].obj_lo << ", "
-        << pcol[j].obj_hi << "]";
-  }
   // At a primal-degenerate vertex (a basic variable on a bound) the
   // right-hand-side ranges depend on how the zero steps are broken; compare
   // them only at a vertex without.
@@ -562,6 +562,31 @@ TEST_P(SensNetlib, DualsConsistentAndAgreeWithPeer) {
       const int j = k - rows;
       degenerate = degenerate || on_bound(x[j - 1], get_lowbo(lp.get(), j), get_upbo(lp.get(), j));
     }
+  }
+  // A nonbasic variable with a zero reduced cost makes the objective ranges
+  // of the basic columns depend on how zero ratios are broken, too.
+  bool dual_degenerate = false;
+  for (int k = 1; k <= rows + cols; k++) {
+    if (basic[k]) continue;
+    double lo, up;
+    if (k <= rows) {
+      const row_bounds b = bounds_of_row(lp.get(), k);
+      lo = b.lo;
+      up = b.up;
+    } else {
+      lo = get_lowbo(lp.get(), k - rows);
+      up = get_upbo(lp.get(), k - rows);
+    }
+    if (lo != up && std::fabs(d[k - 1]) <= 1e-9) dual_degenerate = true;
+  }
+  int compared = 0;
+  for (int j = 0; j < cols; j++) {
+    const bool nonbasic = pcol[j].status == "NL" || pcol[j].status == "NU";
+    if (nonbasic ? d[rows + j] == 0 : dual_degenerate || pcol[j].status != "BS") continue;
+    compared++;
+    EXPECT_TRUE(near(of[j], pcol[j].obj_lo) && near(ot[j], pcol[j].obj_hi))
+        << pcol[j].name << ": ours [" << of[j] << ", " << ot[j] << "] peer [" << pcol[j].obj_lo << ", "
+        << pcol[j].obj_hi << "]";
   }
   for (int i = 0; i < rows && !degenerate; i++) {
     if (d[i] == 0 || prow[i].status == "BS") continue;
