@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -305,6 +307,40 @@ TEST(XliCplex, ReadsEveryConstruct) {
   EXPECT_TRUE(is_SOS_var(lp, 3));
   EXPECT_FALSE(is_SOS_var(lp, 4));
   delete_lp(lp);
+  std::remove(file.c_str());
+}
+
+// Damaged copies of a valid file: each one is read or refused, never more.
+TEST(XliCplex, DamagedFilesAreReadOrRefusedCleanly) {
+  const std::string base = full_model;
+  const std::string pieces[] = {":", "::", "<=", ">=", "=", "-", "+", "\n", " ", "1e", "inf", "free", "\\",
+                                "Bounds\n", "End", "S2::", "x", "~r_9", "3.5", ".", "\nSubject To\n"};
+  std::mt19937 rng(11);
+  const std::string file = temp_file("damaged.lp");
+  int read = 0;
+  for (int round = 0; round < 300; round++) {
+    std::string text = base;
+    for (int k = 0; k < 3; k++) {
+      size_t at = rng() % text.size();
+      switch (rng() % 3) {
+        case 0: text.erase(at, 1 + rng() % 8); break;
+        case 1: text.insert(at, pieces[rng() % std::size(pieces)]); break;
+        default: text.replace(at, 1, pieces[rng() % std::size(pieces)]); break;
+      }
+    }
+    write_text(file, text);
+    ::testing::internal::CaptureStdout();
+    model_rec* lp = read_XLI(cplex.c_str(), file.c_str(), nullptr, "", 0);
+    ::testing::internal::GetCapturedStdout();
+    if (lp != nullptr) {
+      read++;
+      set_outputfile(lp, "/dev/null");
+      solve(lp);
+      delete_lp(lp);
+    }
+  }
+  EXPECT_GT(read, 0);
+  EXPECT_LT(read, 300);
   std::remove(file.c_str());
 }
 
