@@ -49,6 +49,8 @@ void copy_back(model_rec* model, const basis_snapshot* s) {
 }  // namespace
 
 int VX_CALL assign_basis_var(model_rec* model, int position, int entering) {
+  // Packages call in through the plug-in slots: bad numbers change nothing.
+  if (position < 1 || position > model->n_rows || entering < 1 || entering > sum_of(model)) return 0;
   int leaving = model->basis_heading[position];
   model->basis_heading[0] = 0;
   model->basis_heading[position] = entering;

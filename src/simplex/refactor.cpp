@@ -123,6 +123,8 @@ bool refined_btran(model_rec* model, double* y, double round_zero) {
 
 int VX_CALL fetch_var_column(model_rec* model, int var, double* values, int* rowno, int* maxabs) {
   int rows = model->n_rows;
+  // Packages call in through the plug-in slots: a bad number gives nothing.
+  if (var < 0 || var > sum_of(model) || values == nullptr) return 0;
   double sign = model->at_lower[var] ? 1.0 : -1.0;
   if (rowno == nullptr)
     for (int i = 0; i <= rows; i++) values[i] = 0;
@@ -165,7 +167,12 @@ int VX_CALL fetch_var_column(model_rec* model, int var, double* values, int* row
 int VX_CALL fetch_basis_column(model_rec* model, int colnr, int* rowno, double* values) {
   int base = model->bfp->bfp_indexbase(model);
   int j = colnr - model->bfp->bfp_rowoffset(model);
-  if (!model->bfp->bfp_isSetI(model) && j > 0) j = model->basis_heading[j];
+  if (rowno == nullptr || values == nullptr || j < 0) return 0;
+  if (!model->bfp->bfp_isSetI(model) && j > 0) {
+    if (j > model->n_rows) return 0;
+    j = model->basis_heading[j];
+  }
+  if (j > sum_of(model)) return 0;
   if (j <= model->n_rows) {
     rowno[0] = j + base;
     values[0] = 1.0;
