@@ -466,6 +466,92 @@ bb_node* close_bb_node(bb_node* node) {
 
 // ---- solving ----
 
+// ---- bound relaxation ----
+
+// Widens the bounds of the copy that the current point presses against
+// (all columns, or only those not fixed unless `always`), by a random
+// small multiple of eps_perturb. Row bounds are kept: they hold ranges here.
+static int relax_bounds(model_rec* model, bb_node* copy, bool always) {
+  const int rows = model->n_rows, sum = model->n_total;
+  std::vector<double> point(sum + 1, 0.0);
+  build_solution(model, point.data());
+  const double delta = model->eps_perturb;
+  int moved = 0;
+  for (int k = sum; k > rows; --k) {
+    double& lo = copy->lowbo[k];
+    double& up = copy->upbo[k];
+    if (!always && up == lo) continue;
+    const double x = to_work(model, point[k], k);
+    if (x - lo < 100 * delta) {
+      lo -= (std::rand() % 100 + 1) * delta;
+      ++moved;
+    }
+    if (up < model->infinity_value && x - up > -100 * delta) {
+      up += (std::rand() % 100 + 1) * delta;
+      ++moved;
+    }
+  }
+  model->bounds_unshifted = 1;
+  model->refactor_request = 1;
+  return moved;
+}
+
+static void impose_bounds(model_rec* model, const double* upbo, const double* lowbo, int n) {
+  if (upbo != model->upbo) std::memcpy(model->upbo, upbo, sizeof(double) * n);
+  if (lowbo != model->lowbo) std::memcpy(model->lowbo, lowbo, sizeof(double) * n);
+  if (model->bb_stack) model->bb_stack->solution_initialized = 0;
+  model->bounds_unshifted = 1;
+  spx_state(model)->pending_actions = 23;
+}
+
+// With the anti-degeneracy retry modes, a failed LP is solved again under
+// slightly relaxed bounds, and then once more under its own.
+static int relax_and_retry(model_rec* model, bb_node* node, double* upbo, double* lowbo, int status) {
+  const int mode = model->anti_degen_mode;
+  if (!(model->bb_level < 2 || (mode & DEGEN_IN_SEARCH))) return status;
+  auto wants_retry = [&](int st) {
+    return (st == RUN_LOST_FEASIBILITY && (mode & DEGEN_RETRY_FEASLOSS)) ||
+           (st == STATUS_INFEASIBLE && (mode & DEGEN_RETRY_INFEASIBLE)) ||
+           (st == STATUS_NUMERIC_FAILURE && (mode & DEGEN_RETRY_NUMERIC)) ||
+           (st == STATUS_DEGENERATE && (mode & DEGEN_RETRY_DEGENERATE));
+  };
+  const int n = std::min(node->size, model->n_total + 1);
+  bb_node* copy = nullptr;
+  int r = 0, q = 0;
+  for (;;) {
+    if (r > 0 && status == STATUS_OPTIMAL) {
+      discard_bb_node(copy);
+      copy = nullptr;
+      if (model->trace_on) report(model, 5, "solve_LP: Restoring relaxed bounds.\n");
+      impose_bounds(model, upbo, lowbo, n);
+      if (model->bb_node_count == 0) spx_state(model)->relaxed_objective = model->infinity_value;
+      ++q;
+      r = 0;
+      status = spx_run(model);
+      continue;
+    }
+    if (!wants_retry(status)) break;
+    if (r >= 5 || q >= 5) {
+      if (model->trace_on) report(model, 5, "solve_LP: Relaxation limit exceeded in resolving infeasibility\n");
+      break;
+    }
+    if (!copy) copy = new_bb_node(model, node, upbo, lowbo);
+    if (!copy) break;
+    relax_bounds(model, copy, r > 0);
+    impose_bounds(model, copy->upbo, copy->lowbo, n);
+    ++r;
+    if (model->trace_on) report(model, 5, "solve_LP: Starting bound relaxation number %d (reason=%d)\n", r, status);
+    status = spx_run(model);
+  }
+  if (copy) {
+    discard_bb_node(copy);
+    impose_bounds(model, upbo, lowbo, n);
+  }
+  if (q > 0 && model->bb_level <= 1 && status == STATUS_OPTIMAL)
+    report(model, 4, "%s numerics encountered; validate accuracy\n", q == 1 ? "Difficult" : "Severe");
+  return status;
+}
+
 int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   simplex_state* s = spx_state(model);
   if (model->search_break) return STATUS_BB_BREAK;
@@ -477,6 +563,7 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   if (node->branches_solved > 1 && (s->pending_actions & ACTION_REFACTOR)) restore_saved_basis(model);
 
   int status = spx_run(model);
+  status = relax_and_retry(model, node, upbo, lowbo, status);
   // Below a bounded root no branch can be unbounded: that too is a breakdown.
   auto broke_down = [&](int st) {
     return st == STATUS_NUMERIC_FAILURE || st == STATUS_DEGENERATE || !model->basis_is_valid ||

@@ -222,6 +222,24 @@ TEST(MipStop, InfeasibleModel) {
   EXPECT_EQ(solve(lp.get()), STATUS_INFEASIBLE);
 }
 
+TEST(MipStop, BoundRelaxationKeepsTheAnswers) {
+  // Relaxed bounds only help the simplex through: the verdicts stay.
+  model_ptr lp(make_lp(0, 2));
+  set_verbose(lp.get(), 1);
+  double r[3] = {0, 2, 2};
+  add_constraint(lp.get(), r, ROW_EQ, 3);
+  set_int(lp.get(), 1, 1);
+  set_int(lp.get(), 2, 1);
+  set_upbo(lp.get(), 1, 5);
+  set_upbo(lp.get(), 2, 5);
+  set_anti_degen(lp.get(), DEGEN_IN_SEARCH | DEGEN_RETRY_INFEASIBLE | DEGEN_RETRY_NUMERIC);
+  EXPECT_EQ(solve(lp.get()), STATUS_INFEASIBLE);
+  model_ptr k = knapsack();
+  set_anti_degen(k.get(), DEGEN_IN_SEARCH | DEGEN_RETRY_INFEASIBLE | DEGEN_RETRY_NUMERIC);
+  ASSERT_EQ(solve(k.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(k.get()), 13, 1e-9);
+}
+
 TEST(MipStop, IntegerColumnFixedAtFractionIsInfeasible) {
   model_ptr lp(make_lp(0, 2));
   set_verbose(lp.get(), 1);
