@@ -723,14 +723,14 @@ void mat_scale_column(sparse_matrix* m, int column, double factor) {
 
 bool mat_shift_rows(sparse_matrix* m, int* base, int delta) {
   if (delta == 0) return true;
-  bool lazy = *base < 0;
+  // The lazy form (negated base) removes the rows at once as well: marking
+  // costs the same pass over the elements as removing, and marked elements
+  // would be seen by everything that walks the columns directly (crash,
+  // scaling, the engine), so the two forms must leave identical storage.
   int b = std::abs(*base);
-  if (m->row_mode) {
-    ensure_compact(m);
-    return raw_shift_columns(m, b + 1, delta);
-  }
-  if (delta > 0) ensure_compact(m);
-  return raw_shift_rows(m, b, lazy && delta < 0, delta);
+  ensure_compact(m);
+  if (m->row_mode) return raw_shift_columns(m, b + 1, delta);
+  return raw_shift_rows(m, b, false, delta);
 }
 
 bool mat_shift_columns(sparse_matrix* m, int* base, int delta) {

@@ -84,10 +84,9 @@ void mat_scale_column(sparse_matrix* matrix, int column, double factor);
 // ---- insert and delete ----
 // delta > 0 opens delta empty rows/columns at *base (rows/columns rise by
 // delta; a base just past the end appends). delta < 0 removes -delta from
-// *base (clipped at the end). A negated *base asks for the lazy form: rows
-// are only marked and renumbered until mat_drop_zeros; columns are removed
-// at once either way. The counts are kept here: callers must not adjust
-// rows/columns themselves.
+// *base (clipped at the end). A negated *base (the lazy form) is accepted
+// and removes at once too, leaving the same storage as the plain form.
+// The counts are kept here: callers must not adjust rows/columns themselves.
 bool mat_shift_rows(sparse_matrix* matrix, int* base, int delta);
 bool mat_shift_columns(sparse_matrix* matrix, int* base, int delta);
 // Removes marked elements and zero values; returns how many.

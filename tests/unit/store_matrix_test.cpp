@@ -200,13 +200,13 @@ TEST(StoreMatrix, StorageRules) {
   EXPECT_EQ(get_mat(lp.get(), 2, 2), 3.0);
 }
 
-TEST(StoreMatrix, LazyRowDeleteIsCompactedBeforeUse) {
+TEST(StoreMatrix, LazyRowDeleteLeavesCompactStorage) {
   model_ptr lp = quiet_model(0, 2);
   const double r[] = {0, 1, 2};
   for (int k = 0; k < 4; ++k) ASSERT_TRUE(add_constraint(lp.get(), r, ROW_LE, k));
   ASSERT_TRUE(set_mat(lp.get(), 4, 2, 9));
   ASSERT_TRUE(del_constraint(lp.get(), -2));
-  EXPECT_TRUE(lp->matrix->has_marked);
+  EXPECT_FALSE(lp->matrix->has_marked);
   EXPECT_EQ(get_mat(lp.get(), 3, 2), 9);  // the former row 4
   EXPECT_EQ(get_nonzeros(lp.get()), 6);
   expect_matrix_invariants(lp.get());
