@@ -375,7 +375,9 @@ bool unknown_after_search(model_rec* lp, const char* fn) {
 bool had_split_columns(const model_rec* lp) {
   const double neg = lp->neg_range, inf = lp->infinity_value;
   for (int j = 1; j <= lp->n_columns; j++) {
-    const double l = lp->orig_lowbo[lp->n_rows + j], u = lp->orig_upbo[lp->n_rows + j];
+    // neg_range is in the caller's units, the stored bounds are scaled.
+    const int k = lp->n_rows + j;
+    const double l = vx::to_user_value(lp, lp->orig_lowbo[k], k), u = vx::to_user_value(lp, lp->orig_upbo[k], k);
     const bool flipped = u <= 0 || (std::fabs(neg) < inf && u < -neg && l <= neg);
     if (!flipped && l <= neg && u >= -neg && l < 0) return true;
   }

@@ -112,7 +112,9 @@ bool preprocess(model_rec* model) {
   for (int j = 1; j <= columns; j++) {
     const int k = model->n_rows + j;
     double l = model->orig_lowbo[k], u = model->orig_upbo[k];
-    if (u <= 0 || (neg_finite && u < -neg && l <= neg)) {
+    // neg_range is in the caller's units, the stored bounds are scaled.
+    const double ul = to_user_value(model, l, k), uu = to_user_value(model, u, k);
+    if (u <= 0 || (neg_finite && uu < -neg && ul <= neg)) {
       // Sign flip: the column is solved as -x in [-u, -l].
       sparse_matrix* mat = model->matrix;
       for (int p = mat->column_ends[j - 1]; p < mat->column_ends[j]; p++) mat->value[p] = -mat->value[p];
@@ -128,7 +130,7 @@ bool preprocess(model_rec* model) {
       s->split_map[j] = -j;
       if (model->free_split_map) model->free_split_map[j] = -j;
       if (model->basis_is_valid && !model->is_basic[k]) model->at_lower[k] = !model->at_lower[k];
-    } else if (l <= neg && u >= -neg) {
+    } else if (ul <= neg && uu >= -neg) {
       if (is_sos_column(model, j)) {
         model->orig_lowbo[k] = 0;
         report(model, 3, "preprocess: Converted negative bound for SOS variable %d to zero\n", j);
