@@ -19,6 +19,9 @@
 
 namespace vx {
 
+// Sensitivity arrays, when the sensitivity code is linked in.
+void free_sensitivity(model_rec* model) __attribute__((weak));
+
 namespace {
 
 // Row activities a_i.x of the Lagrangean rows at the column values x (over
@@ -151,6 +154,10 @@ int lag_solve(model_rec* model, double target, int max_iterations) {
       if (sum < 20) print_lp(model);
     }
 
+    // Arrays of the previous solve describe another objective (and the
+    // sizes before that solve's column splits): each sub-solve starts
+    // without them, or turning them to the caller's signs runs past them.
+    if (free_sensitivity) free_sensitivity(model);
     const int status = spx_solve(model);
     if (status == STATUS_UNBOUNDED) {
       if (model->lag_trace_on) {

@@ -1,7 +1,6 @@
-// Faults found by the fuzz harnesses that are not fixed yet. Each test pins
-// one fault and stays disabled until it is fixed; the fixtures in
-// tests/regress/open/ replay the original inputs (run them under
-// AddressSanitizer: there the faults abort).
+// Faults found by the fuzz harnesses. A test that pins a fault not fixed yet
+// stays disabled (ReliabOpen) and its original input sits in
+// tests/regress/open/ (run it under AddressSanitizer: there it aborts).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,14 +9,13 @@
 #include "unit/reliab_replay.hpp"
 #include "vexlin.h"
 
-extern "C" int reliab_fuzz_api_model(const uint8_t* data, size_t size);
 extern "C" int reliab_fuzz_read_lp(const uint8_t* data, size_t size);
 
 // Sensitivity arrays computed for a solve are sized for the model as it was;
 // adding a column afterwards leaves the basis valid, and the getters and
-// print_duals then read n_rows + n_columns entries past the old arrays
-// (heap-buffer-overflow under ASan in copy_out / print_duals).
-TEST(ReliabOpen, DISABLED_SensitivityAfterAddColumnStaysInBounds) {
+// print_duals read n_rows + n_columns entries past the old arrays unless
+// they notice the change (heap overflow under ASan when they do not).
+TEST(ReliabFixed, SensitivityAfterAddColumnStaysInBounds) {
   model_rec* lp = make_lp(0, 2);
   set_verbose(lp, 0);
   const double row[] = {0, 1, 1};
@@ -59,6 +57,5 @@ TEST(ReliabOpen, DISABLED_LpRoundTripKeepsColumnsWithNonFiniteCoefficients) {
 }
 
 TEST(ReliabOpen, DISABLED_ReplayOpenFixtures) {
-  reliab::replay_dir("open/api_model", reliab_fuzz_api_model);
   reliab::replay_dir("open/read_lp", reliab_fuzz_read_lp);
 }
