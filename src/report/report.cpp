@@ -164,6 +164,9 @@ void report_extended(model_rec* m) {
 }
 
 void report_model_summary(model_rec* m, bool header, const char* caption) {
+  // Every line is level 4; below that nothing is built (the objective row's
+  // name would come from the generated-name buffer a caller may still hold).
+  if (!m || m->verbosity < 4) return;
   if (header) {
     report(m, 4, "Model name:  '%s' - run #%-5d\n", safe(get_lp_name(m)), m->solve_calls);
     report(m, 4, "Objective:   %simize(%s)\n", is_maxim(m) ? "Max" : "Min", row_name(m, 0));

@@ -274,4 +274,23 @@ TEST(ReportPrint, ExtendedReportAndSummary) {
   EXPECT_EQ(log, "");
 }
 
+// A filtered-out summary builds no names: a generated name the caller holds
+// stays as it was across a quiet solve.
+TEST(ReportPrint, QuietSummaryLeavesGeneratedNames) {
+  lp_ptr lp(make_lp(3, 2));
+  ASSERT_TRUE(lp);
+  set_outputfile(lp.get(), "/dev/null");
+  const double row[] = {0, 1, 1};
+  ASSERT_TRUE(set_row(lp.get(), 2, row));
+  ASSERT_TRUE(set_rh(lp.get(), 2, 4));
+  ASSERT_TRUE(set_constr_type(lp.get(), 2, ROW_LE));
+  const char* held = get_row_name(lp.get(), 2);
+  ASSERT_STREQ(held, "R2");
+  set_verbose(lp.get(), 1);
+  vx::report_model_summary(lp.get(), true, "SUBMITTED");
+  EXPECT_STREQ(held, "R2");
+  EXPECT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_STREQ(held, "R2");
+}
+
 }  // namespace
