@@ -220,7 +220,9 @@ double getPricer(model_rec* model, int i, bool is_dual) {
   return std::sqrt(value);
 }
 
-void reset_pricer_weights(model_rec* model, int mode) {
+namespace {
+
+void start_weights(model_rec* model, int mode) {
   double* w = model->pricer_weights;
   if (!w) return;
   if (mode == 2) mode = w[0] > 0 ? 1 : (w[0] < 0 ? -1 : 0);
@@ -258,6 +260,17 @@ void reset_pricer_weights(model_rec* model, int mode) {
   }
 }
 
+}  // namespace
+
+void restart_pricer_weights(model_rec* model) { start_weights(model, 2); }
+
+// Mode 2 (the refactorization's call) keeps the weights: they belong to the
+// basis, not to its factorization, and the loops start them themselves.
+void reset_pricer_weights(model_rec* model, int mode) {
+  if (mode == 2) return;
+  start_weights(model, mode);
+}
+
 void updatePricer(model_rec* model, int r, int e, double* pcol, double*, int*) {
   double* w = model->pricer_weights;
   if (!w || !weighted_rule(model) || w[0] < 0) return;
@@ -276,8 +289,14 @@ void updatePricer(model_rec* model, int r, int e, double* pcol, double*, int*) {
     // Dual: weights of the basic variables by position.
     const double alpha = pcol[r];
     if (std::fabs(alpha) < eps) return;
-    const double wr = w[model->basis_heading[r]];
+    double wr = w[model->basis_heading[r]];
     std::vector<double>& tau = s->weight_work;
+    if (exact && static_cast<int>(s->rho.size()) > rows) {
+      // The leaving row's norm is at hand exactly: no drift enters from it.
+      double norm = 0;
+      for (int k = 1; k <= rows; k++) norm += s->rho[k] * s->rho[k];
+      if (norm > 0) wr = norm;
+    }
     if (exact) {
       // tau = B^-1 rho_r, rho_r = row r of the inverse (kept by col_dual).
       tau.assign(rows + 1, 0.0);
@@ -333,7 +352,8 @@ void updatePricer(model_rec* model, int r, int e, double* pcol, double*, int*) {
       y.assign(sum + 1, 0.0);
       std::copy(pcol, pcol + rows + 1, y.begin());
       const double sign = model->at_lower[e] ? 1.0 : -1.0;
-      for (int i = 0; i <= rows; i++) y[i] *= sign;
+      for (int i = 1; i <= rows; i++) y[i] *= sign;
+      y[0] = 0;
       btran_row(model, -1, y.data(), nullptr, 0.0, 1.0);
       y[0] = 0;
       v.assign(sum + 1, 0.0);
@@ -348,7 +368,12 @@ void updatePricer(model_rec* model, int r, int e, double* pcol, double*, int*) {
       alpha = pcol[r] * (model->at_lower[e] ? 1.0 : -1.0);
     }
     if (std::fabs(alpha) < eps) return;
-    const double we = w[e];
+    double we = w[e];
+    if (exact) {
+      // The entering column's norm is at hand exactly: no drift enters from it.
+      we = 1;
+      for (int i = 1; i <= rows; i++) we += pcol[i] * pcol[i];
+    }
     for (int k = 1; k <= list[0] && !restart; k++) {
       const int i = list[k];
       if (i == e || pi[i] == 0) continue;
@@ -370,7 +395,7 @@ void updatePricer(model_rec* model, int r, int e, double* pcol, double*, int*) {
       w[model->basis_heading[r]] = wl;
     }
   }
-  if (restart) reset_pricer_weights(model, 2);
+  if (restart) start_weights(model, 2);
 }
 
 void set_pricer_mode(model_rec* model, bool is_dual) {

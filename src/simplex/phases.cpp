@@ -132,6 +132,8 @@ struct stall_monitor {
       if (fallback) {
         fallback = false;
         m->pivot_mode = saved_mode;
+        // The basis moved while the weights were not kept.
+        restart_pricer_weights(m);
         if (m->trace_on)
           report(m, 5, "...returned to original pivot selection rule at iteration %lld.\n",
                  m->iter_count + m->total_iter);
@@ -211,16 +213,17 @@ bool primloop(model_rec* model, bool primal_feasible) {
   }
   size_work(model);
   if (added || (s->pending_actions & ACTION_REFACTOR) || model->refactor_request || model->bounds_unshifted) {
-    reset_pricer_weights(model, 0);
     if (!refactorize(model)) {
       model->solve_status = RUN_SINGULAR_BASIS;
       if (model->artificial_count > 0) remove_artificials(model);
       return true;
     }
-  } else {
-    if (s->pending_actions & ACTION_RECOMPUTE) refresh_basic_solution(model, INIT_BOUNDS_SHIFTED);
-    reset_pricer_weights(model, 0);
+  } else if (s->pending_actions & ACTION_RECOMPUTE) {
+    refresh_basic_solution(model, INIT_BOUNDS_SHIFTED);
   }
+  // Weights start with the loop, on the factorized basis, and are kept over
+  // its refactorizations.
+  reset_pricer_weights(model, 0);
   s->pending_actions = 0;
   s->step_found = false;
   model->solve_status = STATUS_RUNNING;
@@ -348,16 +351,17 @@ bool dualloop(model_rec* model, bool dual_feasible) {
   s->phase1_cost_offset = offset;
   size_work(model);
   if (offset != 0 || (s->pending_actions & ACTION_REFACTOR) || model->refactor_request || model->bounds_unshifted) {
-    reset_pricer_weights(model, 1);
     if (!refactorize(model)) {
       s->phase1_cost_offset = 0;
       model->solve_status = RUN_SINGULAR_BASIS;
       return true;
     }
-  } else {
-    if (s->pending_actions & ACTION_RECOMPUTE) refresh_basic_solution(model, INIT_BOUNDS_SHIFTED);
-    reset_pricer_weights(model, 1);
+  } else if (s->pending_actions & ACTION_RECOMPUTE) {
+    refresh_basic_solution(model, INIT_BOUNDS_SHIFTED);
   }
+  // Weights start with the loop, on the factorized basis, and are kept over
+  // its refactorizations.
+  reset_pricer_weights(model, 1);
   s->pending_actions = 0;
   if (!s->perturbed && (model->improve_mode & IMPROVE_DUALLOOP) == 0) {
     perturb_costs(model);

@@ -104,8 +104,8 @@ int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow) {
     double d = drow[j];
     double sc = model->at_lower[j] ? -d : d;
     if (sc <= tol) continue;
+    // The reduced cost alone decides whether j improves; the weight only ranks.
     double score = sc / getPricer(model, j, false);
-    if (score <= model->eps_value) continue;
     pricerec cand{score, score, 0, j, model, false};
     if (!have || compare_improvement(&best, &cand) > 0) {
       best = cand;
@@ -253,7 +253,7 @@ int row_dual(model_rec* model, int mode) {
       if (mode == 1) return i;
     }
     double score = -g / getPricer(model, i, true);
-    if (score <= model->eps_value && mode != 1) continue;
+    if (score <= 0 && mode != 1) continue;
     pricerec cand{score, score, 0, i, model, true};
     // Largest infeasibility first; is_dual reverses the sign in the comparison.
     cand.pivot = -score;

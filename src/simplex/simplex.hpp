@@ -117,6 +117,8 @@ double getPricer(model_rec* model, int i, bool is_dual);
 void reset_pricer_weights(model_rec* model, int mode);
 void updatePricer(model_rec* model, int r, int e, double* pcol, double* prow, int* nzprow);
 void set_pricer_mode(model_rec* model, bool is_dual);
+// Starts the weights of the current mode again (after steps they did not follow).
+void restart_pricer_weights(model_rec* model);
 
 // ---- phase drivers ----
 int spx_run(model_rec* model);
