@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "frame/guard.hpp"
 #include "frame/report.hpp"
@@ -274,6 +275,20 @@ const char* col_name_of(model_rec* model, int index) {
 
 using namespace vx;
 
+namespace {
+
+// A null name, as for the model name, takes the index's own name away: it
+// shows its generated name again (an empty text would be written out as a
+// name that no reader can take back).
+bool drop_own_name(name_entry** entries, name_index* table, int index) {
+  if (!entries || !table || index >= table->slots || !entries[index]) return true;
+  std::string gone(entries[index]->name);
+  name_remove(gone.c_str(), entries, table);
+  return true;
+}
+
+}  // namespace
+
 extern "C" {
 
 VX_API vbool VX_CALL set_lp_name(model_rec* lp, const char* name) {
@@ -292,7 +307,12 @@ VX_API vbool VX_CALL set_lp_name(model_rec* lp, const char* name) {
   });
 }
 
-VX_API const char* VX_CALL get_lp_name(model_rec* lp) { return lp && lp->model_name ? lp->model_name : ""; }
+// A missing model is an argument error (null); a model without a name has
+// the empty name.
+VX_API const char* VX_CALL get_lp_name(model_rec* lp) {
+  if (!lp) return nullptr;
+  return lp->model_name ? lp->model_name : "";
+}
 
 VX_API vbool VX_CALL set_row_name(model_rec* lp, int rownr, const char* new_name) {
   VX_GUARD(lp, "set_row_name", kNo, {
@@ -301,8 +321,8 @@ VX_API vbool VX_CALL set_row_name(model_rec* lp, int rownr, const char* new_name
       report(lp, 3, "set_row_name: Row %d out of range", rownr);
       return kNo;
     }
-    if (!new_name) new_name = "";
     if (rownr == lp->n_rows + 1 && !append_empty_row(lp, ROW_LE)) return kNo;
+    if (!new_name) return drop_own_name(lp->row_names, lp->row_name_index, rownr) ? kYes : kNo;
     if (!names_init(lp)) return kNo;
     name_index* t = lp->row_name_index;
     if (rownr >= t->slots && !names_grow(lp, true, rownr)) return kNo;
@@ -319,8 +339,8 @@ VX_API vbool VX_CALL set_col_name(model_rec* lp, int colnr, const char* new_name
       report(lp, 3, "set_col_name: Column %d out of range", colnr);
       return kNo;
     }
-    if (!new_name) new_name = "";
     if (colnr == lp->n_columns + 1 && !append_empty_columns(lp, colnr)) return kNo;
+    if (!new_name) return drop_own_name(lp->col_names, lp->col_name_index, colnr) ? kYes : kNo;
     if (!names_init(lp)) return kNo;
     name_index* t = lp->col_name_index;
     if (colnr >= t->slots && !names_grow(lp, false, colnr)) return kNo;

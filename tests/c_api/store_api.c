@@ -136,7 +136,7 @@ static void test_bad_input(void) {
   CHECK(get_constr_type(lp, 7) == -1);
   /* No model at all is refused, not dereferenced. */
   CHECK(!set_mat(NULL, 1, 1, 1) && get_mat(NULL, 1, 1) == 0 && !add_constraint(NULL, r, ROW_LE, 1));
-  CHECK(get_row_name(NULL, 1) == NULL && !is_maxim(NULL) && strcmp(get_lp_name(NULL), "") == 0);
+  CHECK(get_row_name(NULL, 1) == NULL && !is_maxim(NULL) && get_lp_name(NULL) == NULL);
   CHECK(!add_columnex(NULL, 0, NULL, NULL) && !set_int(NULL, 1, 1) && get_var_priority(NULL, 1) == 0);
   delete_lp(lp);
 }

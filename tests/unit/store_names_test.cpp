@@ -1,6 +1,9 @@
 // Names: storage, lookup, generated names and renumbering after deletion.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "model/names.hpp"
 #include "store_fixture.hpp"
 
@@ -95,4 +98,54 @@ TEST(StoreNames, HashAndBucketCounts) {
   EXPECT_EQ(vx::name_table_size(0), 8629);
   EXPECT_EQ(vx::name_table_size(8629), 10007);
   EXPECT_EQ(vx::name_table_size(20000000), 9999991);
+}
+
+// Null and out-of-range arguments of the name and objective setters: the
+// failure value, the message, and a model left as it was.
+TEST(StoreNames, BadArgumentsOfNameAndObjectiveSetters) {
+  EXPECT_EQ(get_lp_name(nullptr), nullptr);
+  EXPECT_FALSE(set_col_name(nullptr, 1, "x"));
+  EXPECT_FALSE(set_obj(nullptr, 1, 2));
+
+  log_capture log;
+  model_ptr lp = quiet_model(2, 3, &log);
+  set_verbose(lp.get(), 3);
+  EXPECT_STREQ(get_lp_name(lp.get()), "");
+
+  // set_obj goes through set_mat for columns and set_rh(0) for column <= 0.
+  EXPECT_FALSE(set_obj(lp.get(), 4, 2));
+  EXPECT_TRUE(log.saw("set_mat: Column 4 out of range\n"));
+  EXPECT_FALSE(set_obj(lp.get(), INT_MAX, 2));
+  EXPECT_EQ(get_Ncolumns(lp.get()), 3);
+  EXPECT_EQ(get_nonzeros(lp.get()), 0);
+  ASSERT_TRUE(set_obj(lp.get(), 0, 7));
+  EXPECT_EQ(get_rh(lp.get(), 0), 7);
+  ASSERT_TRUE(set_obj(lp.get(), 2, -1.5));
+  EXPECT_EQ(get_mat(lp.get(), 0, 2), -1.5);
+
+  for (int bad : {0, -1, 5, INT_MAX, INT_MIN}) {
+    log.text.clear();
+    EXPECT_FALSE(set_col_name(lp.get(), bad, "nm")) << bad;
+    EXPECT_TRUE(log.saw("set_col_name: Column " + std::to_string(bad) + " out of range")) << bad;
+    EXPECT_EQ(get_col_name(lp.get(), bad), nullptr) << bad;
+  }
+  EXPECT_EQ(get_Ncolumns(lp.get()), 3);
+  EXPECT_FALSE(lp->names_in_use);
+
+  // A null name takes the column's own name away instead of storing an
+  // empty one; on a column without a name it changes nothing.
+  ASSERT_TRUE(set_col_name(lp.get(), 2, "y"));
+  ASSERT_TRUE(set_col_name(lp.get(), 2, nullptr));
+  EXPECT_STREQ(get_col_name(lp.get(), 2), "C2");
+  EXPECT_EQ(get_nameindex(lp.get(), "y", 0), -1);
+  ASSERT_TRUE(set_col_name(lp.get(), 3, nullptr));
+  EXPECT_STREQ(get_col_name(lp.get(), 3), "C3");
+  ASSERT_TRUE(set_row_name(lp.get(), 1, "cap"));
+  ASSERT_TRUE(set_row_name(lp.get(), 1, nullptr));
+  EXPECT_STREQ(get_row_name(lp.get(), 1), "R1");
+  ASSERT_TRUE(set_col_name(lp.get(), 4, nullptr));  // columns+1 still appends
+  EXPECT_EQ(get_Ncolumns(lp.get()), 4);
+  EXPECT_STREQ(get_col_name(lp.get(), 4), "C4");
+  ASSERT_TRUE(set_col_name(lp.get(), 2, "y"));  // the name is free again
+  EXPECT_EQ(get_nameindex(lp.get(), "y", 0), 2);
 }
