@@ -317,7 +317,9 @@ bool lp_writer::write(FILE* out) {
   for (int i = 0; i <= rows_; ++i) {
     if (!get_row(m_, i, dense.data())) return false;
     for (int j = 1; j <= n_columns; ++j) {
-      if (dense[j] == 0) continue;
+      // NaN is written as 0 (g12), which the reader drops: such a column is
+      // declared like one without coefficients, or it would not read back.
+      if (dense[j] == 0 || std::isnan(dense[j])) continue;
       had_coef_[i] = true;
       if (position[j] >= 0) row_terms_[i].push_back({position[j], dense[j]});
     }

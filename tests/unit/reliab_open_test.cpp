@@ -1,15 +1,14 @@
-// Faults found by the fuzz harnesses. A test that pins a fault not fixed yet
-// stays disabled (ReliabOpen) and its original input sits in
-// tests/regress/open/ (run it under AddressSanitizer: there it aborts).
+// Faults found by the fuzz harnesses, pinned as small cases: fixed ones
+// (ReliabFixed) and ones not fixed yet, kept disabled (ReliabOpen). The
+// fuzz inputs themselves live in tests/regress/ (fixed) and
+// tests/regress/open/ (not fixed; run them under AddressSanitizer).
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
-#include "unit/reliab_replay.hpp"
 #include "vexlin.h"
-
-extern "C" int reliab_fuzz_read_lp(const uint8_t* data, size_t size);
 
 // Sensitivity arrays computed for a solve are sized for the model as it was;
 // adding a column afterwards leaves the basis valid, and the getters and
@@ -42,10 +41,37 @@ TEST(ReliabFixed, SensitivityAfterAddColumnStaysInBounds) {
   delete_lp(lp);
 }
 
-// An LP text whose coefficients overflow to infinity and cancel to NaN: the
-// NaN is stored in the matrix, the writer prints it as 0, and reading the
-// written text back drops the column (sizes differ after the round trip).
-TEST(ReliabOpen, DISABLED_LpRoundTripKeepsColumnsWithNonFiniteCoefficients) {
+// An LP text whose coefficients overflow to infinity and cancel to NaN. The
+// writer prints NaN as 0, which the reader drops, so it must declare such a
+// column like one without coefficients: the round trip keeps every column.
+TEST(ReliabFixed, LpRoundTripKeepsColumnsWithNaNCoefficients) {
+  const char text[] = "max: x;\nc1: x + 1e400 y - 1e400 y >= 1;\nc2: x + z <= 4;\n";
+  FILE* f = fmemopen(const_cast<char*>(text), sizeof text - 1, "r");
+  model_rec* lp = read_lp(f, 0, nullptr);
+  std::fclose(f);
+  ASSERT_NE(lp, nullptr);
+  ASSERT_EQ(get_Ncolumns(lp), 3);
+  char* out = nullptr;
+  size_t length = 0;
+  FILE* w = open_memstream(&out, &length);
+  ASSERT_TRUE(write_LP(lp, w));
+  std::fclose(w);
+  FILE* r = fmemopen(out, length, "r");
+  model_rec* back = read_lp(r, 0, nullptr);
+  std::fclose(r);
+  ASSERT_NE(back, nullptr) << out;
+  EXPECT_EQ(get_Ncolumns(back), 3) << out;
+  EXPECT_STREQ(get_col_name(back, 2), "y") << out;
+  EXPECT_STREQ(get_col_name(back, 3), "z") << out;
+  delete_lp(back);
+  std::free(out);
+  delete_lp(lp);
+}
+
+// Still open: the same text stores NaN in the matrix (an overflowing
+// coefficient minus itself); the reader keeps it instead of refusing or
+// dropping the term.
+TEST(ReliabOpen, DISABLED_LpReaderStoresNoNaNCoefficient) {
   const char text[] = "max: x;\nc1: x + 1e400 y - 1e400 y >= 1;\n";
   FILE* f = fmemopen(const_cast<char*>(text), sizeof text - 1, "r");
   model_rec* lp = read_lp(f, 0, nullptr);
@@ -54,8 +80,4 @@ TEST(ReliabOpen, DISABLED_LpRoundTripKeepsColumnsWithNonFiniteCoefficients) {
   const double a = get_mat(lp, 1, 2);
   EXPECT_TRUE(a == a) << "NaN stored in the matrix";
   delete_lp(lp);
-}
-
-TEST(ReliabOpen, DISABLED_ReplayOpenFixtures) {
-  reliab::replay_dir("open/read_lp", reliab_fuzz_read_lp);
 }
