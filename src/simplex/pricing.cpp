@@ -6,9 +6,12 @@
 // the largest pivot. This trades a tiny bound violation for pivots that keep
 // the factorization well conditioned.
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <vector>
 
+#include "bfp/bfp.hpp"
+#include "frame/params.hpp"
 #include "frame/report.hpp"
 #include "simplex/basis.hpp"
 #include "simplex/refactor.hpp"
@@ -90,29 +93,134 @@ static void compute_reduced_costs(model_rec* model, double* drow, int* nzdrow) {
   row_times_columns(model, nullptr, y, nullptr, 0, 0.0, 1.0, drow, nzdrow);
 }
 
+namespace {
+
+// The end (exclusive) of partial block b; the last block also takes the
+// variables added after the blocks were set (artificials).
+int block_end(const partial_blocks* pb, int b, int sum) {
+  return b >= pb->block_count ? sum + 1 : pb->starts[b + 1];
+}
+
+bool blocks_active(const partial_blocks* pb) { return pb && pb->block_count > 1 && pb->starts; }
+
+// The multiple-pricing store of col_prim: the best candidates of the last
+// full scan, by variable index, best first.
+struct multi_store {
+  multiprice_rec* rec;
+  int* list() { return static_cast<int*>(rec->candidates); }
+};
+
+multi_store get_store(model_rec* model, int size) {
+  multiprice_rec* m = model->multiprice;
+  if (!m) {
+    m = static_cast<multiprice_rec*>(std::calloc(1, sizeof(multiprice_rec)));
+    if (!m) return {nullptr};
+    model->multiprice = m;
+  }
+  if (m->capacity < size) {
+    void* p = std::realloc(m->candidates, sizeof(int) * size);
+    if (!p) return {nullptr};
+    m->candidates = p;
+    m->capacity = size;
+  }
+  m->effective_size = size;
+  return {m};
+}
+
+}  // namespace
+
 int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow) {
   simplex_state* s = spx_state(model);
   set_scan(model);
   if (!skip_update) compute_reduced_costs(model, drow, nzdrow);
   const double tol = std::max(model->eps_dual, 1e-11);
+  const int sum = model->n_total;
   pricerec best{0, 0, 0, 0, model, false};
   bool have = false;
-  const int n = nzdrow[0];
-  for (int k = 0; k < n; k++) {
-    int j = nzdrow[s->scan_reversed ? n - k : k + 1];
-    if (model->is_basic[j] || is_rejected(model, j)) continue;
+  // Improvement score of j, 0 when j does not improve.
+  auto score_of = [&](int j) {
+    if (model->is_basic[j] || is_rejected(model, j)) return 0.0;
     double d = drow[j];
     double sc = model->at_lower[j] ? -d : d;
-    if (sc <= tol) continue;
+    if (sc <= tol) return 0.0;
     // The reduced cost alone decides whether j improves; the weight only ranks.
-    double score = sc / getPricer(model, j, false);
+    return sc / getPricer(model, j, false);
+  };
+  auto consider = [&](int j) {
+    const double score = score_of(j);
+    if (score <= 0) return false;
     pricerec cand{score, score, 0, j, model, false};
     if (!have || compare_improvement(&best, &cand) > 0) {
       best = cand;
       have = true;
-      if (s->active_rule == PRICE_RULE_FIRST) break;
+      return true;
+    }
+    return false;
+  };
+  const int n = nzdrow[0];
+  // Plain scan of the listed candidates within [lo, hi).
+  auto scan = [&](int lo, int hi) {
+    for (int k = 0; k < n; k++) {
+      int j = nzdrow[s->scan_reversed ? n - k : k + 1];
+      if (j < lo || j >= hi) continue;
+      if (consider(j) && s->active_rule == PRICE_RULE_FIRST) break;
+    }
+  };
+  // Bland's fallback needs the full scan in a fixed order.
+  const bool plain = s->active_rule == PRICE_RULE_FIRST;
+  partial_blocks* pb = plain ? nullptr : model->partial_cols;
+  if (!blocks_active(pb)) pb = nullptr;
+  const int multi = plain ? 0 : model->multiprice_size;
+
+  if (multi > 1) {
+    multi_store st = get_store(model, multi);
+    const int refacts = model->bfp ? model->bfp->bfp_refactcount(model, 0) : 0;
+    if (st.rec && st.rec->used > 0 && refacts == s->multi_refactcount) {
+      // Between refactorizations: the stored candidates that still improve,
+      // then the current partial block.
+      int* c = st.list();
+      int kept = 0;
+      for (int q = 0; q < st.rec->used; q++)
+        if (score_of(c[q]) > 0) c[kept++] = c[q];
+      st.rec->used = kept;
+      for (int q = 0; q < kept; q++) consider(c[q]);
+      if (pb) scan(pb->starts[pb->current_block], block_end(pb, pb->current_block, sum));
+    }
+    if (!have && st.rec) {
+      // Full scan, keeping the best `multi` candidates.
+      s->multi_refactcount = refacts;
+      int* c = st.list();
+      int used = 0;
+      std::vector<double> scores;
+      scores.reserve(multi);
+      for (int k = 0; k < n; k++) {
+        int j = nzdrow[s->scan_reversed ? n - k : k + 1];
+        const double sc = score_of(j);
+        if (sc <= 0) continue;
+        consider(j);
+        if (used == multi && sc <= scores[used - 1]) continue;
+        int pos = used < multi ? used++ : used - 1;
+        if (pos == static_cast<int>(scores.size())) scores.push_back(sc);
+        while (pos > 0 && scores[pos - 1] < sc) {
+          scores[pos] = scores[pos - 1];
+          c[pos] = c[pos - 1];
+          pos--;
+        }
+        scores[pos] = sc;
+        c[pos] = j;
+      }
+      st.rec->used = used;
+    }
+  } else if (pb) {
+    // Partial pricing: the current block first, then the following ones.
+    const int count = pb->block_count;
+    for (int t = 0; t < count && !have; t++) {
+      const int b = (pb->current_block - 1 + t) % count + 1;
+      scan(pb->starts[b], block_end(pb, b, sum));
+      if (have) pb->current_block = b;
     }
   }
+  if (!have && multi <= 1 && !pb) scan(0, sum + 1);
   if (!have) {
     if (model->trace_on) report(model, 5, "col_prim: No positive reduced costs found, optimality!\n");
     s->step_found = false;
@@ -235,31 +343,42 @@ int row_dual(model_rec* model, int mode) {
   pricerec best{0, 0, 0, 0, model, true};
   bool have = false;
   const int rows = model->n_rows;
-  for (int k = 0; k < rows; k++) {
-    int i = s->scan_reversed ? rows - k : k + 1;
-    int v = model->basis_heading[i];
-    if (is_rejected(model, v)) continue;
-    double x = model->rhs[i];
-    double u = model->upbo[v];
-    double tol = harris_dual * (1 + std::min(std::fabs(x), 1e3));
-    double g;
-    if (x < -tol) g = x;
-    else if (u < inf && x > u + tol) g = u - x;
-    else if (mode == 1 && std::fabs(x) < model->eps_primal) g = 0;
-    else continue;
-    if (u < model->eps_primal) {
-      g *= 1 + model->eps_pivot;
-      if (mode == 2) g *= 10;
-      if (mode == 1) return i;
-    }
-    double score = -g / getPricer(model, i, true);
-    if (score <= 0 && mode != 1) continue;
-    pricerec cand{score, score, 0, i, model, true};
-    // Largest infeasibility first; is_dual reverses the sign in the comparison.
-    cand.pivot = -score;
-    if (!have || compare_improvement(&best, &cand) > 0) {
-      best = cand;
-      have = true;
+  // Partial pricing over row blocks: the current block first, then the
+  // following ones; the first block with an infeasibility decides.
+  partial_blocks* pb = s->active_rule == PRICE_RULE_FIRST ? nullptr : model->partial_rows;
+  if (!blocks_active(pb)) pb = nullptr;
+  const int passes = pb ? pb->block_count : 1;
+  for (int t = 0; t < passes && !have; t++) {
+    const int b = pb ? (pb->current_block - 1 + t) % passes + 1 : 0;
+    const int lo = pb ? pb->starts[b] : 1;
+    const int hi = pb ? std::min(rows + 1, block_end(pb, b, rows)) : rows + 1;
+    if (pb) pb->current_block = b;
+    for (int k = 0; k < hi - lo; k++) {
+      int i = s->scan_reversed ? hi - 1 - k : lo + k;
+      int v = model->basis_heading[i];
+      if (is_rejected(model, v)) continue;
+      double x = model->rhs[i];
+      double u = model->upbo[v];
+      double tol = harris_dual * (1 + std::min(std::fabs(x), 1e3));
+      double g;
+      if (x < -tol) g = x;
+      else if (u < inf && x > u + tol) g = u - x;
+      else if (mode == 1 && std::fabs(x) < model->eps_primal) g = 0;
+      else continue;
+      if (u < model->eps_primal) {
+        g *= 1 + model->eps_pivot;
+        if (mode == 2) g *= 10;
+        if (mode == 1) return i;
+      }
+      double score = -g / getPricer(model, i, true);
+      if (score <= 0 && mode != 1) continue;
+      pricerec cand{score, score, 0, i, model, true};
+      // Largest infeasibility first; is_dual reverses the sign in the comparison.
+      cand.pivot = -score;
+      if (!have || compare_improvement(&best, &cand) > 0) {
+        best = cand;
+        have = true;
+      }
     }
   }
   if (!have) {

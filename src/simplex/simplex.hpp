@@ -42,6 +42,7 @@ struct simplex_state {
   bool step_found = false;
   int active_rule = 0;
   bool scan_reversed = false;
+  int multi_refactcount = -1;      // refactorizations when the multiple-pricing store was filled
   int work_simplex_mode = SPX_DP;  // the search's working copy of simplex_mode
   int singular_count = 0, feasloss_count = 0;
   int stop_marker = 0;             // 1 stop, 2 return to the root

@@ -1,5 +1,6 @@
-// Every pricing rule, with and without unit start weights, under each of the
-// four simplex types, reaches the same optimum on small netlib models: the
+// Every pricing rule, with and without unit start weights, partial and
+// multiple pricing, under each of the four simplex types, reaches the same
+// optimum on small netlib models: the
 // reference weights change the path, never the answer. Also the weights'
 // own contract: plain rules read 1, a primal weight is not served to the dual.
 #include <gtest/gtest.h>
@@ -39,9 +40,12 @@ std::map<std::string, double> expected_objectives() {
   return out;
 }
 
+// Partial pricing over column and row blocks, multiple pricing.
+enum : int { PARTIAL_COLS = 1, PARTIAL_ROWS = 2, MULTIPLE = 4 };
 struct rule_case {
   int mode;
   const char* name;
+  int extras = 0;
 };
 const rule_case kRules[] = {
     {PRICE_RULE_FIRST, "first"},
@@ -52,6 +56,10 @@ const rule_case kRules[] = {
     {PRICE_RULE_DEVEX | PRICE_STALL_FALLBACK | PRICE_UNIT_START_WEIGHTS, "devex+unit"},
     {PRICE_RULE_STEEPEST | PRICE_STALL_FALLBACK, "steepest"},
     {PRICE_RULE_STEEPEST | PRICE_STALL_FALLBACK | PRICE_UNIT_START_WEIGHTS, "steepest+unit"},
+    {PRICE_RULE_LARGEST, "largest partial", PARTIAL_COLS | PARTIAL_ROWS},
+    {PRICE_RULE_DEVEX | PRICE_STALL_FALLBACK, "devex partial", PARTIAL_COLS | PARTIAL_ROWS},
+    {PRICE_RULE_DEVEX | PRICE_STALL_FALLBACK, "devex multiple", MULTIPLE},
+    {PRICE_RULE_STEEPEST | PRICE_STALL_FALLBACK, "steepest partial multiple", PARTIAL_COLS | PARTIAL_ROWS | MULTIPLE},
 };
 const struct {
   int type;
@@ -77,6 +85,9 @@ TEST(PricingMatrix, EveryRuleAndSimplexTypeReachesTheSameOptimum) {
         set_verbose(lp, VERB_SILENT);
         set_simplextype(lp, t.type);
         set_pivoting(lp, r.mode);
+        if (r.extras & PARTIAL_COLS) ASSERT_TRUE(set_partialprice(lp, 0, nullptr, 0));
+        if (r.extras & PARTIAL_ROWS) ASSERT_TRUE(set_partialprice(lp, 0, nullptr, 1));
+        if (r.extras & MULTIPLE) ASSERT_TRUE(set_multiprice(lp, 5));
         const int status = solve(lp);
         const double obj = get_objective(lp);
         EXPECT_EQ(status, STATUS_OPTIMAL) << name << " " << t.name << " " << r.name;
