@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -118,13 +119,16 @@ struct blas_state {
   std::atomic<const blas_kernels*> active{nullptr};
   bool first_use = true;
   library_handle current = nullptr;  // external library in use, or null
-  std::vector<external_blas*> loaded;
+  std::vector<std::unique_ptr<external_blas>> loaded;
   std::once_flag automatic;
 };
 
 blas_state& state() {
-  static blas_state* s = new blas_state();  // never destroyed: kernels may run during exit
-  return *s;
+  // A static object rather than a heap one, so that a host that unloads the
+  // library does not lose it. Exit destroys only the list's buffer; the
+  // kernel tables it points at stay valid for threads still running.
+  static blas_state s;
+  return s;
 }
 
 void* look_up(library_handle library, const char* name) {
@@ -174,7 +178,7 @@ bool load_blas_library(const char* name) {
   install_native(s);
   library_handle h = open_blas(name);
   if (h == nullptr) return false;
-  for (external_blas* e : s.loaded) {
+  for (const auto& e : s.loaded) {
     if (e->handle == h) {
       // Already mapped: dlopen only counted one more reference.
       close_library(h);
@@ -195,10 +199,9 @@ bool load_blas_library(const char* name) {
     close_library(h);
     return false;
   }
-  auto* e = new external_blas{h, t};
-  s.loaded.push_back(e);
+  s.loaded.push_back(std::make_unique<external_blas>(external_blas{h, t}));
   s.current = h;
-  s.active.store(&e->table, std::memory_order_release);
+  s.active.store(&s.loaded.back()->table, std::memory_order_release);
   return true;
 }
 
