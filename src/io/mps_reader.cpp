@@ -567,6 +567,27 @@ model_rec* MPS_readfile(FILE* stream, int format, int verbose) {
   return model.release();
 }
 
+namespace {
+
+// The file-name readers: the file is closed on every path, also when the
+// reader throws (the caller's guard reports it).
+model_rec* MPS_readpath(const char* filename, int format, int verbose) {
+  if (!filename) return nullptr;
+  FILE* f = std::fopen(filename, "r");
+  if (!f) return nullptr;
+  model_rec* model = nullptr;
+  try {
+    model = MPS_readfile(f, format, verbose);
+  } catch (...) {
+    std::fclose(f);
+    throw;
+  }
+  std::fclose(f);
+  return model;
+}
+
+}  // namespace
+
 }  // namespace vx
 
 extern "C" {
@@ -580,37 +601,11 @@ VX_API model_rec* VX_CALL read_freemps(FILE* filename, int verbose) {
 }
 
 VX_API model_rec* VX_CALL read_MPS(const char* filename, int verbose) {
-  VX_GUARD(nullptr, "read_MPS", static_cast<model_rec*>(nullptr), {
-    if (!filename) return static_cast<model_rec*>(nullptr);
-    FILE* f = std::fopen(filename, "r");
-    if (!f) return static_cast<model_rec*>(nullptr);
-    model_rec* model = nullptr;
-    try {
-      model = vx::MPS_readfile(f, vx::MPS_FIXED, verbose);
-    } catch (...) {
-      std::fclose(f);
-      throw;
-    }
-    std::fclose(f);
-    return model;
-  });
+  VX_GUARD(nullptr, "read_MPS", static_cast<model_rec*>(nullptr), { return vx::MPS_readpath(filename, vx::MPS_FIXED, verbose); });
 }
 
 VX_API model_rec* VX_CALL read_freeMPS(const char* filename, int verbose) {
-  VX_GUARD(nullptr, "read_freeMPS", static_cast<model_rec*>(nullptr), {
-    if (!filename) return static_cast<model_rec*>(nullptr);
-    FILE* f = std::fopen(filename, "r");
-    if (!f) return static_cast<model_rec*>(nullptr);
-    model_rec* model = nullptr;
-    try {
-      model = vx::MPS_readfile(f, vx::MPS_FREE, verbose);
-    } catch (...) {
-      std::fclose(f);
-      throw;
-    }
-    std::fclose(f);
-    return model;
-  });
+  VX_GUARD(nullptr, "read_freeMPS", static_cast<model_rec*>(nullptr), { return vx::MPS_readpath(filename, vx::MPS_FREE, verbose); });
 }
 
 }  // extern "C"
