@@ -26,17 +26,13 @@ R guarded(model_rec* model, const char* fn, R fail, F&& body) noexcept {
   return fail;
 }
 
+// The same guard for a body without a value.
 template <class F>
 void guarded_void(model_rec* model, const char* fn, F&& body) noexcept {
-  try {
+  guarded(model, fn, 0, [&]() {
     std::forward<F>(body)();
-  } catch (const std::bad_alloc&) {
-    report(model, 1, "%s: not enough memory\n", fn);
-  } catch (const std::exception& e) {
-    report(model, 1, "%s: internal error: %s\n", fn, e.what());
-  } catch (...) {
-    report(model, 1, "%s: internal error\n", fn);
-  }
+    return 0;
+  });
 }
 
 }  // namespace vx
