@@ -331,13 +331,15 @@ class Sweep : public ::testing::Test {
   }
 
   // 0: no model; 1: empty model; 2: built (3 rows, 4 columns, an integer
-  // column, ranges, names); 3: the built model solved.
+  // column, ranges, names); 3: the built model solved; 4: the built model
+  // still in row-entry mode.
   model_rec* fixture(int kind) {
     if (kind == 0) return nullptr;
     model_rec* lp = make_lp(0, kind == 1 ? 0 : 4);
     set_verbose(lp, 0);
     set_outputstream(lp, null_);
     if (kind == 1) return lp;
+    if (kind == 4) set_add_rowmode(lp, 1);
     const double r1[] = {0, 1, 1, 1, 1}, r2[] = {0, 2, -1, 0, 1}, r3[] = {0, 0, 1, 3, -1};
     add_constraint(lp, r1, ROW_LE, 10);
     add_constraint(lp, r2, ROW_GE, -2);
@@ -419,3 +421,4 @@ TEST_F(Sweep, NullModel) { run_all(0); }
 TEST_F(Sweep, EmptyModel) { run_all(1); }
 TEST_F(Sweep, BuiltModel) { run_all(2); }
 TEST_F(Sweep, SolvedModel) { run_all(3); }
+TEST_F(Sweep, ModelInRowEntryMode) { run_all(4); }
