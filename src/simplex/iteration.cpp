@@ -272,9 +272,10 @@ void reset_pricer_weights(model_rec* model, int mode) {
 }
 
 void updatePricer(model_rec* model, int r, int e, double* pcol, double*, int*) {
+  simplex_state* s = spx_state(model);
+  s->pi_ready = false;
   double* w = model->pricer_weights;
   if (!w || !weighted_rule(model) || w[0] < 0) return;
-  simplex_state* s = spx_state(model);
   const int rows = model->n_rows, sum = model->n_total;
   const bool exact = exact_weights(model);
   const double eps = model->eps_machine;
@@ -362,6 +363,7 @@ void updatePricer(model_rec* model, int r, int e, double* pcol, double*, int*) {
     } else {
       row_times_columns(model, list.data(), rho.data(), nullptr, 0, eps, 1.0, pi.data(), nullptr);
     }
+    s->pi_ready = true;
     double alpha = e <= sum ? pi[e] : 0;
     if (model->is_basic[e] || alpha == 0) {
       // The entering variable's own entry: the pivot of its column.

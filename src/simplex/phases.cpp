@@ -26,6 +26,7 @@ bool refactorize(model_rec* model) {
   // failure although the factorization stands; the loops recover from
   // inaccuracy themselves, so the run goes on.
   const int saved = model->solve_status;
+  if (model->spx) model->spx->dual_drow_valid = model->spx->primal_drow_valid = false;
   bool ok = invert(model, shift_mode(model), 1) != 0;
   // A poll inside invert that asks to stop is no singular basis: the stop
   // status stays and every loop leaves at once.
@@ -39,6 +40,7 @@ void size_work(model_rec* model) {
   simplex_state* s = spx_state(model);
   const size_t n = model->n_total + 1;
   s->drow.assign(n, 0.0);
+  s->dual_drow_valid = s->primal_drow_valid = false;
   s->prow.assign(n, 0.0);
   s->pcol.assign(n, 0.0);
   s->nzdrow.assign(n + 1, 0);
@@ -164,12 +166,14 @@ void perturb_costs(model_rec* model) {
     s->cost_perturb[k] = model->at_lower[k] ? eps : -eps;
   }
   s->perturbed = true;
+  s->dual_drow_valid = false;
 }
 
 bool unperturb_costs(model_rec* model) {
   simplex_state* s = spx_state(model);
   if (!s->perturbed) return false;
   s->perturbed = false;
+  s->dual_drow_valid = false;
   model->refactor_request = 1;
   return true;
 }
@@ -240,7 +244,10 @@ bool primloop(model_rec* model, bool primal_feasible) {
       model->solve_status = STATUS_NUMERIC_FAILURE;
       break;
     }
-    int e = col_prim(model, false, s->drow.data(), s->nzdrow.data());
+    // Reduced costs carried over from the last step (bound flip or update
+    // along the pivot row) are used as they are.
+    int e = col_prim(model, s->primal_drow_valid, s->drow.data(), s->nzdrow.data());
+    s->primal_drow_valid = true;
     if (e == 0) {
       if (model->artificial_count > 0) {
         double infeas = artificial_sum(model);
@@ -307,6 +314,7 @@ bool primloop(model_rec* model, bool primal_feasible) {
       no_leaving_retries = 0;
       // A departed artificial is fixed at zero so that it never returns.
       if (is_artificial(model, leaving)) model->upbo[leaving] = 0;
+      if (!update_primal_reduced_costs(model, leaving, e)) s->primal_drow_valid = false;
     }
     stall.step(model, "primloop");
     if (model->bfp->bfp_mustrefactorize(model)) {
@@ -493,6 +501,7 @@ bool dualloop(model_rec* model, bool dual_feasible) {
     int res = performiteration(model, r, e, theta, false, s->prow.data(), s->nzprow.data());
     if (model->solve_status != STATUS_RUNNING) break;
     if (res == 0) {
+      update_dual_reduced_costs(model, leaving, e);
       pivots_since_invert++;
       pivots++;
       retries = 0;

@@ -389,6 +389,57 @@ int row_dual(model_rec* model, int mode) {
   return best.index;
 }
 
+void update_dual_reduced_costs(model_rec* model, int leaving, int e) {
+  simplex_state* s = spx_state(model);
+  if (!s->dual_drow_valid) return;
+  double* drow = s->drow.data();
+  const double* prow = s->prow.data();
+  const int* nz = s->nzprow.data();
+  const double alpha = prow[e];
+  if (alpha == 0) {
+    s->dual_drow_valid = false;
+    return;
+  }
+  const double theta = drow[e] / alpha;
+  if (theta != 0)
+    for (int k = 1; k <= nz[0]; k++) drow[nz[k]] -= theta * prow[nz[k]];
+  drow[e] = 0;
+  drow[leaving] = -theta;
+}
+
+bool update_primal_reduced_costs(model_rec* model, int leaving, int e) {
+  simplex_state* s = spx_state(model);
+  if (!s->pi_ready || !s->primal_drow_valid) return false;
+  s->pi_ready = false;
+  double* drow = s->drow.data();
+  const double* pi = s->weight_row.data();
+  const int* list = s->weight_list.data();
+  const double alpha = pi[e];
+  if (alpha == 0) return false;
+  const double theta = drow[e] / alpha;
+  int* nz = s->nzdrow.data();
+  int n = 0;
+  bool placed = false;
+  auto keep = [&](int j) {
+    if (model->upbo[j] != 0 && drow[j] != 0) nz[++n] = j;
+  };
+  drow[leaving] = -theta;
+  for (int k = 1; k <= list[0]; k++) {
+    const int j = list[k];
+    if (!placed && leaving < j) {
+      keep(leaving);
+      placed = true;
+    }
+    if (j == e) continue;
+    if (theta != 0 && pi[j] != 0) drow[j] -= theta * pi[j];
+    keep(j);
+  }
+  if (!placed) keep(leaving);
+  drow[e] = 0;
+  nz[0] = n;
+  return true;
+}
+
 int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzprow, double* drow, int* nzdrow) {
   simplex_state* s = spx_state(model);
   set_scan(model);
@@ -412,7 +463,10 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
     btran_row(model, -1, rho, nullptr, 0.0, 1.0);
     rho[0] = 0;
     row_times_columns(model, nullptr, rho, nullptr, 0, 0.0, 1.0, prow, nzprow);
-    compute_reduced_costs(model, drow, nzdrow);
+    if (!s->dual_drow_valid || drow != s->drow.data()) {
+      compute_reduced_costs(model, drow, nzdrow);
+      s->dual_drow_valid = drow == s->drow.data();
+    }
   }
   const int n = nzprow[0];
   double maxabs = 0;

@@ -70,6 +70,13 @@ struct simplex_state {
 
   // work vectors (sized to the model at each run)
   std::vector<double> drow, prow, pcol, work;
+  // The dual loop updates its reduced costs along the pivot row between
+  // refactorizations; any refactorization or new loop computes them afresh.
+  bool dual_drow_valid = false;
+  // The same for the primal loop, along the pivot row that the Devex and
+  // steepest-edge update computes (pi_ready while it is at hand).
+  bool primal_drow_valid = false;
+  bool pi_ready = false;
   std::vector<double> rho;         // row of the inverse at the dual's leaving position
   // scratch of the reference-weight updates
   std::vector<double> weight_work, weight_col, weight_row, weight_col2, weight_y;
@@ -120,6 +127,12 @@ void updatePricer(model_rec* model, int r, int e, double* pcol, double* prow, in
 void set_pricer_mode(model_rec* model, bool is_dual);
 // Starts the weights of the current mode again (after steps they did not follow).
 void restart_pricer_weights(model_rec* model);
+
+// After a basis exchange of the dual loop: d -= (d_e / alpha_re) * pivot row.
+void update_dual_reduced_costs(model_rec* model, int leaving, int e);
+// After a basis exchange of the primal loop; false when the pivot row was not
+// at hand and the reduced costs must be computed afresh.
+bool update_primal_reduced_costs(model_rec* model, int leaving, int e);
 
 // ---- phase drivers ----
 int spx_run(model_rec* model);
