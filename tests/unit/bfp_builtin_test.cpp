@@ -119,6 +119,17 @@ TEST_F(Builtin, CountersAndStatistics) {
   EXPECT_TRUE(lp->bfp->bfp_canresetbasis(lp));
 }
 
+// Puts a table of the test's own on the model; the model gets its native one
+// back before deletion.
+struct table_swap {
+  model_rec* lp;
+  vx::bfp_table* saved;
+  table_swap(model_rec* model, vx::bfp_table* table) : lp(model), saved(model->bfp) { lp->bfp = table; }
+  ~table_swap() { lp->bfp = saved; }
+  table_swap(const table_swap&) = delete;
+  table_swap& operator=(const table_swap&) = delete;
+};
+
 // A package that records what the refactorization gives it and forwards to
 // the built-in engine.
 struct spy_record {
@@ -140,13 +151,7 @@ TEST_F(Builtin, RefactorizationHandsOverTheBasis) {
   vx::bfp_table table = vx::native_bfp_table();
   real_factorize = table.bfp_factorize;
   table.bfp_factorize = spy_factorize;
-  // A table of our own; the model gets its native one back before deletion.
-  struct restore_table {
-    model_rec* lp;
-    vx::bfp_table* saved;
-    ~restore_table() { lp->bfp = saved; }
-  } restore{lp, lp->bfp};
-  lp->bfp = &table;
+  table_swap swap(lp, &table);
   spy = {};
 
   default_basis(lp);
@@ -190,12 +195,7 @@ TEST_F(Builtin, BasisColumnsAsThePackageAsksForThem) {
   vx::bfp_table table = vx::native_bfp_table();
   table.bfp_indexbase = base_one;
   table.bfp_isSetI = by_variable;
-  struct restore_table {
-    model_rec* lp;
-    vx::bfp_table* saved;
-    ~restore_table() { lp->bfp = saved; }
-  } restore{lp, lp->bfp};
-  lp->bfp = &table;
+  table_swap swap(lp, &table);
   // Now the number is a variable and rows come one-based.
   ASSERT_EQ(vx::fetch_basis_column(lp, 7, rowno, values), 4);
   EXPECT_EQ(rowno[0], 1);
