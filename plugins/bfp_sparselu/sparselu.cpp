@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int default_pivot_max = 100;
+constexpr int default_pivot_max = 50;
 // Markowitz threshold: a pivot must be at least this fraction of the
 // largest entry of its column in the active matrix.
 constexpr double pivot_threshold = 0.3;
