@@ -743,6 +743,18 @@ static bool solution_holds(model_rec* model) {
   return true;
 }
 
+// How much better than the incumbent a solution must be to be taken. An
+// integral objective is known only to within the rounding of the node LPs:
+// a step of 1 must not drop a node whose LP reads a hair worse than the next
+// integer, so the step gives up a little more than eps_primal.
+static double improvement_threshold(model_rec* model) {
+  const double step = mip_of(model)->objective_step;
+  if (step <= 0) return model->mip_gap_abs;
+  const double best = model->best_values ? std::fabs(model->best_values[0]) : 0;
+  const double slack = std::max(model->eps_primal, 1e-6 + (best < model->infinity_value ? 1e-9 * best : 0));
+  return std::max(model->mip_gap_abs, step - std::min(slack, 0.5 * step));
+}
+
 bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate_count) {
   model_rec* model = node->model;
   simplex_state* s = spx_state(model);
@@ -794,7 +806,7 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
     model->solve_status = STATUS_NUMERIC_FAILURE;
     return false;
   }
-  const double g = std::max(model->mip_gap_abs, s->objective_step - model->eps_primal);
+  const double g = improvement_threshold(model);
   if (model->solution_count > 0) {
     if (relative_difference(model, model->solution[0], model->best_values[0]) > -model->mip_gap_rel ||
         improvement_difference(model, model->solution[0], model->best_values[0]) > -g)
@@ -875,11 +887,75 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
   return k > 0;
 }
 
+// The smallest change of the objective between two integer solutions, from
+// the caller's coefficients: the stored ones are scaled, and their step is
+// no multiple of anything. Same rules as the engine's own step otherwise
+// (0 = no step).
+static double unscaled_objective_step(model_rec* model) {
+  if (model->int_count == 0 || model->solution_limit != 1) return 0;
+  sparse_matrix* mat = model->matrix;
+  if (!mat || !mat_prepare(mat)) return 0;
+  const double epsp = model->eps_primal, epsm = model->eps_machine;
+  struct entry {
+    int column;
+    double value;
+  };
+  std::vector<entry> entries;
+  for (int k = 0; k < mat->row_ends[0]; k++) {
+    const int pos = mat->row_order[k];
+    entries.push_back({mat->elem_col[pos], to_user_coef(model, mat->value[pos], 0, mat->elem_col[pos])});
+  }
+  bool defining = false;
+  double c0 = 0, d0 = 1;
+  if (entries.size() == 1 && !is_int_col(model, entries[0].column) && mat_col_count(mat, entries[0].column) == 2) {
+    const int j = entries[0].column;
+    const int b = mat->column_ends[j - 1];
+    const int other = mat->elem_row[b] == 0 ? mat->elem_row[b + 1] : mat->elem_row[b];
+    if ((model->row_type[other] & 3) == 3) {
+      defining = true;
+      c0 = entries[0].value;
+      entries.clear();
+      for (int k = mat->row_ends[other - 1]; k < mat->row_ends[other]; k++) {
+        const int pos = mat->row_order[k];
+        const double v = to_user_coef(model, mat->value[pos], other, mat->elem_col[pos]);
+        if (mat->elem_col[pos] == j) d0 = v;
+        else entries.push_back({mat->elem_col[pos], v});
+      }
+    }
+  }
+  if (entries.empty()) return 0;
+  double m = 0;
+  int integral = 0;
+  for (const entry& e : entries) {
+    if (!is_int_col(model, e.column)) return 0;
+    const double a = std::fabs(e.value);
+    if (m == 0 || a < m) m = a;
+    const double scaled = a * (1 + epsm);
+    if (scaled - std::floor(scaled) < epsp) integral++;
+  }
+  for (const entry& e : entries) {
+    const double q = std::fabs(e.value) / m + epsm;
+    if (q - std::floor(q) > epsp) return integral == static_cast<int>(entries.size()) ? 1 : 0;
+  }
+  if (defining) return std::fabs(c0 / d0 * m);
+  return m;
+}
+
+// Whether a node whose relaxation is worth `bound` can still hold a solution
+// the search would accept: the same test findnode_BB puts to a solved node.
+static bool bound_can_improve(model_rec* model, double bound) {
+  if (model->solution_count == 0 || std::fabs(bound) >= model->infinity_value) return true;
+  const double g = improvement_threshold(model);
+  return !(relative_difference(model, bound, model->best_values[0]) > -model->mip_gap_rel ||
+           improvement_difference(model, bound, model->best_values[0]) > -g);
+}
+
 int run_search(model_rec* model) {
   const int solutions_before = model->solution_count;
   mip_state* ms = mip_of(model);
   ms->stopped = ms->depth_limited = ms->proven = ms->lp_failed = false;
   ms->bound_compressions = 0;
+  ms->objective_step = unscaled_objective_step(model);
   // Sets added or changed since the last solve take part: the list is made anew.
   if (model->sos_groups) {
     sos_clear_all_marks(model->sos_groups);
@@ -897,6 +973,13 @@ int run_search(model_rec* model) {
     double* up = nullptr;
     double* lo = nullptr;
     bb_node* node = model->bb_stack;
+    // A branch below a relaxation that the incumbent already beats is not
+    // solved: its own LP could only be worse.
+    if (node->parent && !bound_can_improve(model, node->parent->branch_objective)) {
+      ms->pruned_by_bound++;
+      while (model->bb_stack && !advance_branch(model->bb_stack)) close_bb_node(model->bb_stack);
+      continue;
+    }
     status = solve_current_branch(node, &up, &lo);
     if (status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) cut_status = status;
     // A branch whose LP failed is dropped unexplored: the search can no

@@ -53,7 +53,9 @@ struct mip_state {
   bool depth_limited = false;  // some node was not branched because of the depth limit
   bool lp_failed = false;      // some branch LP ended neither optimal nor infeasible
   bool proven = false;
-  double lag_best_value = 0;   // best feasible Lagrangean objective, caller's sense         // the incumbent met the bound within the gaps
+  double lag_best_value = 0;   // best feasible Lagrangean objective, caller's sense
+  double objective_step = 0;   // improvement threshold of the search (caller's units)
+  long long pruned_by_bound = 0;  // branches skipped because the parent's bound could not improve
 };
 mip_state* mip_of(model_rec* model);
 void free_mip_state(model_rec* model);
