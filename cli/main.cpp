@@ -32,6 +32,7 @@ struct options {
   int pivoting = -1;
   int scaling = 4 + 64 + 128;  // geometric scaling with a final max pass (see --help)
   int presolve = -1;
+  int crash = -1;
   int improve = -1;
   double epsel = -1, epspivot = -1, epsint = -1;
   double mip_gap_abs = -1, mip_gap_rel = -1;
@@ -79,6 +80,7 @@ void usage(FILE* out) {
                "  -s<mode>            scaling mode (number, see set_scaling; default and -s alone: 196 =\n"
                "                      4 geometric + 64 final max pass + 128 integer columns; -s0 none)\n"
                "  -presolve <mode>    presolve bits (see set_presolve)\n"
+               "  -crash <mode>       crash basis: 0 none (default), 2 build a crash basis\n"
                "  -improve <mode>     improvement bits (see set_improve)\n"
                "  -e <eps>            integer tolerance\n"
                "  -epsel <eps>        value tolerance\n"
@@ -270,7 +272,7 @@ int parse_args(int argc, char** argv, options* o) {
         return 1;
       }
       o->bb_rule = n;
-    } else if (s == "-presolve" || s == "-improve" || s == "-depth") {
+    } else if (s == "-presolve" || s == "-improve" || s == "-depth" || s == "-crash") {
       if (!(v = need(i, a))) return 1;
       int n;
       if (!parse_int(v, &n)) {
@@ -278,6 +280,7 @@ int parse_args(int argc, char** argv, options* o) {
         return 1;
       }
       if (s == "-presolve") o->presolve = n;
+      else if (s == "-crash") o->crash = n;
       else if (s == "-improve") o->improve = n;
       else {
         o->depth_limit = n;
@@ -436,6 +439,7 @@ int main(int argc, char** argv) {
   if (o.pivoting >= 0) set_pivoting(lp, (get_pivoting(lp) & ~3) | o.pivoting);
   if (o.scaling >= 0) set_scaling(lp, o.scaling);
   if (o.presolve >= 0) set_presolve(lp, o.presolve);
+  if (o.crash >= 0) set_basiscrash(lp, o.crash);
   if (o.improve >= 0) set_improve(lp, o.improve);
   if (o.epsel >= 0) set_epsel(lp, o.epsel);
   if (o.epspivot >= 0) set_epspivot(lp, o.epspivot);
