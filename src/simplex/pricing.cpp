@@ -38,11 +38,6 @@ int index_of(const pricerec* p) {
 
 }  // namespace
 
-bool is_rejected(const model_rec* model, int var) {
-  if (!model->spx) return false;
-  const auto& rej = model->spx->rejected;
-  return std::find(rej.begin(), rej.end(), var) != rej.end();
-}
 
 int compare_improvement(const pricerec* current, const pricerec* candidate) {
   model_rec* m = current->model;
@@ -456,8 +451,8 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
   }
   if (!skip_update) {
     // Pivot row: e_r^T B^-1 [I A]; reduced costs: d = c - c_B B^-1 A.
-    std::fill(prow, prow + model->n_total + 1, 0.0);
-    s->rho.assign(model->n_total + 1, 0.0);
+    // Only the listed entries of prow are read; rho lives in row space.
+    s->rho.assign(model->n_rows + 1, 0.0);
     double* rho = s->rho.data();
     rho[r] = 1;
     btran_row(model, -1, rho, nullptr, 0.0, 1.0);

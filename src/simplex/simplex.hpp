@@ -7,6 +7,7 @@
 // row of the extended basis.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "frame/model.hpp"
@@ -118,7 +119,11 @@ int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow);
 int row_prim(model_rec* model, int e, double* theta_out, double* pcol);
 int row_dual(model_rec* model, int mode);
 int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzprow, double* drow, int* nzdrow);
-bool is_rejected(const model_rec* model, int var);
+inline bool is_rejected(const model_rec* model, int var) {
+  if (!model->spx || model->spx->rejected.empty()) return false;
+  const auto& rej = model->spx->rejected;
+  return std::find(rej.begin(), rej.end(), var) != rej.end();
+}
 
 // ---- reference weights: plain unit weights until Devex / steepest edge land ----
 double getPricer(model_rec* model, int i, bool is_dual);
