@@ -131,6 +131,31 @@ TEST(MipStop, PlainSearchFindsOptimum) {
   EXPECT_NEAR(x[2], 1, 1e-9);
 }
 
+// An integral objective lets the search drop nodes within one step of the
+// incumbent, also when scaling has made the stored coefficients fractional.
+// Without the step (a solution limit above 1) the answer must be the same.
+TEST(MipStop, IntegralObjectiveStepKeepsTheOptimum) {
+  if (!have(bench("p0033"))) GTEST_SKIP();
+  for (int scaling : {0, 196}) {
+    long long nodes[2] = {0, 0};
+    for (int limit : {1, 2}) {
+      model_ptr lp = read_model("p0033");
+      ASSERT_TRUE(lp);
+      set_scaling(lp.get(), scaling);
+      set_solutionlimit(lp.get(), limit);
+      ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL) << "scaling " << scaling << " limit " << limit;
+      EXPECT_NEAR(get_objective(lp.get()), 3089, 1e-6);
+      nodes[limit - 1] = get_total_nodes(lp.get());
+    }
+    EXPECT_LT(nodes[0], nodes[1]) << "scaling " << scaling;
+  }
+  // The knapsack's optimum 13 has a neighbour 12 a step away: it is found.
+  model_ptr lp = knapsack();
+  set_scaling(lp.get(), 196);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 13, 1e-9);
+}
+
 TEST(MipStop, DepthLimitOneReturnsRelaxationAsSubOptimal) {
   // max x + y, 2x + 2y <= 3, integers: the relaxation gives 1.5, the search 1.
   model_ptr lp(make_lp(0, 2));
