@@ -7,39 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "support/presolve_models.hpp"
 #include "vexlin.h"
 
 namespace {
 
-struct lp_free {
-  void operator()(model_rec* lp) const { delete_lp(lp); }
-};
-using lp_ptr = std::unique_ptr<model_rec, lp_free>;
-
-struct row_def {
-  std::vector<double> coefs;  // dense over columns 1..n
-  int type;
-  double rhs;
-};
-
-lp_ptr build(const std::vector<double>& obj, const std::vector<row_def>& rows, bool maxim = false) {
-  const int n = (int)obj.size();
-  lp_ptr lp(make_lp(0, n));
-  set_verbose(lp.get(), 1);
-  std::vector<double> v((size_t)n + 1, 0.0);
-  for (int j = 0; j < n; ++j) v[(size_t)j + 1] = obj[(size_t)j];
-  set_obj_fn(lp.get(), v.data());
-  for (const auto& r : rows) {
-    for (int j = 0; j < n; ++j) v[(size_t)j + 1] = r.coefs[(size_t)j];
-    add_constraint(lp.get(), v.data(), r.type, r.rhs);
-  }
-  if (maxim) set_maxim(lp.get());
-  return lp;
-}
-
-double column_result(model_rec* lp, int orig_column) {
-  return get_var_primalresult(lp, get_Norig_rows(lp) + orig_column);
-}
+using prep_test::build;
+using prep_test::column_value;
+using prep_test::lp_ptr;
+using prep_test::row_def;
 
 TEST(Presolve, ObjectiveOnlyColumnFixedAtItsBetterBound) {
   // min x1 + 3 x2 + x3, x2 only in the objective with lower bound 2.
@@ -50,8 +26,8 @@ TEST(Presolve, ObjectiveOnlyColumnFixedAtItsBetterBound) {
   EXPECT_NEAR(get_objective(lp.get()), 2 + 6, 1e-9);
   EXPECT_EQ(get_Ncolumns(lp.get()), 2);
   EXPECT_EQ(get_Norig_columns(lp.get()), 3);
-  EXPECT_NEAR(column_result(lp.get(), 2), 2, 1e-12);
-  EXPECT_NEAR(column_result(lp.get(), 1) + column_result(lp.get(), 3), 2, 1e-9);
+  EXPECT_NEAR(column_value(lp.get(), 2), 2, 1e-12);
+  EXPECT_NEAR(column_value(lp.get(), 1) + column_value(lp.get(), 3), 2, 1e-9);
   // Current column 2 is the caller's column 3.
   EXPECT_EQ(get_orig_index(lp.get(), get_Nrows(lp.get()) + 2), 3);
   EXPECT_EQ(get_lp_index(lp.get(), get_Norig_rows(lp.get()) + 2), 0);
@@ -67,13 +43,15 @@ TEST(Presolve, SingletonEqualityFixesItsColumn) {
   ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
   EXPECT_NEAR(get_objective(lp.get()), 5, 1e-9);
   EXPECT_EQ(get_Norig_rows(lp.get()), 2);
-  EXPECT_NEAR(column_result(lp.get(), 1), 3, 1e-12);
-  EXPECT_NEAR(column_result(lp.get(), 2), 2, 1e-9);
+  EXPECT_NEAR(column_value(lp.get(), 1), 3, 1e-12);
+  EXPECT_NEAR(column_value(lp.get(), 2), 2, 1e-9);
   // Row activities in the caller's numbering, removed rows included.
   EXPECT_NEAR(get_var_primalresult(lp.get(), 1), 6, 1e-9);
   EXPECT_NEAR(get_var_primalresult(lp.get(), 2), 5, 1e-9);
   EXPECT_STREQ(get_origrow_name(lp.get(), 2), "cover");
-  if (get_Nrows(lp.get()) == 1) EXPECT_STREQ(get_row_name(lp.get(), 1), "cover");
+  if (get_Nrows(lp.get()) == 1) {
+    EXPECT_STREQ(get_row_name(lp.get(), 1), "cover");
+  }
 }
 
 TEST(Presolve, IntegerSingletonBoundIsRounded) {
@@ -135,7 +113,7 @@ TEST(Presolve, SetPackingRowBecomesSOS1) {
   EXPECT_NEAR(get_objective(lp.get()), 4 + 2, 1e-9);
   EXPECT_EQ(get_Nrows(lp.get()), 1);
   EXPECT_TRUE(is_SOS_var(lp.get(), 1));
-  EXPECT_NEAR(column_result(lp.get(), 3), 1, 1e-9);
+  EXPECT_NEAR(column_value(lp.get(), 3), 1, 1e-9);
 }
 
 TEST(Presolve, SecondSolveDoesNotReduceAgain) {

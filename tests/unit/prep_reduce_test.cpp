@@ -9,39 +9,15 @@
 
 #include "frame/model.hpp"
 #include "prep/prep.hpp"
+#include "support/presolve_models.hpp"
 #include "vexlin.h"
 
 namespace {
 
-struct lp_free {
-  void operator()(model_rec* lp) const { delete_lp(lp); }
-};
-using lp_ptr = std::unique_ptr<model_rec, lp_free>;
-
-struct row_def {
-  std::vector<double> coefs;  // dense over columns 1..n
-  int type;
-  double rhs;
-};
-
-lp_ptr build(const std::vector<double>& obj, const std::vector<row_def>& rows, bool maxim = false) {
-  const int n = (int)obj.size();
-  lp_ptr lp(make_lp(0, n));
-  set_verbose(lp.get(), 1);
-  std::vector<double> v((size_t)n + 1, 0.0);
-  for (int j = 0; j < n; ++j) v[(size_t)j + 1] = obj[(size_t)j];
-  set_obj_fn(lp.get(), v.data());
-  for (const auto& r : rows) {
-    for (int j = 0; j < n; ++j) v[(size_t)j + 1] = r.coefs[(size_t)j];
-    add_constraint(lp.get(), v.data(), r.type, r.rhs);
-  }
-  if (maxim) set_maxim(lp.get());
-  return lp;
-}
-
-double removed_value(model_rec* lp, int orig_column) {
-  return get_var_primalresult(lp, get_Norig_rows(lp) + orig_column);
-}
+using prep_test::build;
+using prep_test::column_value;
+using prep_test::lp_ptr;
+using prep_test::row_def;
 
 TEST(PresolveReduce, ObjectiveOnlyColumnFixedAtItsBetterBound) {
   lp_ptr lp = build({1, 3, 1}, {{{1, 0, 1}, ROW_GE, 2}});
@@ -51,7 +27,7 @@ TEST(PresolveReduce, ObjectiveOnlyColumnFixedAtItsBetterBound) {
   EXPECT_EQ(get_Ncolumns(lp.get()), 2);
   EXPECT_EQ(get_Norig_columns(lp.get()), 3);
   EXPECT_DOUBLE_EQ(get_rh(lp.get(), 0), 6);  // 3 x 2 moved into the objective constant
-  EXPECT_DOUBLE_EQ(removed_value(lp.get(), 2), 2);
+  EXPECT_DOUBLE_EQ(column_value(lp.get(), 2), 2);
   EXPECT_EQ(get_orig_index(lp.get(), get_Nrows(lp.get()) + 2), 3);
   EXPECT_EQ(get_lp_index(lp.get(), get_Norig_rows(lp.get()) + 2), 0);
   EXPECT_EQ(get_lp_index(lp.get(), get_Norig_rows(lp.get()) + 3), 2);
@@ -63,7 +39,7 @@ TEST(PresolveReduce, MaximisedObjectiveOnlyColumnGoesToUpperBound) {
   set_upbo(lp.get(), 2, 7);
   set_presolve(lp.get(), PRE_COLUMNS);
   ASSERT_EQ(vx::presolve(lp.get()), STATUS_RUNNING);
-  EXPECT_DOUBLE_EQ(removed_value(lp.get(), 2), 7);
+  EXPECT_DOUBLE_EQ(column_value(lp.get(), 2), 7);
   EXPECT_DOUBLE_EQ(get_rh(lp.get(), 0), 7);
 }
 
@@ -75,8 +51,8 @@ TEST(PresolveReduce, SingletonRowsBecomeBoundsAndFixings) {
   ASSERT_EQ(vx::presolve(lp.get()), STATUS_RUNNING);
   EXPECT_EQ(get_Nrows(lp.get()), 0);
   EXPECT_EQ(get_Ncolumns(lp.get()), 0);
-  EXPECT_DOUBLE_EQ(removed_value(lp.get(), 1), 3);
-  EXPECT_DOUBLE_EQ(removed_value(lp.get(), 2), 2);
+  EXPECT_DOUBLE_EQ(column_value(lp.get(), 1), 3);
+  EXPECT_DOUBLE_EQ(column_value(lp.get(), 2), 2);
   EXPECT_DOUBLE_EQ(get_rh(lp.get(), 0), 5);
   // Removed rows report their activity over the fixed columns.
   EXPECT_DOUBLE_EQ(get_var_primalresult(lp.get(), 1), 6);
@@ -167,8 +143,8 @@ TEST(PresolveReduce, ZeroEqualityFixesOnlyWhenSignsForceIt) {
   set_presolve(forced.get(), PRE_ROWS);
   ASSERT_EQ(vx::presolve(forced.get()), STATUS_RUNNING);
   EXPECT_EQ(get_Ncolumns(forced.get()), 1);
-  EXPECT_DOUBLE_EQ(removed_value(forced.get(), 1), 0);
-  EXPECT_DOUBLE_EQ(removed_value(forced.get(), 2), 0);
+  EXPECT_DOUBLE_EQ(column_value(forced.get(), 1), 0);
+  EXPECT_DOUBLE_EQ(column_value(forced.get(), 2), 0);
 }
 
 TEST(PresolveReduce, DualZeroColumnGoesToItsCheapEnd) {
@@ -179,7 +155,7 @@ TEST(PresolveReduce, DualZeroColumnGoesToItsCheapEnd) {
   set_presolve(lp.get(), PRE_COLUMNS);
   ASSERT_EQ(vx::presolve(lp.get()), STATUS_RUNNING);
   EXPECT_EQ(get_Ncolumns(lp.get()), 1);
-  EXPECT_DOUBLE_EQ(removed_value(lp.get(), 1), 1);
+  EXPECT_DOUBLE_EQ(column_value(lp.get(), 1), 1);
   EXPECT_DOUBLE_EQ(get_rh(lp.get(), 1), 9);
 }
 
