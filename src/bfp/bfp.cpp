@@ -79,17 +79,6 @@ void install_native(model_rec* model) {
   model->bfp = &const_cast<bfp_table&>(native_bfp_table());
 }
 
-const char* outcome_text(int outcome) {
-  switch (outcome) {
-    case 0: return "Successfully loaded";
-    case 1: return "File not found";
-    case 2: return "No version data";
-    case 3: return "Missing function header";
-    case 4: return "Incompatible version";
-    default: return "Undefined error";
-  }
-}
-
 void look_up_entries(library_handle library, bfp_table* table) {
 #define VX_LOOKUP_SLOT(i, name) table->name = find_function<vx_##name##_fn>(library, #name);
   VX_BFP_ENTRIES(VX_LOOKUP_SLOT)
@@ -159,7 +148,7 @@ extern "C" VX_API vbool VX_CALL set_BFP(model_rec* lp, const char* filename) {
       install_native(lp);
       if (outcome == 0) outcome = 3;
     }
-    report(lp, 3, "set_BFP: %s - %s.\n", filename, outcome_text(outcome));
+    report(lp, 3, "set_BFP: %s - %s.\n", filename, load_outcome_text(outcome));
     return outcome == 0 ? VX_TRUE : VX_FALSE;
   });
 }

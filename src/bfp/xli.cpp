@@ -15,16 +15,6 @@
 namespace vx {
 namespace {
 
-const char* outcome_text(int outcome) {
-  switch (outcome) {
-    case 0: return "Successfully loaded";
-    case 1: return "File not found";
-    case 2: return "No version data";
-    case 3: return "Missing function header";
-    default: return "Incompatible version";
-  }
-}
-
 void unload_xli(model_rec* lp) {
   delete lp->xli;
   lp->xli = nullptr;
@@ -67,7 +57,7 @@ extern "C" VX_API vbool VX_CALL set_XLI(model_rec* lp, const char* filename) {
       unload_xli(lp);
       if (outcome == 0) outcome = 3;
     }
-    report(lp, 3, "set_XLI: %s - %s.\n", filename, outcome_text(outcome));
+    report(lp, 3, "set_XLI: %s - %s.\n", filename, load_outcome_text(outcome));
     return outcome == 0 ? VX_TRUE : VX_FALSE;
   });
 }

@@ -39,4 +39,15 @@ void close_library(library_handle library) {
 
 const char* last_library_error() { return last_error; }
 
+const char* load_outcome_text(int outcome) {
+  switch (outcome) {
+    case 0: return "Successfully loaded";
+    case 1: return "File not found";
+    case 2: return "No version data";
+    case 3: return "Missing function header";
+    case 4: return "Incompatible version";
+    default: return "Undefined error";
+  }
+}
+
 }  // namespace vx

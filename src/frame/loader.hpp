@@ -26,4 +26,9 @@ void close_library(library_handle library);
 // Text of the last loader failure on this thread (never null).
 const char* last_library_error();
 
+// How loading a package by file name ended, as the package loaders report it:
+// 0 loaded, 1 file not found, 2 no version entry, 3 an entry missing,
+// 4 incompatible version.
+const char* load_outcome_text(int outcome);
+
 }  // namespace vx
