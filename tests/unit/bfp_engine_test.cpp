@@ -60,16 +60,22 @@ class EngineContract : public ::testing::TestWithParam<const char*> {
       for (int i = 1; i <= rows; i++)
         if (coin(rng) < density) col[i] = value(rng);
       col[(j - 1) % rows + 1] = 4 + coin(rng);
-      std::vector<double> vals;
-      std::vector<int> idx;
-      for (int i = 0; i <= rows; i++)
-        if (col[i] != 0) {
-          vals.push_back(col[i]);
-          idx.push_back(i);
-        }
-      ASSERT_TRUE(add_columnex(lp, static_cast<int>(vals.size()), vals.data(), idx.data()));
-      ref.columns.push_back(col);
+      ASSERT_TRUE(add_dense_column(col));
     }
+  }
+
+  // Appends a column given over rows 0..rows to the model and the reference.
+  bool add_dense_column(const std::vector<double>& col) {
+    std::vector<double> vals;
+    std::vector<int> idx;
+    for (int i = 0; i <= ref.rows; i++)
+      if (col[i] != 0) {
+        vals.push_back(col[i]);
+        idx.push_back(i);
+      }
+    if (!add_columnex(lp, static_cast<int>(vals.size()), vals.data(), idx.data())) return false;
+    ref.columns.push_back(col);
+    return true;
   }
 
   // Column of variable v in [I A] as the reference sees it (basic variables
@@ -191,15 +197,7 @@ TEST_P(EngineContract, DependentColumnIsReplacedBySlack) {
   // Column 9 is twice column 2: appended as a new column.
   std::vector<double> col = ref.columns[2];
   for (double& v : col) v *= 2;
-  std::vector<double> vals;
-  std::vector<int> idx;
-  for (int i = 0; i <= m; i++)
-    if (col[i] != 0) {
-      vals.push_back(col[i]);
-      idx.push_back(i);
-    }
-  ASSERT_TRUE(add_columnex(lp, static_cast<int>(vals.size()), vals.data(), idx.data()));
-  ref.columns.push_back(col);
+  ASSERT_TRUE(add_dense_column(col));
   std::vector<int> heading(m + 1, 0);
   for (int p = 1; p <= m; p++) heading[p] = m + p;
   heading[5] = m + 9;  // replaces column 5 by the copy of column 2
