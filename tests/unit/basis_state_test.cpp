@@ -8,14 +8,12 @@
 #include "frame/model.hpp"
 #include "simplex/basis.hpp"
 #include "simplex/refactor.hpp"
+#include "support/engine_support.hpp"
 #include "vexlin.h"
 
 namespace {
 
-vbool VX_CALL plain_cost(model_rec*, int, double* value, double mult) {
-  *value *= mult;
-  return *value != 0;
-}
+using test_support::plain_cost;
 
 // 3 rows, 4 columns: a small dense block with an objective.
 class Basis : public ::testing::Test {

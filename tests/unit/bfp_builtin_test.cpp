@@ -10,14 +10,12 @@
 #include "frame/model.hpp"
 #include "simplex/basis.hpp"
 #include "simplex/refactor.hpp"
+#include "support/engine_support.hpp"
 #include "vexlin.h"
 
 namespace {
 
-vbool VX_CALL plain_cost(model_rec*, int, double* value, double mult) {
-  *value *= mult;
-  return *value != 0;
-}
+using test_support::plain_cost;
 
 // 3 rows, 5 columns with a dense nonsingular block.
 class Builtin : public ::testing::Test {

@@ -13,17 +13,13 @@
 #include "frame/model.hpp"
 #include "simplex/basis.hpp"
 #include "simplex/refactor.hpp"
+#include "support/engine_support.hpp"
 #include "vexlin.h"
 
 namespace {
 
-std::string plugin_path(const char* name) { return std::string(VEXLIN_PLUGIN_DIR) + "/lib" + name + ".so"; }
-
-// The phase cost is the stored cost while no solve runs.
-vbool VX_CALL plain_cost(model_rec*, int, double* value, double mult) {
-  *value *= mult;
-  return *value != 0;
-}
+using test_support::plain_cost;
+using test_support::plugin_path;
 
 struct dense_model {
   int rows = 0;

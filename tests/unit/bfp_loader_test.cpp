@@ -8,11 +8,12 @@
 #include "bfp/bfp.hpp"
 #include "frame/model.hpp"
 #include "simplex/refactor.hpp"
+#include "support/engine_support.hpp"
 #include "vexlin.h"
 
 namespace {
 
-std::string plugin_path(const char* name) { return std::string(VEXLIN_PLUGIN_DIR) + "/lib" + name + ".so"; }
+using test_support::plugin_path;
 
 void VX_CALL collect(model_rec*, void* handle, const char* text) { *static_cast<std::string*>(handle) += text; }
 

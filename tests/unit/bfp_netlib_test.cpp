@@ -16,17 +16,15 @@
 #include "frame/model.hpp"
 #include "simplex/basis.hpp"
 #include "simplex/refactor.hpp"
+#include "support/engine_support.hpp"
 #include "vexlin.h"
 
 namespace {
 
-vbool VX_CALL plain_cost(model_rec*, int, double* value, double mult) {
-  *value *= mult;
-  return *value != 0;
-}
+using test_support::plain_cost;
+using test_support::plugin_path;
 
 std::string bench_file(const std::string& name) { return std::string(VEXLIN_BENCH_DIR) + "/netlib/" + name + ".mps"; }
-std::string plugin_path(const char* name) { return std::string(VEXLIN_PLUGIN_DIR) + "/lib" + name + ".so"; }
 
 struct netlib_case {
   const char* model;
@@ -96,7 +94,9 @@ TEST_P(NetlibBases, RepairedBasesSolveAccurately) {
   ASSERT_NE(lp, nullptr);
   set_verbose(lp, 1);
   lp->internal.adjust_objective_value = plain_cost;
-  if (c.engine[0] != '\0') ASSERT_TRUE(set_BFP(lp, plugin_path(c.engine).c_str()));
+  if (c.engine[0] != '\0') {
+    ASSERT_TRUE(set_BFP(lp, plugin_path(c.engine).c_str()));
+  }
   int m = lp->n_rows, n = lp->n_columns;
   // Every other structural column, slacks where the columns run out.
   std::vector<int> heading(m + 1, 0);

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "support/engine_support.hpp"
 #include "vexlin.h"
 
 namespace {
 
-std::string plugin_path(const char* name) { return std::string(VEXLIN_PLUGIN_DIR) + "/lib" + name + ".so"; }
+using test_support::plugin_path;
 
 // model -> value of the "expected" column of optimal.tsv
 std::map<std::string, double> expected_optima() {
@@ -60,7 +61,9 @@ TEST_P(SolveWithEngine, ReachesTheKnownOptimum) {
   model_rec* lp = read_MPS(path.c_str(), 1);
   ASSERT_NE(lp, nullptr);
   set_verbose(lp, 1);
-  if (c.engine[0] != '\0') ASSERT_TRUE(set_BFP(lp, plugin_path(c.engine).c_str()));
+  if (c.engine[0] != '\0') {
+    ASSERT_TRUE(set_BFP(lp, plugin_path(c.engine).c_str()));
+  }
   EXPECT_EQ(solve(lp), STATUS_OPTIMAL);
   double expected = optima[c.model];
   EXPECT_NEAR(get_objective(lp), expected, 1e-6 * (1 + std::fabs(expected)));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bfp/blas.hpp"
+#include "support/engine_support.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -24,7 +25,7 @@ namespace {
 using vx::blas;
 using vx::native_blas;
 
-std::string plugin_path(const char* name) { return std::string(VEXLIN_PLUGIN_DIR) + "/lib" + name + ".so"; }
+using test_support::plugin_path;
 
 // Debian's reference BLAS (or OpenBLAS through the alternatives link).
 std::string system_blas() {

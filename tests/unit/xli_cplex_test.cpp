@@ -15,11 +15,12 @@
 
 #include "bfp/xli.hpp"
 #include "frame/model.hpp"
+#include "support/engine_support.hpp"
 #include "vexlin.h"
 
 namespace {
 
-std::string plugin_path(const char* name) { return std::string(VEXLIN_PLUGIN_DIR) + "/lib" + name + ".so"; }
+using test_support::plugin_path;
 const std::string cplex = plugin_path("xli_CPLEX");
 
 void VX_CALL collect(model_rec*, void* handle, const char* text) { *static_cast<std::string*>(handle) += text; }
