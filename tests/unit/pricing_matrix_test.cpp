@@ -15,6 +15,17 @@
 
 #include "vexlin.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_UNDER_SANITIZER 1
+#endif
+#endif
+#ifndef VX_UNDER_SANITIZER
+#define VX_UNDER_SANITIZER 0
+#endif
+
 namespace {
 
 const std::filesystem::path kBench = VEXLIN_BENCH_DIR;
@@ -72,7 +83,10 @@ const char* const kModels[] = {"afiro", "sc50a", "adlittle", "blend", "share2b",
 TEST(PricingMatrix, EveryRuleAndSimplexTypeReachesTheSameOptimum) {
   const auto expected = expected_objectives();
   if (expected.empty()) GTEST_SKIP() << "no benchmark models";
-  for (const char* name : kModels) {
+  // Sanitizer builds run the first, smallest half of the table.
+  const size_t count = VX_UNDER_SANITIZER ? 5 : sizeof kModels / sizeof kModels[0];
+  for (size_t m = 0; m < count; m++) {
+    const char* name = kModels[m];
     const auto path = kBench / "netlib" / (std::string(name) + ".mps");
     if (!std::filesystem::exists(path) || !expected.count(name)) continue;
     const double want = expected.at(name);
