@@ -13,36 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "support/bench_table.hpp"
 #include "support/engine_support.hpp"
 #include "vexlin.h"
 
 namespace {
 
+using test_support::expected_optima;
 using test_support::plugin_path;
-
-// model -> value of the "expected" column of optimal.tsv
-std::map<std::string, double> expected_optima() {
-  std::map<std::string, double> result;
-  std::ifstream in(std::string(VEXLIN_BENCH_DIR) + "/optimal.tsv");
-  std::string line;
-  if (!std::getline(in, line)) return result;
-  std::vector<std::string> header;
-  {
-    std::stringstream s(line);
-    std::string field;
-    while (std::getline(s, field, '\t')) header.push_back(field);
-  }
-  size_t column = 0;
-  while (column < header.size() && header[column] != "expected") column++;
-  while (std::getline(in, line)) {
-    std::stringstream s(line);
-    std::vector<std::string> fields;
-    std::string field;
-    while (std::getline(s, field, '\t')) fields.push_back(field);
-    if (column < fields.size() && !fields.empty()) result[fields[0]] = std::strtod(fields[column].c_str(), nullptr);
-  }
-  return result;
-}
 
 struct solve_case {
   const char* model;

@@ -15,6 +15,7 @@
 #include "frame/model.hpp"
 #include "io/lp_write.hpp"
 #include "mip/sos.hpp"
+#include "support/bench_table.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -241,25 +242,9 @@ TEST(LpRoundTrip, BenchModelsWithNamesTheFormatCannotHold) {
 
 // The expected optimum of a bench model, NaN when unknown.
 double expected_optimum(const std::string& model) {
-  std::ifstream in(std::string(VEXLIN_BENCH_DIR) + "/optimal.tsv");
-  std::string line;
-  std::getline(in, line);
-  std::vector<std::string> header;
-  {
-    std::stringstream ss(line);
-    std::string field;
-    while (std::getline(ss, field, '\t')) header.push_back(field);
-  }
-  while (std::getline(in, line)) {
-    std::stringstream ss(line);
-    std::vector<std::string> fields;
-    std::string field;
-    while (std::getline(ss, field, '\t')) fields.push_back(field);
-    if (fields.empty() || fields[0] != model) continue;
-    for (std::size_t k = 0; k < header.size() && k < fields.size(); ++k)
-      if (header[k] == "expected" && !fields[k].empty()) return std::stod(fields[k]);
-  }
-  return NAN;
+  const auto optima = test_support::expected_optima();
+  const auto it = optima.find(model);
+  return it != optima.end() ? it->second : NAN;
 }
 
 // A model written as LP text and read back solves like the original, to

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mps_test_support.hpp"
+#include "support/bench_table.hpp"
 
 using namespace mps_test;
 
@@ -26,28 +27,11 @@ void PrintTo(const bench_entry& e, std::ostream* os) { *os << e.model; }
 
 std::vector<bench_entry> bench_table() {
   std::vector<bench_entry> out;
-  std::ifstream in(std::string(VEXLIN_BENCH_DIR) + "/optimal.tsv");
-  std::string line;
-  if (!std::getline(in, line)) return out;
-  std::vector<std::string> head;
-  {
-    std::stringstream ss(line);
-    std::string cell;
-    while (std::getline(ss, cell, '\t')) head.push_back(cell);
-  }
-  auto column = [&](const char* name) {
-    for (size_t k = 0; k < head.size(); ++k)
-      if (head[k] == name) return static_cast<int>(k);
-    return -1;
-  };
-  const int c_model = column("model"), c_kind = column("kind"), c_rows = column("rows"),
-            c_cols = column("read_columns"), c_nz = column("read_nonzeros");
+  const test_support::bench_table t = test_support::read_bench_table();
+  const int c_model = t.column("model"), c_kind = t.column("kind"), c_rows = t.column("rows"),
+            c_cols = t.column("read_columns"), c_nz = t.column("read_nonzeros");
   if (c_model < 0 || c_kind < 0 || c_rows < 0 || c_cols < 0 || c_nz < 0) return out;
-  while (std::getline(in, line)) {
-    std::vector<std::string> cells;
-    std::stringstream ss(line);
-    std::string cell;
-    while (std::getline(ss, cell, '\t')) cells.push_back(cell);
+  for (const auto& cells : t.rows) {
     if (static_cast<int>(cells.size()) <= std::max({c_model, c_kind, c_rows, c_cols, c_nz})) continue;
     bench_entry e;
     e.model = cells[static_cast<size_t>(c_model)];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "prep/prep.hpp"
+#include "support/bench_table.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -25,27 +26,7 @@ std::string bench_dir() {
 
 // model -> expected objective, from optimal.tsv.
 const std::map<std::string, double>& expected_table() {
-  static std::map<std::string, double> table = [] {
-    std::map<std::string, double> t;
-    std::ifstream in(bench_dir() + "/optimal.tsv");
-    std::string line;
-    std::vector<std::string> head;
-    int col = -1;
-    while (std::getline(in, line)) {
-      std::vector<std::string> f;
-      std::stringstream ss(line);
-      std::string cell;
-      while (std::getline(ss, cell, '\t')) f.push_back(cell);
-      if (col < 0) {
-        for (size_t k = 0; k < f.size(); ++k)
-          if (f[k] == "expected") col = (int)k;
-        if (col < 0) break;
-        continue;
-      }
-      if ((int)f.size() > col && !f[(size_t)col].empty()) t[f[0]] = std::stod(f[(size_t)col]);
-    }
-    return t;
-  }();
+  static const std::map<std::string, double> table = test_support::expected_optima();
   return table;
 }
 
