@@ -935,7 +935,23 @@ static double unscaled_objective_step(model_rec* model) {
   }
   for (const entry& e : entries) {
     const double q = std::fabs(e.value) / m + epsm;
-    if (q - std::floor(q) > epsp) return integral == static_cast<int>(entries.size()) ? 1 : 0;
+    if (q - std::floor(q) > epsp) {
+      if (integral != static_cast<int>(entries.size())) return 0;
+      // Integral coefficients that are no multiples of the smallest: the
+      // objective moves in steps of their greatest common divisor.
+      long long g = 0;
+      for (const entry& f : entries) {
+        const double a = std::floor(std::fabs(f.value) * (1 + epsm));
+        if (a > 1e15) return 1;
+        long long b = static_cast<long long>(a);
+        while (b != 0) {
+          const long long t = g % b;
+          g = b;
+          b = t;
+        }
+      }
+      return g > 1 ? static_cast<double>(g) : 1;
+    }
   }
   if (defining) return std::fabs(c0 / d0 * m);
   return m;
