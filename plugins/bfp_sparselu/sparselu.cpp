@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int default_pivot_max = 50;
+constexpr int default_pivot_max = 64;
 // Markowitz threshold: a pivot must be at least this fraction of the
 // largest entry of its column in the active matrix.
 constexpr double pivot_threshold = 0.3;
@@ -953,7 +953,13 @@ SLU_ENTRY(void, bfp_ftran_prepare)(model_rec* lp, double* x, int* /*nzidx*/) {
   slu_data* d = data_of(lp);
   if (d == nullptr || x == nullptr) return;
   ftran(d, x, true);
-  clean(lp, d, x);
+  // The entering column is cleaned relative to its largest entry, as the
+  // ratio tests expect of every engine.
+  double big = 0;
+  for (int i = 0; i < d->n; i++) big = std::max(big, std::fabs(x[i]));
+  double eps = state(lp, VX_PKG_EPS_MACHINE, 2.22e-16) * big;
+  for (int i = 0; i < d->n; i++)
+    if (std::fabs(x[i]) < eps) x[i] = 0;
 }
 
 SLU_ENTRY(void, bfp_btran_normal)(model_rec* lp, double* y, int* /*nzidx*/) {
