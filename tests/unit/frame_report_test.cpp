@@ -31,15 +31,31 @@ std::string read_file(const std::string& path) {
   return s;
 }
 
+// A model whose printed reports go to a temporary file and whose log
+// callback collects them; the stream is taken back before the file closes.
+struct routed_model {
+  frame_test::model_ptr lp = make(0, 0);
+  std::FILE* out = std::tmpfile();
+  log_capture log;
+  routed_model() {
+    if (out != nullptr) set_outputstream(lp.get(), out);
+    log.attach(lp.get());
+  }
+  ~routed_model() {
+    if (out == nullptr) return;
+    set_outputstream(lp.get(), nullptr);
+    std::fclose(out);
+  }
+  routed_model(const routed_model&) = delete;
+  routed_model& operator=(const routed_model&) = delete;
+};
+
 }  // namespace
 
 TEST(FrameReport, LevelFilterAndRouting) {
-  auto lp = make(0, 0);
-  std::FILE* out = std::tmpfile();
+  routed_model routed;
+  auto& [lp, out, log] = routed;
   ASSERT_NE(out, nullptr);
-  set_outputstream(lp.get(), out);
-  log_capture log;
-  log.attach(lp.get());
 
   vx::report(lp.get(), VERB_DETAIL, "hidden %d\n", 5);
   EXPECT_TRUE(log.lines.empty());
@@ -54,24 +70,17 @@ TEST(FrameReport, LevelFilterAndRouting) {
 
   print_str(lp.get(), "always\n");  // at the model's own level
   EXPECT_EQ(log.lines.back(), "always\n");
-  set_outputstream(lp.get(), nullptr);
-  std::fclose(out);
 }
 
 TEST(FrameReport, LogCallbackCutStreamWhole) {
-  auto lp = make(0, 0);
-  std::FILE* out = std::tmpfile();
+  routed_model routed;
+  auto& [lp, out, log] = routed;
   ASSERT_NE(out, nullptr);
-  set_outputstream(lp.get(), out);
-  log_capture log;
-  log.attach(lp.get());
   std::string long_text(600, 'x');
   vx::report(lp.get(), VERB_ERROR, "%s", long_text.c_str());
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0], std::string(511, 'x'));
   EXPECT_EQ(read_all(out), long_text);
-  set_outputstream(lp.get(), nullptr);
-  std::fclose(out);
 }
 
 TEST(FrameReport, FormatText) {
