@@ -40,4 +40,11 @@ inline double column_value(model_rec* lp, int orig_column) {
   return get_var_primalresult(lp, get_Norig_rows(lp) + orig_column);
 }
 
+// An abort callback that counts its calls (the handle is an int) and asks to
+// stop at once.
+inline int VX_CALL count_and_abort(model_rec*, void* calls) {
+  ++*static_cast<int*>(calls);
+  return 1;
+}
+
 }  // namespace prep_test

@@ -14,6 +14,7 @@ namespace {
 
 using prep_test::build;
 using prep_test::column_value;
+using prep_test::count_and_abort;
 using prep_test::lp_ptr;
 using prep_test::row_def;
 
@@ -147,15 +148,10 @@ TEST(Presolve, ObjectiveRangeBoundDoesNotOutliveTheSolve) {
   EXPECT_NEAR(get_objective(lp.get()), 12, 1e-9);
 }
 
-int abort_now(model_rec*, void* calls) {
-  ++*static_cast<int*>(calls);
-  return 1;
-}
-
 TEST(Presolve, AbortIsPolled) {
   lp_ptr lp = build({1, 1}, {{{2, 0}, ROW_EQ, 6}, {{1, 1}, ROW_GE, 5}});
   int calls = 0;
-  put_abortfunc(lp.get(), abort_now, &calls);
+  put_abortfunc(lp.get(), count_and_abort, &calls);
   set_presolve(lp.get(), PRE_ROWS | PRE_COLUMNS);
   EXPECT_EQ(solve(lp.get()), STATUS_USER_ABORT);
   EXPECT_GE(calls, 1);

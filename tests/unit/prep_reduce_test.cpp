@@ -16,6 +16,7 @@ namespace {
 
 using prep_test::build;
 using prep_test::column_value;
+using prep_test::count_and_abort;
 using prep_test::lp_ptr;
 using prep_test::row_def;
 
@@ -214,15 +215,10 @@ TEST(PresolveReduce, RunsOnceAndThenScalesAndCrashes) {
   EXPECT_EQ(get_Nrows(lp.get()), rows);
 }
 
-int abort_always(model_rec*, void* calls) {
-  ++*static_cast<int*>(calls);
-  return 1;
-}
-
 TEST(PresolveReduce, AbortEndsTheLoop) {
   lp_ptr lp = build({1, 1}, {{{2, 0}, ROW_EQ, 6}, {{1, 1}, ROW_GE, 5}});
   int calls = 0;
-  put_abortfunc(lp.get(), abort_always, &calls);
+  put_abortfunc(lp.get(), count_and_abort, &calls);
   set_presolve(lp.get(), PRE_ROWS | PRE_COLUMNS);
   EXPECT_EQ(vx::presolve(lp.get()), STATUS_RUNNING);
   EXPECT_EQ(calls, 1);
