@@ -230,7 +230,7 @@ TEST_P(EngineContract, BasicSolutionMatchesRightHandSide) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineContract, ::testing::Values("", "bfp_etaPFI", "bfp_denseLU", "bfp_sparseLU"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                           return info.param[0] == '\0' ? std::string("builtin") : std::string(info.param + 4);
+                           return test_support::engine_label(info.param);
                          });
 
 }  // namespace

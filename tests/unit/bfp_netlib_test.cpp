@@ -150,9 +150,6 @@ INSTANTIATE_TEST_SUITE_P(Models, NetlibBases,
                                            netlib_case{"80bau3b", "bfp_sparseLU"},
                                            netlib_case{"ship12l", "bfp_sparseLU"},
                                            netlib_case{"fit2p", "bfp_sparseLU"}),
-                         [](const ::testing::TestParamInfo<netlib_case>& info) {
-                           std::string engine = info.param.engine[0] == '\0' ? "builtin" : info.param.engine + 4;
-                           return std::string(info.param.model) + "_" + engine;
-                         });
+                         test_support::model_engine_name<netlib_case>);
 
 }  // namespace

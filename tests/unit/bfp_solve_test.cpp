@@ -54,9 +54,6 @@ INSTANTIATE_TEST_SUITE_P(Netlib, SolveWithEngine,
                                            solve_case{"sc105", "bfp_etaPFI"}, solve_case{"afiro", "bfp_denseLU"},
                                            solve_case{"adlittle", "bfp_denseLU"},
                                            solve_case{"scagr7", "bfp_denseLU"}),
-                         [](const ::testing::TestParamInfo<solve_case>& info) {
-                           std::string engine = info.param.engine[0] == '\0' ? "builtin" : info.param.engine + 4;
-                           return std::string(info.param.model) + "_" + engine;
-                         });
+                         test_support::model_engine_name<solve_case>);
 
 }  // namespace
