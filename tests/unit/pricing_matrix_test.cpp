@@ -1,18 +1,15 @@
 // Every pricing rule, with and without unit start weights, partial and
 // multiple pricing, under each of the four simplex types, reaches the same
-// optimum on small netlib models: the
-// reference weights change the path, never the answer. Also the weights'
-// own contract: plain rules read 1, a primal weight is not served to the dual.
+// optimum on small netlib models: the reference weights and the candidate
+// restrictions change the path, never the answer.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/bench_table.hpp"
 #include "vexlin.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -29,27 +26,6 @@
 namespace {
 
 const std::filesystem::path kBench = VEXLIN_BENCH_DIR;
-
-std::map<std::string, double> expected_objectives() {
-  std::map<std::string, double> out;
-  std::ifstream in(kBench / "optimal.tsv");
-  std::string line;
-  int col = -1;
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    std::string cell;
-    while (std::getline(ss, cell, '\t')) f.push_back(cell);
-    if (col < 0) {
-      for (size_t k = 0; k < f.size(); ++k)
-        if (f[k] == "expected") col = static_cast<int>(k);
-      if (col < 0) return out;
-      continue;
-    }
-    if (static_cast<int>(f.size()) > col && !f[col].empty()) out[f[0]] = std::stod(f[col]);
-  }
-  return out;
-}
 
 // Partial pricing over column and row blocks, multiple pricing.
 enum : int { PARTIAL_COLS = 1, PARTIAL_ROWS = 2, MULTIPLE = 4 };
@@ -81,7 +57,7 @@ const struct {
 const char* const kModels[] = {"afiro", "sc50a", "adlittle", "blend", "share2b", "boeing2", "vtpbase", "scagr7", "e226", "lotfi"};
 
 TEST(PricingMatrix, EveryRuleAndSimplexTypeReachesTheSameOptimum) {
-  const auto expected = expected_objectives();
+  const auto expected = test_support::expected_optima();
   if (expected.empty()) GTEST_SKIP() << "no benchmark models";
   // Sanitizer builds run the first, smallest half of the table.
   const size_t count = VX_UNDER_SANITIZER ? 5 : sizeof kModels / sizeof kModels[0];
@@ -99,9 +75,15 @@ TEST(PricingMatrix, EveryRuleAndSimplexTypeReachesTheSameOptimum) {
         set_verbose(lp, VERB_SILENT);
         set_simplextype(lp, t.type);
         set_pivoting(lp, r.mode);
-        if (r.extras & PARTIAL_COLS) ASSERT_TRUE(set_partialprice(lp, 0, nullptr, 0));
-        if (r.extras & PARTIAL_ROWS) ASSERT_TRUE(set_partialprice(lp, 0, nullptr, 1));
-        if (r.extras & MULTIPLE) ASSERT_TRUE(set_multiprice(lp, 5));
+        if (r.extras & PARTIAL_COLS) {
+          ASSERT_TRUE(set_partialprice(lp, 0, nullptr, 0));
+        }
+        if (r.extras & PARTIAL_ROWS) {
+          ASSERT_TRUE(set_partialprice(lp, 0, nullptr, 1));
+        }
+        if (r.extras & MULTIPLE) {
+          ASSERT_TRUE(set_multiprice(lp, 5));
+        }
         const int status = solve(lp);
         const double obj = get_objective(lp);
         EXPECT_EQ(status, STATUS_OPTIMAL) << name << " " << t.name << " " << r.name;
