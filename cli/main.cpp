@@ -42,7 +42,9 @@ struct options {
   double break_value = 0;
   bool break_value_set = false;
   int bb_rule = -1;      // set_bb_rule value
-  int bb_floor = -1;     // DIR_* branching direction
+  // DIR_* branching direction. Automatic (the nearer integer first) finds
+  // good incumbents much earlier than the library's floor-first default.
+  int bb_floor = DIR_AUTOMATIC;
   double progress_every = 5;  // seconds between node progress lines on long searches (0 = never)
   bool no_int = false;
   bool print_all = false;
@@ -94,7 +96,8 @@ void usage(FILE* out) {
                "                      32 objective weight, 64 pseudo-cost weight, 128 prefer frequent,\n"
                "                      256 randomize, 2048 pseudo-cost restarts, 4096 prefer rare,\n"
                "                      8192 automatic priority)\n"
-               "  -Bf, -Bc, -Ba       branch floor first (default), ceiling first, or automatic\n"
+               "  -Bf, -Bc, -Ba       branch floor first, ceiling first, or automatic (default here: the\n"
+               "                      nearer integer first; the library's own default is floor first)\n"
                "  -progress <s>       seconds between node progress lines of a long search on stderr\n"
                "                      (nodes, depth, incumbent, best bound; default 5, 0 off)\n"
                "  -bfp <file>         factorization package (shared library) to install (also --bfp);\n"
