@@ -157,8 +157,9 @@ TEST(MpsRead, RangesFollowTheSignRules) {
       row_limits(m.get(), 1, lo, hi);
       EXPECT_DOUBLE_EQ(lo, c.lo);
       EXPECT_DOUBLE_EQ(hi, c.hi);
-      if (std::string(c.r).find("e3") != std::string::npos)
+      if (std::string(c.r).find("e3") != std::string::npos) {
         EXPECT_NE(messages.find("Warning, Range for row r1 >= infinity"), std::string::npos) << messages;
+      }
     }
 }
 
@@ -241,8 +242,9 @@ TEST(MpsRead, BoundTypes) {
       EXPECT_DOUBLE_EQ(get_upbo(m.get(), 1), c.up);
       EXPECT_EQ(is_int(m.get(), 1) != 0, c.is_integer);
       EXPECT_EQ(is_semicont(m.get(), 1) != 0, c.is_sc);
-      if (c.lo == -INF && c.lines.size() == 1 && c.lines[0].value[0] == '-')
+      if (c.lo == -INF && c.lines.size() == 1 && c.lines[0].value[0] == '-') {
         EXPECT_NE(messages.find("negative upper bound"), std::string::npos) << messages;
+      }
     }
 }
 

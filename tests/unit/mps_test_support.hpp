@@ -106,8 +106,9 @@ inline void expect_same_model(model_rec* a, model_rec* b, const compare_options&
     row_limits(b, i, lb, hb);
     EXPECT_TRUE(close(la, lb)) << "row " << i << ": " << la << " vs " << lb;
     EXPECT_TRUE(close(ha, hb)) << "row " << i << ": " << ha << " vs " << hb;
-    if (opt.names && (opt.row_renamed.empty() || !opt.row_renamed[static_cast<size_t>(i)]))
+    if (opt.names && (opt.row_renamed.empty() || !opt.row_renamed[static_cast<size_t>(i)])) {
       EXPECT_STREQ(get_row_name(a, i), std::string(get_row_name(b, i)).c_str());
+    }
   }
   EXPECT_TRUE(close(sense * get_rh(a, 0), get_rh(b, 0))) << get_rh(a, 0) << " vs " << get_rh(b, 0);
   int mismatches = 0;
@@ -131,8 +132,9 @@ inline void expect_same_model(model_rec* a, model_rec* b, const compare_options&
     EXPECT_EQ(is_int(a, j), is_int(b, j)) << "column " << j;
     EXPECT_EQ(is_semicont(a, j), is_semicont(b, j)) << "column " << j;
     EXPECT_EQ(is_SOS_var(a, j), is_SOS_var(b, j)) << "column " << j;
-    if (opt.names && (opt.col_renamed.empty() || !opt.col_renamed[static_cast<size_t>(j)]))
+    if (opt.names && (opt.col_renamed.empty() || !opt.col_renamed[static_cast<size_t>(j)])) {
       EXPECT_STREQ(get_col_name(a, j), std::string(get_col_name(b, j)).c_str());
+    }
   }
   const int na = a->sos_groups ? a->sos_groups->count : 0;
   const int nb = b->sos_groups ? b->sos_groups->count : 0;
