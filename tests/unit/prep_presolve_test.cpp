@@ -12,11 +12,7 @@
 
 namespace {
 
-using prep_test::build;
-using prep_test::column_value;
-using prep_test::count_and_abort;
-using prep_test::lp_ptr;
-using prep_test::row_def;
+using namespace prep_test;
 
 TEST(Presolve, ObjectiveOnlyColumnFixedAtItsBetterBound) {
   // min x1 + 3 x2 + x3, x2 only in the objective with lower bound 2.

@@ -14,11 +14,7 @@
 
 namespace {
 
-using prep_test::build;
-using prep_test::column_value;
-using prep_test::count_and_abort;
-using prep_test::lp_ptr;
-using prep_test::row_def;
+using namespace prep_test;
 
 TEST(PresolveReduce, ObjectiveOnlyColumnFixedAtItsBetterBound) {
   lp_ptr lp = build({1, 3, 1}, {{{1, 0, 1}, ROW_GE, 2}});
