@@ -11,9 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vexlin_plugin.h"
-
-#define DLU_ENTRY(ret, name) extern "C" __attribute__((visibility("default"))) ret VX_CALL name
+#include "common/package_access.hpp"
 
 namespace {
 
@@ -46,21 +44,13 @@ struct dlu_data {
   int peak_nz;
 };
 
-const vx_package_services* services(model_rec* lp) { return VX_SERVICES(lp); }
-double state(model_rec* lp, int key, double fallback = 0) {
-  const vx_package_services* s = services(lp);
-  return s != nullptr ? s->get_value(lp, key) : fallback;
-}
-void set_state(model_rec* lp, int key, double value) {
-  if (services(lp) != nullptr) services(lp)->set_value(lp, key, value);
-}
-void** slot_of(model_rec* lp) { return services(lp) != nullptr ? services(lp)->package_data(lp) : nullptr; }
-dlu_data* data_of(model_rec* lp) {
-  void** slot = lp != nullptr ? slot_of(lp) : nullptr;
-  return slot != nullptr ? static_cast<dlu_data*>(*slot) : nullptr;
-}
-vx_internal_slots& internal(model_rec* lp) { return VX_HEAD(lp)->internal; }
-int rows_of(model_rec* lp) { return static_cast<int>(state(lp, VX_PKG_ROWS)); }
+using vx_pkg::internal;
+using vx_pkg::rows_of;
+using vx_pkg::services;
+using vx_pkg::set_state;
+using vx_pkg::slot_of;
+using vx_pkg::state;
+dlu_data* data_of(model_rec* lp) { return vx_pkg::package_data<dlu_data>(lp); }
 
 template <class T>
 bool grow(model_rec* lp, T** array, long long count) {
@@ -150,30 +140,15 @@ void apply_etas_transposed(dlu_data* d, double* y) {
   }
 }
 
-void clean(model_rec* lp, dlu_data* d, double* x) {
-  double eps = state(lp, VX_PKG_EPS_MACHINE, 2.22e-16);
-  double big = 0;
-  for (int i = 0; i < d->m; i++) big = std::fmax(big, std::fabs(x[i]));
-  if (big == 0) return;
-  for (int i = 0; i < d->m; i++)
-    if (std::fabs(x[i]) < eps * big) x[i] = 0;
-}
-
 }  // namespace
 
-DLU_ENTRY(const char*, bfp_name)(void) { return "denseLU v1.0"; }
+VX_PKG_ENTRY(const char*, bfp_name)(void) { return "denseLU v1.0"; }
 
-DLU_ENTRY(vbool, bfp_compatible)(model_rec* lp, int bfpversion, int /*libversion*/) {
-  return lp != nullptr && bfpversion == VX_BFP_INTERFACE_VERSION && services(lp) != nullptr &&
-         services(lp)->version >= VX_PACKAGE_SERVICES_VERSION;
+VX_PKG_ENTRY(int, bfp_pivotmax)(model_rec* lp) {
+  return vx_pkg::pivot_max(lp, default_pivot_max);
 }
 
-DLU_ENTRY(int, bfp_pivotmax)(model_rec* lp) {
-  int limit = static_cast<int>(state(lp, VX_PKG_REFACTOR_LIMIT));
-  return limit > 0 ? limit : default_pivot_max;
-}
-
-DLU_ENTRY(void, bfp_free)(model_rec* lp) {
+VX_PKG_ENTRY(void, bfp_free)(model_rec* lp) {
   void** slot = lp != nullptr ? slot_of(lp) : nullptr;
   if (slot == nullptr || *slot == nullptr) return;
   dlu_data* d = static_cast<dlu_data*>(*slot);
@@ -190,7 +165,7 @@ DLU_ENTRY(void, bfp_free)(model_rec* lp) {
   *slot = nullptr;
 }
 
-DLU_ENTRY(vbool, bfp_pivotalloc)(model_rec* lp, int newsize) {
+VX_PKG_ENTRY(vbool, bfp_pivotalloc)(model_rec* lp, int newsize) {
   dlu_data* d = data_of(lp);
   if (d == nullptr || newsize < 1) return 0;
   if (newsize <= d->eta_capacity) return 1;
@@ -201,13 +176,13 @@ DLU_ENTRY(vbool, bfp_pivotalloc)(model_rec* lp, int newsize) {
   return 1;
 }
 
-DLU_ENTRY(vbool, bfp_resize)(model_rec* lp, int newsize) {
+VX_PKG_ENTRY(vbool, bfp_resize)(model_rec* lp, int newsize) {
   dlu_data* d = data_of(lp);
   if (d == nullptr) return 0;
   return size_for(lp, d, newsize + 1) ? 1 : 0;
 }
 
-DLU_ENTRY(vbool, bfp_restart)(model_rec* lp) {
+VX_PKG_ENTRY(vbool, bfp_restart)(model_rec* lp) {
   dlu_data* d = data_of(lp);
   if (d == nullptr) return 0;
   d->refact_all = d->refact_forced = 0;
@@ -217,7 +192,7 @@ DLU_ENTRY(vbool, bfp_restart)(model_rec* lp) {
   return 1;
 }
 
-DLU_ENTRY(vbool, bfp_init)(model_rec* lp, int size, int extra) {
+VX_PKG_ENTRY(vbool, bfp_init)(model_rec* lp, int size, int extra) {
   void** slot = lp != nullptr ? slot_of(lp) : nullptr;
   if (slot == nullptr || size < 0) return 0;
   if (*slot != nullptr) bfp_free(lp);
@@ -233,12 +208,12 @@ DLU_ENTRY(vbool, bfp_init)(model_rec* lp, int size, int extra) {
   return 1;
 }
 
-DLU_ENTRY(int, bfp_memallocated)(model_rec* lp) {
+VX_PKG_ENTRY(int, bfp_memallocated)(model_rec* lp) {
   dlu_data* d = data_of(lp);
   return d != nullptr ? d->capacity_m * d->capacity_m + d->pool_capacity : 0;
 }
 
-DLU_ENTRY(vbool, bfp_mustrefactorize)(model_rec* lp) {
+VX_PKG_ENTRY(vbool, bfp_mustrefactorize)(model_rec* lp) {
   dlu_data* d = data_of(lp);
   if (d == nullptr) return 1;
   int request = static_cast<int>(state(lp, VX_PKG_REFACTOR_REQUEST));
@@ -250,14 +225,7 @@ DLU_ENTRY(vbool, bfp_mustrefactorize)(model_rec* lp) {
   return 0;
 }
 
-DLU_ENTRY(void, bfp_updaterefactstats)(model_rec* lp) {
-  dlu_data* d = data_of(lp);
-  if (d == nullptr) return;
-  if (d->forced) d->refact_forced++;
-  d->refact_all++;
-}
-
-DLU_ENTRY(int, bfp_preparefactorization)(model_rec* lp) {
+VX_PKG_ENTRY(int, bfp_preparefactorization)(model_rec* lp) {
   dlu_data* d = data_of(lp);
   if (d == nullptr) return 0;
   size_for(lp, d, rows_of(lp) + 1);
@@ -265,7 +233,7 @@ DLU_ENTRY(int, bfp_preparefactorization)(model_rec* lp) {
   return 0;
 }
 
-DLU_ENTRY(int, bfp_factorize)(model_rec* lp, int /*uservars*/, int /*bsize*/, vbool* /*usedpos*/,
+VX_PKG_ENTRY(int, bfp_factorize)(model_rec* lp, int /*uservars*/, int /*bsize*/, vbool* /*usedpos*/,
                               vbool /*final*/) {
   dlu_data* d = data_of(lp);
   if (d == nullptr || !size_for(lp, d, rows_of(lp) + 1)) return 0;
@@ -366,43 +334,29 @@ DLU_ENTRY(int, bfp_factorize)(model_rec* lp, int /*uservars*/, int /*bsize*/, vb
   return singular;
 }
 
-DLU_ENTRY(void, bfp_finishfactorization)(model_rec* lp) {
-  dlu_data* d = data_of(lp);
-  if (d == nullptr) return;
-  d->updates = 0;
-  d->forced = false;
-  set_state(lp, VX_PKG_JUST_REFACTORIZED, 1);
-  set_state(lp, VX_PKG_REFACTOR_REQUEST, 0);
-}
-
-DLU_ENTRY(void, bfp_ftran_normal)(model_rec* lp, double* x, int* /*nzidx*/) {
+VX_PKG_ENTRY(void, bfp_ftran_normal)(model_rec* lp, double* x, int* /*nzidx*/) {
   dlu_data* d = data_of(lp);
   if (d == nullptr || x == nullptr) return;
   lu_solve(d, x);
   apply_etas(d, x);
 }
 
-DLU_ENTRY(void, bfp_ftran_prepare)(model_rec* lp, double* x, int* nzidx) {
+VX_PKG_ENTRY(void, bfp_ftran_prepare)(model_rec* lp, double* x, int* nzidx) {
   dlu_data* d = data_of(lp);
   if (d == nullptr || x == nullptr) return;
   bfp_ftran_normal(lp, x, nzidx);
-  clean(lp, d, x);
+  vx_pkg::clean_relative(lp, x, d->m);
 }
 
-DLU_ENTRY(void, bfp_btran_normal)(model_rec* lp, double* y, int* /*nzidx*/) {
+VX_PKG_ENTRY(void, bfp_btran_normal)(model_rec* lp, double* y, int* /*nzidx*/) {
   dlu_data* d = data_of(lp);
   if (d == nullptr || y == nullptr) return;
   apply_etas_transposed(d, y);
   lu_solve_transposed(d, y);
-  clean(lp, d, y);
+  vx_pkg::clean_relative(lp, y, d->m);
 }
 
-DLU_ENTRY(void, bfp_btran_double)(model_rec* lp, double* y1, int* nz1, double* y2, int* nz2) {
-  if (y1 != nullptr) bfp_btran_normal(lp, y1, nz1);
-  if (y2 != nullptr) bfp_btran_normal(lp, y2, nz2);
-}
-
-DLU_ENTRY(double, bfp_prepareupdate)(model_rec* lp, int position, int variable, double* pcol) {
+VX_PKG_ENTRY(double, bfp_prepareupdate)(model_rec* lp, int position, int variable, double* pcol) {
   dlu_data* d = data_of(lp);
   if (d == nullptr) return 0;
   int m = d->m;
@@ -435,11 +389,11 @@ DLU_ENTRY(double, bfp_prepareupdate)(model_rec* lp, int position, int variable, 
   return column[position];
 }
 
-DLU_ENTRY(double, bfp_pivotRHS)(model_rec* lp, double theta, double* pcol) {
+VX_PKG_ENTRY(double, bfp_pivotRHS)(model_rec* lp, double theta, double* pcol) {
   dlu_data* d = data_of(lp);
   double* rhs = services(lp) != nullptr ? services(lp)->basic_solution(lp) : nullptr;
   if (d == nullptr || rhs == nullptr) return 0;
-  double eps = state(lp, VX_PKG_EPS_MACHINE, 2.22e-16);
+  double eps = vx_pkg::machine_eps(lp);
   if (pcol != nullptr) {
     for (int i = 0; i < d->m; i++) {
       rhs[i] -= theta * pcol[i];
@@ -456,7 +410,7 @@ DLU_ENTRY(double, bfp_pivotRHS)(model_rec* lp, double theta, double* pcol) {
   return d->eta_value[d->eta_start[k + 1] - 1];
 }
 
-DLU_ENTRY(vbool, bfp_finishupdate)(model_rec* lp, vbool changesign) {
+VX_PKG_ENTRY(vbool, bfp_finishupdate)(model_rec* lp, vbool changesign) {
   dlu_data* d = data_of(lp);
   if (d == nullptr || !d->pending) return 0;
   int k = d->eta_count;
@@ -477,41 +431,19 @@ DLU_ENTRY(vbool, bfp_finishupdate)(model_rec* lp, vbool changesign) {
   return 1;
 }
 
-DLU_ENTRY(int, bfp_status)(model_rec*) { return 0; }
-DLU_ENTRY(int, bfp_nonzeros)(model_rec* lp, vbool kind) {
+VX_PKG_ENTRY(int, bfp_nonzeros)(model_rec* lp, vbool kind) {
   dlu_data* d = data_of(lp);
   if (d == nullptr) return 0;
   int etas = d->eta_start != nullptr ? d->eta_start[d->eta_count] : 0;
   return kind == 1 || kind == 2 ? d->peak_nz : d->peak_nz + etas;
 }
-DLU_ENTRY(int, bfp_indexbase)(model_rec*) { return 0; }
-DLU_ENTRY(int, bfp_rowoffset)(model_rec*) { return 0; }
-DLU_ENTRY(int, bfp_colcount)(model_rec* lp) {
+VX_PKG_ENTRY(int, bfp_colcount)(model_rec* lp) {
   dlu_data* d = data_of(lp);
   return d != nullptr ? d->m + d->eta_count : 0;
 }
-// The factor is built from the basis as it stands, so the heading is kept.
-DLU_ENTRY(vbool, bfp_canresetbasis)(model_rec*) { return 0; }
-DLU_ENTRY(double, bfp_efficiency)(model_rec* lp) {
+VX_PKG_ENTRY(double, bfp_efficiency)(model_rec* lp) {
   dlu_data* d = data_of(lp);
   return d != nullptr && d->m > 0 ? static_cast<double>(d->peak_nz) / d->m : 0;
 }
-DLU_ENTRY(double*, bfp_pivotvector)(model_rec* lp) {
-  dlu_data* d = data_of(lp);
-  return d != nullptr ? d->last_column : nullptr;
-}
-DLU_ENTRY(int, bfp_pivotcount)(model_rec* lp) {
-  dlu_data* d = data_of(lp);
-  return d != nullptr ? d->updates : 0;
-}
-DLU_ENTRY(int, bfp_refactcount)(model_rec* lp, int kind) {
-  dlu_data* d = data_of(lp);
-  int all = d != nullptr ? d->refact_all : 0, forced = d != nullptr ? d->refact_forced : 0;
-  switch (kind) {
-    case 0: return all;
-    case 1: return 0;
-    case 2: return forced;
-    default: return -1;
-  }
-}
-DLU_ENTRY(vbool, bfp_isSetI)(model_rec*) { return 0; }
+
+VX_PKG_COMMON_ENTRIES(dlu_data)

@@ -24,9 +24,7 @@
 #include <new>
 #include <vector>
 
-#include "vexlin_plugin.h"
-
-#define SLU_ENTRY(ret, name) extern "C" __attribute__((visibility("default"))) ret VX_CALL name
+#include "common/package_access.hpp"
 
 namespace {
 
@@ -112,21 +110,13 @@ struct slu_data {
   std::vector<double> fetch_values;
 };
 
-const vx_package_services* services(model_rec* lp) { return VX_SERVICES(lp); }
-double state(model_rec* lp, int key, double fallback = 0) {
-  const vx_package_services* s = services(lp);
-  return s != nullptr ? s->get_value(lp, key) : fallback;
-}
-void set_state(model_rec* lp, int key, double value) {
-  if (services(lp) != nullptr) services(lp)->set_value(lp, key, value);
-}
-void** slot_of(model_rec* lp) { return services(lp) != nullptr ? services(lp)->package_data(lp) : nullptr; }
-slu_data* data_of(model_rec* lp) {
-  void** slot = lp != nullptr ? slot_of(lp) : nullptr;
-  return slot != nullptr ? static_cast<slu_data*>(*slot) : nullptr;
-}
-vx_internal_slots& internal(model_rec* lp) { return VX_HEAD(lp)->internal; }
-int rows_of(model_rec* lp) { return static_cast<int>(state(lp, VX_PKG_ROWS)); }
+using vx_pkg::internal;
+using vx_pkg::rows_of;
+using vx_pkg::services;
+using vx_pkg::set_state;
+using vx_pkg::slot_of;
+using vx_pkg::state;
+slu_data* data_of(model_rec* lp) { return vx_pkg::package_data<slu_data>(lp); }
 
 void size_for(slu_data* d, int n) {
   d->n = n;
@@ -661,7 +651,7 @@ void solve_U_transposed(slu_data* d, double* w, double* z) {
 }
 
 void clean(model_rec* lp, slu_data* d, double* x) {
-  double eps = state(lp, VX_PKG_EPS_MACHINE, 2.22e-16);
+  double eps = vx_pkg::machine_eps(lp);
   for (int i = 0; i < d->n; i++)
     if (std::fabs(x[i]) < eps) x[i] = 0;
 }
@@ -698,7 +688,7 @@ bool ft_update(model_rec* lp, slu_data* d, int p, bool changesign) {
   int n = d->n;
   int r = d->row_of_pos[p];
   if (r < 0) return false;
-  double eps = state(lp, VX_PKG_EPS_MACHINE, 2.22e-16);
+  double eps = vx_pkg::machine_eps(lp);
   std::vector<double>& s = d->spike;
   if (changesign)
     for (int i = 0; i < n; i++) s[i] = -s[i];
@@ -827,31 +817,25 @@ int factor_basis(model_rec* lp, slu_data* d, bool keep_signs) {
 
 }  // namespace
 
-SLU_ENTRY(const char*, bfp_name)(void) { return "sparseLU v1.0"; }
+VX_PKG_ENTRY(const char*, bfp_name)(void) { return "sparseLU v1.0"; }
 
-SLU_ENTRY(vbool, bfp_compatible)(model_rec* lp, int bfpversion, int /*libversion*/) {
-  return lp != nullptr && bfpversion == VX_BFP_INTERFACE_VERSION && services(lp) != nullptr &&
-         services(lp)->version >= VX_PACKAGE_SERVICES_VERSION;
+VX_PKG_ENTRY(int, bfp_pivotmax)(model_rec* lp) {
+  return vx_pkg::pivot_max(lp, default_pivot_max);
 }
 
-SLU_ENTRY(int, bfp_pivotmax)(model_rec* lp) {
-  int limit = static_cast<int>(state(lp, VX_PKG_REFACTOR_LIMIT));
-  return limit > 0 ? limit : default_pivot_max;
-}
-
-SLU_ENTRY(void, bfp_free)(model_rec* lp) {
+VX_PKG_ENTRY(void, bfp_free)(model_rec* lp) {
   void** slot = lp != nullptr ? slot_of(lp) : nullptr;
   if (slot == nullptr || *slot == nullptr) return;
   delete static_cast<slu_data*>(*slot);
   *slot = nullptr;
 }
 
-SLU_ENTRY(vbool, bfp_pivotalloc)(model_rec* lp, int newsize) {
+VX_PKG_ENTRY(vbool, bfp_pivotalloc)(model_rec* lp, int newsize) {
   // Update storage grows on demand.
   return data_of(lp) != nullptr && newsize >= 1 ? 1 : 0;
 }
 
-SLU_ENTRY(vbool, bfp_resize)(model_rec* lp, int newsize) {
+VX_PKG_ENTRY(vbool, bfp_resize)(model_rec* lp, int newsize) {
   slu_data* d = data_of(lp);
   if (d == nullptr || newsize < 0) return 0;
   try {
@@ -863,7 +847,7 @@ SLU_ENTRY(vbool, bfp_resize)(model_rec* lp, int newsize) {
   return 1;
 }
 
-SLU_ENTRY(vbool, bfp_restart)(model_rec* lp) {
+VX_PKG_ENTRY(vbool, bfp_restart)(model_rec* lp) {
   slu_data* d = data_of(lp);
   if (d == nullptr) return 0;
   d->refact_all = d->refact_forced = 0;
@@ -873,7 +857,7 @@ SLU_ENTRY(vbool, bfp_restart)(model_rec* lp) {
   return 1;
 }
 
-SLU_ENTRY(vbool, bfp_init)(model_rec* lp, int size, int /*extra*/) {
+VX_PKG_ENTRY(vbool, bfp_init)(model_rec* lp, int size, int /*extra*/) {
   void** slot = lp != nullptr ? slot_of(lp) : nullptr;
   if (slot == nullptr || size < 0) return 0;
   if (*slot != nullptr) bfp_free(lp);
@@ -891,14 +875,14 @@ SLU_ENTRY(vbool, bfp_init)(model_rec* lp, int size, int /*extra*/) {
   return 1;
 }
 
-SLU_ENTRY(int, bfp_memallocated)(model_rec* lp) {
+VX_PKG_ENTRY(int, bfp_memallocated)(model_rec* lp) {
   slu_data* d = data_of(lp);
   if (d == nullptr) return 0;
   long long bytes = static_cast<long long>(current_nz(d)) * (sizeof(entry) * 2) + 16LL * d->n * sizeof(double);
   return bytes > 0x7fffffff ? 0x7fffffff : static_cast<int>(bytes);
 }
 
-SLU_ENTRY(vbool, bfp_mustrefactorize)(model_rec* lp) {
+VX_PKG_ENTRY(vbool, bfp_mustrefactorize)(model_rec* lp) {
   slu_data* d = data_of(lp);
   if (d == nullptr) return 1;
   int request = static_cast<int>(state(lp, VX_PKG_REFACTOR_REQUEST));
@@ -913,14 +897,7 @@ SLU_ENTRY(vbool, bfp_mustrefactorize)(model_rec* lp) {
   return 0;
 }
 
-SLU_ENTRY(void, bfp_updaterefactstats)(model_rec* lp) {
-  slu_data* d = data_of(lp);
-  if (d == nullptr) return;
-  if (d->forced) d->refact_forced++;
-  d->refact_all++;
-}
-
-SLU_ENTRY(int, bfp_preparefactorization)(model_rec* lp) {
+VX_PKG_ENTRY(int, bfp_preparefactorization)(model_rec* lp) {
   slu_data* d = data_of(lp);
   if (d == nullptr) return 0;
   if (rows_of(lp) + 1 != d->n) bfp_resize(lp, rows_of(lp));
@@ -928,53 +905,35 @@ SLU_ENTRY(int, bfp_preparefactorization)(model_rec* lp) {
   return 0;
 }
 
-SLU_ENTRY(int, bfp_factorize)(model_rec* lp, int /*uservars*/, int /*bsize*/, vbool* /*usedpos*/,
+VX_PKG_ENTRY(int, bfp_factorize)(model_rec* lp, int /*uservars*/, int /*bsize*/, vbool* /*usedpos*/,
                               vbool /*final*/) {
   slu_data* d = data_of(lp);
   return d != nullptr ? factor_basis(lp, d, false) : 0;
 }
 
-SLU_ENTRY(void, bfp_finishfactorization)(model_rec* lp) {
-  slu_data* d = data_of(lp);
-  if (d == nullptr) return;
-  d->updates = 0;
-  d->forced = false;
-  set_state(lp, VX_PKG_JUST_REFACTORIZED, 1);
-  set_state(lp, VX_PKG_REFACTOR_REQUEST, 0);
-}
-
-SLU_ENTRY(void, bfp_ftran_normal)(model_rec* lp, double* x, int* /*nzidx*/) {
+VX_PKG_ENTRY(void, bfp_ftran_normal)(model_rec* lp, double* x, int* /*nzidx*/) {
   slu_data* d = data_of(lp);
   if (d == nullptr || x == nullptr) return;
   ftran(d, x, false);
 }
 
-SLU_ENTRY(void, bfp_ftran_prepare)(model_rec* lp, double* x, int* /*nzidx*/) {
+VX_PKG_ENTRY(void, bfp_ftran_prepare)(model_rec* lp, double* x, int* /*nzidx*/) {
   slu_data* d = data_of(lp);
   if (d == nullptr || x == nullptr) return;
   ftran(d, x, true);
   // The entering column is cleaned relative to its largest entry, as the
   // ratio tests expect of every engine.
-  double big = 0;
-  for (int i = 0; i < d->n; i++) big = std::max(big, std::fabs(x[i]));
-  double eps = state(lp, VX_PKG_EPS_MACHINE, 2.22e-16) * big;
-  for (int i = 0; i < d->n; i++)
-    if (std::fabs(x[i]) < eps) x[i] = 0;
+  vx_pkg::clean_relative(lp, x, d->n);
 }
 
-SLU_ENTRY(void, bfp_btran_normal)(model_rec* lp, double* y, int* /*nzidx*/) {
+VX_PKG_ENTRY(void, bfp_btran_normal)(model_rec* lp, double* y, int* /*nzidx*/) {
   slu_data* d = data_of(lp);
   if (d == nullptr || y == nullptr) return;
   btran(d, y);
   clean(lp, d, y);
 }
 
-SLU_ENTRY(void, bfp_btran_double)(model_rec* lp, double* y1, int* nz1, double* y2, int* nz2) {
-  if (y1 != nullptr) bfp_btran_normal(lp, y1, nz1);
-  if (y2 != nullptr) bfp_btran_normal(lp, y2, nz2);
-}
-
-SLU_ENTRY(double, bfp_prepareupdate)(model_rec* lp, int position, int variable, double* pcol) {
+VX_PKG_ENTRY(double, bfp_prepareupdate)(model_rec* lp, int position, int variable, double* pcol) {
   slu_data* d = data_of(lp);
   if (d == nullptr || position < 1 || position >= d->n) return 0;
   double* column = pcol;
@@ -998,11 +957,11 @@ SLU_ENTRY(double, bfp_prepareupdate)(model_rec* lp, int position, int variable, 
   return d->ftcol[position];
 }
 
-SLU_ENTRY(double, bfp_pivotRHS)(model_rec* lp, double theta, double* pcol) {
+VX_PKG_ENTRY(double, bfp_pivotRHS)(model_rec* lp, double theta, double* pcol) {
   slu_data* d = data_of(lp);
   double* rhs = services(lp) != nullptr ? services(lp)->basic_solution(lp) : nullptr;
   if (d == nullptr || rhs == nullptr) return 0;
-  double eps = state(lp, VX_PKG_EPS_MACHINE, 2.22e-16);
+  double eps = vx_pkg::machine_eps(lp);
   const double* col = pcol;
   if (col == nullptr) {
     if (!d->pending) return 0;
@@ -1016,7 +975,7 @@ SLU_ENTRY(double, bfp_pivotRHS)(model_rec* lp, double theta, double* pcol) {
   return pcol == nullptr ? d->ftcol[d->pending_position] : 0;
 }
 
-SLU_ENTRY(vbool, bfp_finishupdate)(model_rec* lp, vbool changesign) {
+VX_PKG_ENTRY(vbool, bfp_finishupdate)(model_rec* lp, vbool changesign) {
   slu_data* d = data_of(lp);
   if (d == nullptr || !d->pending) return 0;
   d->pending = false;
@@ -1056,42 +1015,20 @@ SLU_ENTRY(vbool, bfp_finishupdate)(model_rec* lp, vbool changesign) {
   return 1;
 }
 
-SLU_ENTRY(int, bfp_status)(model_rec*) { return 0; }
-SLU_ENTRY(int, bfp_nonzeros)(model_rec* lp, vbool kind) {
+VX_PKG_ENTRY(int, bfp_nonzeros)(model_rec* lp, vbool kind) {
   slu_data* d = data_of(lp);
   if (d == nullptr) return 0;
   if (kind == 1) return d->peak_nz;
   if (kind == 2) return d->peak_basis_nz;
   return current_nz(d);
 }
-SLU_ENTRY(int, bfp_indexbase)(model_rec*) { return 0; }
-SLU_ENTRY(int, bfp_rowoffset)(model_rec*) { return 0; }
-SLU_ENTRY(int, bfp_colcount)(model_rec* lp) {
+VX_PKG_ENTRY(int, bfp_colcount)(model_rec* lp) {
   slu_data* d = data_of(lp);
   return d != nullptr ? d->L.count() + d->R.count() + d->n : 0;
 }
-// The factor is built from the basis as it stands, so the heading is kept.
-SLU_ENTRY(vbool, bfp_canresetbasis)(model_rec*) { return 0; }
-SLU_ENTRY(double, bfp_efficiency)(model_rec* lp) {
+VX_PKG_ENTRY(double, bfp_efficiency)(model_rec* lp) {
   slu_data* d = data_of(lp);
   return d != nullptr && d->peak_basis_nz > 0 ? static_cast<double>(d->peak_nz) / d->peak_basis_nz : 0;
 }
-SLU_ENTRY(double*, bfp_pivotvector)(model_rec* lp) {
-  slu_data* d = data_of(lp);
-  return d != nullptr ? d->last_column : nullptr;
-}
-SLU_ENTRY(int, bfp_pivotcount)(model_rec* lp) {
-  slu_data* d = data_of(lp);
-  return d != nullptr ? d->updates : 0;
-}
-SLU_ENTRY(int, bfp_refactcount)(model_rec* lp, int kind) {
-  slu_data* d = data_of(lp);
-  int all = d != nullptr ? d->refact_all : 0, forced = d != nullptr ? d->refact_forced : 0;
-  switch (kind) {
-    case 0: return all;
-    case 1: return 0;
-    case 2: return forced;
-    default: return -1;
-  }
-}
-SLU_ENTRY(vbool, bfp_isSetI)(model_rec*) { return 0; }
+
+VX_PKG_COMMON_ENTRIES(slu_data)
