@@ -4,18 +4,7 @@
 #include <string.h>
 
 #include "vexlin.h"
-
-static int passed = 0, failed = 0;
-
-#define CHECK(cond)                                                \
-  do {                                                             \
-    if (cond) {                                                    \
-      passed++;                                                    \
-    } else {                                                       \
-      failed++;                                                    \
-      fprintf(stderr, "frame_api: %s:%d: %s\n", __FILE__, __LINE__, #cond); \
-    }                                                              \
-  } while (0)
+#include "check.h"
 
 static char last_log[1024];
 static int log_calls = 0;
@@ -120,6 +109,5 @@ int main(void) {
   CHECK(lp == NULL);
   delete_lp(NULL);
 
-  printf("frame_api: %d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return check_report("frame_api");
 }

@@ -6,18 +6,7 @@
 #include <string.h>
 
 #include "vexlin.h"
-
-static int passed = 0, failed = 0;
-
-#define CHECK(cond)                                                   \
-  do {                                                                \
-    if (cond) {                                                       \
-      passed++;                                                       \
-    } else {                                                          \
-      failed++;                                                       \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-    }                                                                 \
-  } while (0)
+#include "check.h"
 
 static model_rec *quiet(int rows, int columns) {
   model_rec *lp = make_lp(rows, columns);
@@ -146,6 +135,5 @@ int main(void) {
   test_row_mode();
   test_columns();
   test_bad_input();
-  printf("store_api: %d passed, %d failed\n", passed, failed);
-  return failed ? 1 : 0;
+  return check_report("store_api");
 }
