@@ -18,16 +18,14 @@
 #include "frame/model.hpp"
 #include "simplex/basis.hpp"
 #include "simplex/refactor.hpp"
+#include "support/engine_support.hpp"
 #include "vexlin.h"
 
 namespace {
 
-const std::string package = std::string(VEXLIN_PLUGIN_DIR) + "/libbfp_sparseLU.so";
+using test_support::plain_cost;
 
-vbool VX_CALL plain_cost(model_rec*, int, double* value, double mult) {
-  *value *= mult;
-  return *value != 0;
-}
+const std::string package = test_support::plugin_path("bfp_sparseLU");
 
 // Residuals of B x = b and y B = c through the model's own columns.
 double solve_residual(model_rec* lp, std::mt19937& rng) {
