@@ -3,8 +3,7 @@
 // must be written in both variants and read back with the same sizes.
 //
 //   cmake --build build-fuzz --target fuzz_read_mps
-//   build-fuzz/tests/fuzz/fuzz_read_mps -max_total_time=600 -close_fd_mask=3 \
-//       -dict=tests/fuzz/mps.dict corpus-work tests/fuzz/corpus_mps
+//   build-fuzz/tests/fuzz/fuzz_read_mps -max_total_time=600 -close_fd_mask=3 -dict=tests/fuzz/mps.dict corpus-work tests/fuzz/corpus_mps
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

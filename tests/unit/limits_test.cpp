@@ -78,8 +78,9 @@ TEST(Limits, AbortCallbackStopsTheSolve) {
     const double took = seconds_since(a.t0);
     EXPECT_LT(took, 5.0) << run.name;
     EXPECT_GT(a.calls, 0) << run.name;
-    if (status != STATUS_OPTIMAL)
+    if (status != STATUS_OPTIMAL) {
       EXPECT_TRUE(status == STATUS_USER_ABORT || status == STATUS_SUBOPTIMAL) << run.name << " status " << status << " (a time-out or abort must be reported as such, not as a numeric failure)";
+    }
     // Without the callback the model solves from where it is.
     put_abortfunc(lp, nullptr, nullptr);
     set_timeout(lp, 1);

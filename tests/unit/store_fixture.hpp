@@ -50,7 +50,9 @@ inline void expect_matrix_invariants(model_rec* lp) {
       ASSERT_EQ(m->elem_col[p], j);
       ASSERT_GE(m->elem_row[p], 0);
       ASSERT_LE(m->elem_row[p], m->rows);
-      if (p > m->column_ends[j - 1]) ASSERT_LT(m->elem_row[p - 1], m->elem_row[p]) << "column " << j;
+      if (p > m->column_ends[j - 1]) {
+        ASSERT_LT(m->elem_row[p - 1], m->elem_row[p]) << "column " << j;
+      }
     }
   }
   ASSERT_LE(m->column_ends[m->columns], m->elem_capacity);
@@ -61,7 +63,9 @@ inline void expect_matrix_invariants(model_rec* lp) {
     for (int k = b; k < e; ++k) {
       int p = m->row_order[k];
       ASSERT_EQ(m->elem_row[p], i);
-      if (k > b) ASSERT_LT(m->elem_col[m->row_order[k - 1]], m->elem_col[p]);
+      if (k > b) {
+        ASSERT_LT(m->elem_col[m->row_order[k - 1]], m->elem_col[p]);
+      }
     }
   }
   ASSERT_EQ(m->row_ends[m->rows], m->column_ends[m->columns]);

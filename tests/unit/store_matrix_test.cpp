@@ -27,7 +27,9 @@ void expect_same(model_rec* lp, const dense_model& d) {
   std::vector<double> row(d.cols() + 1), col(d.rows() + 1);
   for (int i = 0; i <= d.rows(); ++i) {
     ASSERT_TRUE(get_row(lp, i, row.data()));
-    if (i > 0) ASSERT_EQ(get_constr_type(lp, i), d.type[i]) << "row " << i;
+    if (i > 0) {
+      ASSERT_EQ(get_constr_type(lp, i), d.type[i]) << "row " << i;
+    }
     for (int j = 1; j <= d.cols(); ++j) {
       ASSERT_EQ(row[j], d.a[i][j]) << "row " << i << " column " << j;
       ASSERT_EQ(get_mat(lp, i, j), d.a[i][j]);
@@ -143,7 +145,9 @@ TEST(StoreMatrix, RowEntryModeEqualsNormalEntry) {
   model_ptr a = quiet_model(0, 3), b = quiet_model(0, 3);
   for (model_rec* lp : {a.get(), b.get()}) {
     set_maxim(lp);
-    if (lp == b.get()) ASSERT_TRUE(set_add_rowmode(lp, 1));
+    if (lp == b.get()) {
+      ASSERT_TRUE(set_add_rowmode(lp, 1));
+    }
     ASSERT_TRUE(set_obj_fn(lp, obj));
     for (int k = 0; k < 3; ++k) ASSERT_TRUE(add_constraint(lp, rows[k], types[k], k + 1.0));
     if (lp == b.get()) {
