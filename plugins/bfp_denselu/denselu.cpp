@@ -44,12 +44,7 @@ struct dlu_data {
   int peak_nz;
 };
 
-using vx_pkg::internal;
-using vx_pkg::rows_of;
-using vx_pkg::services;
-using vx_pkg::set_state;
-using vx_pkg::slot_of;
-using vx_pkg::state;
+using namespace vx_pkg;
 dlu_data* data_of(model_rec* lp) { return vx_pkg::package_data<dlu_data>(lp); }
 
 template <class T>

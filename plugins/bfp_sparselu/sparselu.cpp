@@ -110,12 +110,7 @@ struct slu_data {
   std::vector<double> fetch_values;
 };
 
-using vx_pkg::internal;
-using vx_pkg::rows_of;
-using vx_pkg::services;
-using vx_pkg::set_state;
-using vx_pkg::slot_of;
-using vx_pkg::state;
+using namespace vx_pkg;
 slu_data* data_of(model_rec* lp) { return vx_pkg::package_data<slu_data>(lp); }
 
 void size_for(slu_data* d, int n) {
