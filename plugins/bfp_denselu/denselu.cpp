@@ -144,7 +144,7 @@ VX_PKG_ENTRY(int, bfp_pivotmax)(model_rec* lp) {
 }
 
 VX_PKG_ENTRY(void, bfp_free)(model_rec* lp) {
-  void** slot = lp != nullptr ? slot_of(lp) : nullptr;
+  void** slot = slot_of(lp);
   if (slot == nullptr || *slot == nullptr) return;
   dlu_data* d = static_cast<dlu_data*>(*slot);
   std::free(d->lu);
@@ -188,7 +188,7 @@ VX_PKG_ENTRY(vbool, bfp_restart)(model_rec* lp) {
 }
 
 VX_PKG_ENTRY(vbool, bfp_init)(model_rec* lp, int size, int extra) {
-  void** slot = lp != nullptr ? slot_of(lp) : nullptr;
+  void** slot = slot_of(lp);
   if (slot == nullptr || size < 0) return 0;
   if (*slot != nullptr) bfp_free(lp);
   auto* d = static_cast<dlu_data*>(std::calloc(1, sizeof(dlu_data)));

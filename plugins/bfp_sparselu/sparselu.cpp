@@ -819,7 +819,7 @@ VX_PKG_ENTRY(int, bfp_pivotmax)(model_rec* lp) {
 }
 
 VX_PKG_ENTRY(void, bfp_free)(model_rec* lp) {
-  void** slot = lp != nullptr ? slot_of(lp) : nullptr;
+  void** slot = slot_of(lp);
   if (slot == nullptr || *slot == nullptr) return;
   delete static_cast<slu_data*>(*slot);
   *slot = nullptr;
@@ -853,7 +853,7 @@ VX_PKG_ENTRY(vbool, bfp_restart)(model_rec* lp) {
 }
 
 VX_PKG_ENTRY(vbool, bfp_init)(model_rec* lp, int size, int /*extra*/) {
-  void** slot = lp != nullptr ? slot_of(lp) : nullptr;
+  void** slot = slot_of(lp);
   if (slot == nullptr || size < 0) return 0;
   if (*slot != nullptr) bfp_free(lp);
   slu_data* d = new (std::nothrow) slu_data;

@@ -25,6 +25,7 @@ inline void set_state(model_rec* lp, int key, double value) {
   if (services(lp) != nullptr) services(lp)->set_value(lp, key, value);
 }
 
+// The package's own data slot; null for a null model or one without services.
 inline void** slot_of(model_rec* lp) {
   return lp != nullptr && services(lp) != nullptr ? services(lp)->package_data(lp) : nullptr;
 }
