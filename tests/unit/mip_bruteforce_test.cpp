@@ -242,9 +242,12 @@ TEST(MipBruteForce, RandomModelsMatchEnumeration) {
           const column_spec& c = m.cols[j];
           const double v = x[j - 1];
           z += m.obj[j] * v;
-          if (c.k == INT || c.k == FREE_INT || c.k == SEMI_INT) EXPECT_NEAR(v, std::round(v), 1e-6) << "column " << j;
-          if (c.k == SEMI || c.k == SEMI_INT)
+          if (c.k == INT || c.k == FREE_INT || c.k == SEMI_INT) {
+            EXPECT_NEAR(v, std::round(v), 1e-6) << "column " << j;
+          }
+          if (c.k == SEMI || c.k == SEMI_INT) {
             EXPECT_TRUE(std::fabs(v) < 1e-7 || (v >= c.lo - 1e-6 && v <= c.up + 1e-6)) << "column " << j << " = " << v;
+          }
         }
         for (const sos_spec& s : m.sets) {
           int first = -1, last = -1;
@@ -253,7 +256,9 @@ TEST(MipBruteForce, RandomModelsMatchEnumeration) {
               if (first < 0) first = (int)q;
               last = (int)q;
             }
-          if (first >= 0) EXPECT_LT(last - first, s.type) << "set of type " << s.type;
+          if (first >= 0) {
+            EXPECT_LT(last - first, s.type) << "set of type " << s.type;
+          }
         }
         EXPECT_NEAR(z, expect.objective, 1e-6 * std::max(1.0, std::fabs(expect.objective)));
       }

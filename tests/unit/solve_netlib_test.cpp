@@ -107,8 +107,12 @@ TEST_P(NetlibModel, SolvesToExpectedOptimumWithFeasiblePoint) {
   const double tol = 1e-6;
   for (int j = 1; j <= cols; ++j) {
     double lo = get_lowbo(lp, j), up = get_upbo(lp, j);
-    if (lo > -inf) EXPECT_GE(x[j - 1], lo - tol * (1 + std::fabs(lo))) << c.model << " column " << j;
-    if (up < inf) EXPECT_LE(x[j - 1], up + tol * (1 + std::fabs(up))) << c.model << " column " << j;
+    if (lo > -inf) {
+      EXPECT_GE(x[j - 1], lo - tol * (1 + std::fabs(lo))) << c.model << " column " << j;
+    }
+    if (up < inf) {
+      EXPECT_LE(x[j - 1], up + tol * (1 + std::fabs(up))) << c.model << " column " << j;
+    }
   }
   // Row activities recomputed from the columns, against the row bounds.
   std::vector<double> act(rows + 1, 0.0), col(rows + 1);
