@@ -362,6 +362,10 @@ void lp_parser::store_coef(const std::string& name, int row, double value) {
   auto& coefs = store_.vars[j].coefs;
   if (!coefs.empty() && coefs.back().first == row) {
     coefs.back().second += value;
+    // Opposite infinite terms have no value: refuse the file rather than
+    // store a NaN in the matrix.
+    if (std::isnan(coefs.back().second))
+      error(format("Error: coefficient of %s has no value", name.c_str()).c_str());
     if (std::fabs(coefs.back().second) < kZero) coefs.back().second = 0;
   } else {
     coefs.emplace_back(row, value);

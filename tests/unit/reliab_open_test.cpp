@@ -68,16 +68,16 @@ TEST(ReliabFixed, LpRoundTripKeepsColumnsWithNaNCoefficients) {
   delete_lp(lp);
 }
 
-// Still open: the same text stores NaN in the matrix (an overflowing
-// coefficient minus itself); the reader keeps it instead of refusing or
-// dropping the term.
-TEST(ReliabOpen, DISABLED_LpReaderStoresNoNaNCoefficient) {
+// An overflowing coefficient minus itself has no value: the reader refuses
+// the file instead of storing NaN in the matrix.
+TEST(ReliabOpen, LpReaderStoresNoNaNCoefficient) {
   const char text[] = "max: x;\nc1: x + 1e400 y - 1e400 y >= 1;\n";
   FILE* f = fmemopen(const_cast<char*>(text), sizeof text - 1, "r");
   model_rec* lp = read_lp(f, 0, nullptr);
   std::fclose(f);
-  ASSERT_NE(lp, nullptr);
-  const double a = get_mat(lp, 1, 2);
-  EXPECT_TRUE(a == a) << "NaN stored in the matrix";
-  delete_lp(lp);
+  if (lp != nullptr) {
+    const double a = get_mat(lp, 1, 2);
+    EXPECT_TRUE(a == a) << "NaN stored in the matrix";
+    delete_lp(lp);
+  }
 }
