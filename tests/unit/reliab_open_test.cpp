@@ -4,6 +4,8 @@
 // tests/regress/open/ (not fixed; run them under AddressSanitizer).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -41,15 +43,23 @@ TEST(ReliabFixed, SensitivityAfterAddColumnStaysInBounds) {
   delete_lp(lp);
 }
 
-// An LP text whose coefficients overflow to infinity and cancel to NaN. The
-// writer prints NaN as 0, which the reader drops, so it must declare such a
-// column like one without coefficients: the round trip keeps every column.
+// A NaN coefficient given through the building calls. The writer prints NaN
+// as 0, which the reader drops, so it must declare such a column like one
+// without coefficients: the round trip keeps every column.
 TEST(ReliabFixed, LpRoundTripKeepsColumnsWithNaNCoefficients) {
-  const char text[] = "max: x;\nc1: x + 1e400 y - 1e400 y >= 1;\nc2: x + z <= 4;\n";
-  FILE* f = fmemopen(const_cast<char*>(text), sizeof text - 1, "r");
-  model_rec* lp = read_lp(f, 0, nullptr);
-  std::fclose(f);
+  model_rec* lp = make_lp(0, 3);
   ASSERT_NE(lp, nullptr);
+  set_verbose(lp, 0);
+  set_col_name(lp, 1, "x");
+  set_col_name(lp, 2, "y");
+  set_col_name(lp, 3, "z");
+  double obj[] = {0, 1, 0, 0};
+  set_obj_fn(lp, obj);
+  set_maxim(lp);
+  double c1[] = {0, 1, std::nan(""), 0};
+  double c2[] = {0, 1, 0, 1};
+  add_constraint(lp, c1, ROW_GE, 1);
+  add_constraint(lp, c2, ROW_LE, 4);
   ASSERT_EQ(get_Ncolumns(lp), 3);
   char* out = nullptr;
   size_t length = 0;
