@@ -640,7 +640,20 @@ int solve_current_branch(bb_node* node, double** upbo_used, double** lowbo_used)
   model_rec* model = node->model;
   double* up = node->upbo;
   double* lo = node->lowbo;
-  if (node->var_index > 0) {
+  if (node->var_index > 0 && node->branch_kind == BB_KIND_INT && node->upbo && node->lowbo &&
+      node->upbo_inherited && node->lowbo_inherited) {
+    // An integer branch works on the node's own copies of both bound arrays,
+    // made afresh from the parent's for each branch: reduced-cost fixing
+    // tightens them for the branch's children alone.
+    spx_state(model)->pending_actions = 23;
+    std::memcpy(node->upbo, node->upbo_inherited, sizeof(double) * node->size);
+    std::memcpy(node->lowbo, node->lowbo_inherited, sizeof(double) * node->size);
+    if (node->floor_branch)
+      node->upbo[node->var_index] = node->floor_upbo;
+    else
+      node->lowbo[node->var_index] = node->ceil_lowbo;
+    node->branches_solved++;
+  } else if (node->var_index > 0) {
     spx_state(model)->pending_actions = 23;
     if (node->floor_branch) {
       node->upbo[node->var_index] = node->floor_upbo;
@@ -966,11 +979,83 @@ static bool bound_can_improve(model_rec* model, double bound) {
            improvement_difference(model, bound, model->best_values[0]) > -g);
 }
 
+// Reduced-cost fixing: at a node whose LP is optimal at z while an incumbent
+// z* is known, moving a nonbasic integer column away from its bound by t
+// costs at least |d| t, and a solution is taken only when it beats z* by the
+// improvement threshold g; so the column can move at most (z* - g - z) / |d|.
+// The tightened bounds go into the arrays the node's children inherit.
+// Works in the stored (minimised) form, unscaled to the caller's units so
+// that the objective gap and the integral rounding are read alike.
+static int fix_by_reduced_costs(model_rec* model, double* upbo, double* lowbo) {
+  mip_state* ms = mip_of(model);
+  if (!ms->reduced_cost_fixing || model->solution_count == 0 || model->int_count == 0 || !upbo || !lowbo) return 0;
+  if (!model->basis_is_valid || model->refactor_request || model->bounds_unshifted || !model->bfp ||
+      !model->bfp_data)
+    return 0;
+  const double inf = model->infinity_value;
+  const double z = model->solution[0], best = model->best_values[0];
+  if (std::fabs(z) >= inf || std::fabs(best) >= inf) return 0;
+  const double gap = improvement_difference(model, best, z) - improvement_threshold(model);
+  if (!(gap >= 0)) return 0;
+  const int rows = model->n_rows, sum = model->n_total;
+  std::vector<double> y(rows + 1, 0.0), d(sum + 1, 0.0);
+  std::vector<int> list(sum + 1, 0);
+  const double eps = model->eps_machine;
+  if (!btran_row(model, 0, y.data(), nullptr, eps, 1.0)) return 0;
+  if (!build_var_list(model, SCAN_USER_VARS | USE_NONBASIC_VARS, list.data(), false)) return 0;
+  row_times_columns(model, list.data(), y.data(), nullptr, 0, eps, 1.0, d.data(), nullptr);
+  const double s0 = row_scale(model, 0);
+  const double dtol = std::max(model->eps_dual, 1e-9);
+  int fixed = 0;
+  for (int p = 1; p <= list[0]; ++p) {
+    const int k = list[p];
+    const int j = k - rows;
+    if (j < 1 || j > model->n_columns || model->is_basic[k] || !is_int_col(model, j)) continue;
+    if (model->column_flags[j] & 6) continue;  // semi-continuous or set member
+    if (split_partner(model, j) != 0) continue;
+    const double lo = lowbo[k], up = upbo[k];
+    if (up - lo <= model->eps_primal || std::fabs(lo) >= inf) continue;
+    // Cost of one caller's unit of the column, minimised form.
+    const double dk = to_stored_value(model, d[k] / s0, k);
+    const double room = 1e-6 + 1e-9 * std::fabs(gap);
+    if (model->at_lower[k]) {
+      if (!(dk > dtol)) continue;
+      const double lu = from_work(model, lo, k);
+      const double t = gap / dk;
+      if (t >= inf || std::fabs(lu) + t > 1e15) continue;
+      const double r = std::floor(lu + t + room + 1e-9 * std::fabs(lu));
+      double v = to_work(model, r, k);
+      if (is_scaled(model)) v += std::fabs(v) * 1e-12;
+      if (v < lo) v = lo;
+      if (v < up - model->eps_primal) {
+        upbo[k] = v;
+        ++fixed;
+      }
+    } else {
+      if (std::fabs(up) >= inf || !(dk < -dtol)) continue;
+      const double uu = from_work(model, up, k);
+      const double t = gap / -dk;
+      if (t >= inf || std::fabs(uu) + t > 1e15) continue;
+      const double r = std::ceil(uu - t - room - 1e-9 * std::fabs(uu));
+      double v = to_work(model, r, k);
+      if (is_scaled(model)) v -= std::fabs(v) * 1e-12;
+      if (v > up) v = up;
+      if (v > lo + model->eps_primal) {
+        lowbo[k] = v;
+        ++fixed;
+      }
+    }
+  }
+  ms->reduced_cost_fixings += fixed;
+  return fixed;
+}
+
 int run_search(model_rec* model) {
   const int solutions_before = model->solution_count;
   mip_state* ms = mip_of(model);
   ms->stopped = ms->depth_limited = ms->proven = ms->lp_failed = false;
   ms->bound_compressions = 0;
+  ms->reduced_cost_fixings = 0;
   ms->objective_step = unscaled_objective_step(model);
   // Sets added or changed since the last solve take part: the list is made anew.
   if (model->sos_groups) {
@@ -1005,6 +1090,11 @@ int run_search(model_rec* model) {
       ms->lp_failed = true;
     int var = 0, kind = 0, count = 0;
     if (status == STATUS_OPTIMAL && findnode_BB(node, &var, &kind, &count)) {
+      // Only where the children inherit the node's own arrays (integer
+      // branches and the root).
+      if ((node->branch_kind == BB_KIND_INT || node->branch_kind == BB_KIND_ROOT) && up == node->upbo &&
+          lo == node->lowbo)
+        fix_by_reduced_costs(model, up, lo);
       bb_node* child = open_bb_node(model, node, var, kind, up, lo, count);
       if (!child) {
         status = model->solve_status = STATUS_OUT_OF_MEMORY;

@@ -56,6 +56,8 @@ struct mip_state {
   double lag_best_value = 0;   // best feasible Lagrangean objective, caller's sense
   double objective_step = 0;   // improvement threshold of the search (caller's units)
   long long pruned_by_bound = 0;  // branches skipped because the parent's bound could not improve
+  bool reduced_cost_fixing = true;     // tighten nonbasic integer columns by their reduced costs at nodes
+  long long reduced_cost_fixings = 0;  // bounds so tightened in the last search
 };
 mip_state* mip_of(model_rec* model);
 void free_mip_state(model_rec* model);

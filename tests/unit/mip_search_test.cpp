@@ -15,6 +15,7 @@
 
 #include "bfp/mdo.hpp"
 #include "frame/model.hpp"
+#include "mip/bb_node.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -154,6 +155,40 @@ TEST(MipStop, IntegralObjectiveStepKeepsTheOptimum) {
   set_scaling(lp.get(), 196);
   ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
   EXPECT_NEAR(get_objective(lp.get()), 13, 1e-9);
+}
+
+// Reduced-cost fixing tightens nonbasic integer columns below a node once an
+// incumbent is known: the optimum stays, the search gets smaller, with and
+// without scaling and in both senses of the objective.
+TEST(MipStop, ReducedCostFixingKeepsTheOptimum) {
+  if (!have(bench("p0033"))) GTEST_SKIP();
+  for (int scaling : {0, 196}) {
+    for (bool maxim : {false, true}) {
+      long long nodes[2] = {0, 0};
+      for (bool fixing : {false, true}) {
+        model_ptr lp = read_model("p0033");
+        ASSERT_TRUE(lp);
+        set_scaling(lp.get(), scaling);
+        if (maxim) {
+          // max -c x is min c x: the same optimum, negated.
+          const int n = get_Ncolumns(lp.get());
+          std::vector<double> row(n + 1, 0.0);
+          get_row(lp.get(), 0, row.data());
+          for (double& v : row) v = -v;
+          set_obj_fn(lp.get(), row.data());
+          set_maxim(lp.get());
+        }
+        vx::mip_of(lp.get())->reduced_cost_fixing = fixing;
+        ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL) << "scaling " << scaling << " fixing " << fixing;
+        EXPECT_NEAR(get_objective(lp.get()), maxim ? -3089 : 3089, 1e-6);
+        nodes[fixing] = get_total_nodes(lp.get());
+        if (fixing) {
+          EXPECT_GT(vx::mip_of(lp.get())->reduced_cost_fixings, 0);
+        }
+      }
+      EXPECT_LT(nodes[1], nodes[0]) << "scaling " << scaling << " max " << maxim;
+    }
+  }
 }
 
 TEST(MipStop, DepthLimitOneReturnsRelaxationAsSubOptimal) {
