@@ -193,6 +193,10 @@ int finish_stop(model_rec* model) {
   return model->solve_status;
 }
 
+// Candidates set aside at one basis when their column shows a ray that
+// cannot be a true one.
+constexpr int ray_reject_limit = 50;
+
 long long iteration_cap(const model_rec* m) { return 200000LL + 200LL * (m->n_rows + m->n_columns); }
 
 }  // namespace
@@ -234,6 +238,7 @@ bool primloop(model_rec* model, bool primal_feasible) {
   model->phase_mode = model->artificial_count > 0 ? SPX_PHASE1_PRIMAL : SPX_PHASE2_PRIMAL;
   set_pricer_mode(model, false);
   stall_monitor stall(model);
+  s->rejected.clear();
   int no_leaving_retries = 0;
   int pivots_since_invert = 0;
   const long long cap = iteration_cap(model);
@@ -283,9 +288,11 @@ bool primloop(model_rec* model, bool primal_feasible) {
     int r = row_prim(model, e, &theta, pcol);
     if (r == 0) {
       if (model->solve_status == STATUS_UNBOUNDED) {
+        model->solve_status = STATUS_RUNNING;
+        // A ray is only believed on a fresh factorization: the loop then
+        // prices and solves the entering column again.
         if (pivots_since_invert > 0 && no_leaving_retries < 10) {
           no_leaving_retries++;
-          model->solve_status = STATUS_RUNNING;
           if (!refactorize(model)) {
             model->solve_status = RUN_SINGULAR_BASIS;
             break;
@@ -293,6 +300,24 @@ bool primloop(model_rec* model, bool primal_feasible) {
           pivots_since_invert = 0;
           continue;
         }
+        // The phase-1 objective is bounded below, so a ray there (or a ray
+        // along a reduced cost at noise level) says the candidate's reduced
+        // cost is round-off: set it aside and price again.
+        const bool noise = std::fabs(s->drow[e]) < 100 * std::max(model->eps_dual, 1e-11);
+        if ((model->artificial_count > 0 || noise) && static_cast<int>(s->rejected.size()) < ray_reject_limit) {
+          s->rejected.push_back(e);
+          continue;
+        }
+        if (model->artificial_count > 0) {
+          model->solve_status = RUN_LOST_FEASIBILITY;
+          break;
+        }
+        // A feasible basis without artificials and a verified ray: unbounded.
+        if (!basis_feasible(model, model->eps_primal)) {
+          model->solve_status = RUN_LOST_FEASIBILITY;
+          break;
+        }
+        model->solve_status = STATUS_UNBOUNDED;
         if (model->trace_on) report(model, 5, "primloop: The model is primal unbounded.\n");
         break;
       }
@@ -312,6 +337,7 @@ bool primloop(model_rec* model, bool primal_feasible) {
     if (res == 0) {
       pivots_since_invert++;
       no_leaving_retries = 0;
+      s->rejected.clear();
       // A departed artificial is fixed at zero so that it never returns.
       if (is_artificial(model, leaving)) model->upbo[leaving] = 0;
       if (!update_primal_reduced_costs(model, leaving, e)) s->primal_drow_valid = false;
@@ -330,6 +356,7 @@ bool primloop(model_rec* model, bool primal_feasible) {
     }
   }
   stall.restore(model);
+  s->rejected.clear();
   // Node relaxations below the root start from a dual feasible basis: the
   // search's working copy switches to the dual; the caller's setting stays.
   if (at_root && has_branching_entities(model) && !(model->simplex_mode & SPX_PHASE1_DUAL))

@@ -86,13 +86,17 @@ TEST_P(NetlibModel, SolvesToExpectedOptimumWithFeasiblePoint) {
   model_rec* lp = read_MPS(path.c_str(), 1);
   ASSERT_NE(lp, nullptr);
   set_verbose(lp, 1);
-  if (c.simplex == "pp") {
+  // "pp", "pd", "dd": simplex type; a "scaled" part adds the CLI's scaling.
+  const std::string kind = c.simplex.substr(0, c.simplex.find('_'));
+  if (kind == "pp") {
     set_simplextype(lp, SPX_PP);
-  } else if (c.simplex == "dd") {
+  } else if (kind == "pd") {
+    set_simplextype(lp, SPX_PD);
+  } else if (kind == "dd") {
     set_simplextype(lp, SPX_DD);
-  } else if (c.simplex == "scaled") {
-    set_scaling(lp, SCL_TYPE_GEOMETRIC + SCL_FINAL_MAX_PASS + SCL_INTEGER_COLUMNS);
   }
+  if (c.simplex.find("scaled") != std::string::npos)
+    set_scaling(lp, SCL_TYPE_GEOMETRIC + SCL_FINAL_MAX_PASS + SCL_INTEGER_COLUMNS);
   set_timeout(lp, 120);
   ASSERT_EQ(solve(lp), STATUS_OPTIMAL) << c.model;
 
