@@ -1,0 +1,64 @@
+// libFuzzer harness for the language-interface reader, driven through the
+// in-tree CPLEX-style LP package. The package reads from a file name, so each
+// input goes to a private temporary file first. Any model the package hands
+// back is written out through it again and must read back with the same shape.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "vexlin.h"
+
+namespace {
+
+const std::string& temp_dir() {
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/fuzz_xli_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) std::abort();
+    return std::string(made);
+  }();
+  return dir;
+}
+
+bool write_bytes(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string in = temp_dir() + "/in.lp";
+  const std::string out = temp_dir() + "/out.lp";
+  if (!write_bytes(in, data, size)) return 0;
+
+  model_rec* m = read_XLI(VEXLIN_XLI_CPLEX, in.c_str(), nullptr, "", 0);
+  if (!m) return 0;
+  set_verbose(m, 0);
+  // The format has no way to state a row over no columns or a special
+  // ordered set; the package refuses those with a message, which is sound.
+  bool writable = !(get_Ncolumns(m) == 0 && get_Nrows(m) > 0);
+  for (int j = 1; writable && j <= get_Ncolumns(m); j++) writable = !is_SOS_var(m, j);
+  if (!writable) {
+    delete_lp(m);
+    return 0;
+  }
+  if (!write_XLI(m, out.c_str(), "", 0)) {
+    std::fprintf(stderr, "a model the package read could not be written back\n");
+    std::abort();
+  }
+  model_rec* back = read_XLI(VEXLIN_XLI_CPLEX, out.c_str(), nullptr, "", 0);
+  if (!back) {
+    std::fprintf(stderr, "written model does not read back (kept in %s)\n", out.c_str());
+    std::abort();
+  }
+  if (get_Nrows(back) != get_Nrows(m) || get_Ncolumns(back) != get_Ncolumns(m)) std::abort();
+  delete_lp(back);
+  delete_lp(m);
+  return 0;
+}
