@@ -207,6 +207,35 @@ lp_case degenerate_case() {
   return k;
 }
 
+lp_case degenerate4_case() {
+  // Four columns, every row with positive weights tight at (1,1,1,1): max sum = 4.
+  lp_case k{"degenerate_vertex_4", true, {1.0, 1.0, 1.0, 1.0}, {}, STATUS_OPTIMAL, 4.0};
+  for (int a = 1; a <= 3; ++a)
+    for (int b = 1; b <= 3; ++b)
+      for (int c = 1; c <= 3; ++c) {
+        const double d = double((a * b + c) % 3 + 1);
+        k.rows.push_back({{double(a), double(b), double(c), d}, ROW_LE, a + b + c + d});
+      }
+  return k;
+}
+
+// Beale's and Kuhn's homogeneous rows without their bounding row: the
+// degenerate start at the origin has an improving ray.
+const lp_case kBealeUnbounded = {
+    "beale_unbounded", false, {-0.75, 150.0, -0.02, 6.0},
+    {{{0.25, -60.0, -0.04, 9.0}, ROW_LE, 0.0}, {{0.5, -90.0, -0.02, 3.0}, ROW_LE, 0.0}},
+    STATUS_UNBOUNDED, 0.0};
+const lp_case kKuhnUnbounded = {
+    "kuhn_unbounded", false, {-2.0, -3.0, 1.0, 12.0},
+    {{{-2.0, -9.0, 1.0, 9.0}, ROW_LE, 0.0}, {{1.0 / 3.0, 1.0, -1.0 / 3.0, -2.0}, ROW_LE, 0.0}},
+    STATUS_UNBOUNDED, 0.0};
+
+// The same crossing with rows parallel to 1e-12, and scaled by 1e6.
+const lp_case kNearSingular12 = {
+    "near_singular_1e-12", true, {1.0, 2.0},
+    {{{1e6, 1e6}, ROW_LE, 1e6}, {{1.0, 1.0 + 1e-12}, ROW_LE, 1.0 + 1e-12}},
+    STATUS_OPTIMAL, 2.0};
+
 // Two almost parallel rows whose crossing is the optimum: x = 0, y = 1.
 const lp_case kNearSingular = {
     "near_singular", true, {1.0, 2.0},
@@ -243,7 +272,8 @@ const lp_case kUnbounded = {
 
 TEST(NumericTrouble, EndsWithTheKnownStatus) {
   const lp_case cases[] = {kBeale, kBealeTextbook, kKuhn, kBadlyScaled, degenerate_case(),
-                           kNearSingular, kInfeasible, kUnbounded};
+                           degenerate4_case(), kNearSingular, kNearSingular12, kInfeasible,
+                           kUnbounded, kBealeUnbounded, kKuhnUnbounded};
   for (const lp_case& k : cases) run_case(k);
 }
 
