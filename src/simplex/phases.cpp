@@ -242,12 +242,27 @@ bool primloop(model_rec* model, bool primal_feasible) {
   int no_leaving_retries = 0;
   int pivots_since_invert = 0;
   const long long cap = iteration_cap(model);
+  // A primal that sits at one objective value for this long hands the run
+  // to the dual simplex (once per run): round-off can make it circle there.
+  const long long stall_window = std::max(5000LL, 10LL * model->n_rows);
+  long long checkpoint_iter = model->iter_count;
+  double checkpoint_obj = model->rhs[0];
 
   while (model->solve_status == STATUS_RUNNING) {
     if (model->iter_count > cap) {
       report(model, 3, "primloop: Iteration limit reached (iteration %lld)\n", model->iter_count + model->total_iter);
       model->solve_status = STATUS_NUMERIC_FAILURE;
       break;
+    }
+    if (model->iter_count - checkpoint_iter >= stall_window) {
+      if (std::fabs(model->rhs[0] - checkpoint_obj) <= 1e-9 * (1 + std::fabs(checkpoint_obj)) && !s->stall_handover) {
+        s->stall_handover = true;
+        report(model, 4, "primloop: No progress in %lld iterations; continuing with the dual simplex.\n", stall_window);
+        model->solve_status = RUN_SWITCH_TO_DUAL;
+        break;
+      }
+      checkpoint_iter = model->iter_count;
+      checkpoint_obj = model->rhs[0];
     }
     // Reduced costs carried over from the last step (bound flip or update
     // along the pivot row) are used as they are.
@@ -566,6 +581,7 @@ int spx_run(model_rec* model) {
   model->phase_mode = 16;
   s->singular_count = 0;
   s->feasloss_count = 0;
+  s->stall_handover = false;
   s->rejected.clear();
   s->run_stop = 0;
   size_work(model);
@@ -607,7 +623,9 @@ int spx_run(model_rec* model) {
       else primloop(model, start_feasible);
       if (model->solve_status == RUN_SWITCH_TO_DUAL) {
         model->solve_status = STATUS_RUNNING;
-        dualloop(model, true);
+        // A stalled primal leaves a basis that need not be dual feasible.
+        const bool handed = s->stall_handover;
+        dualloop(model, !handed);
         if (model->solve_status == RUN_SWITCH_TO_PRIMAL) {
           model->solve_status = STATUS_RUNNING;
           primloop(model, basis_feasible(model, feas_tol));

@@ -46,6 +46,7 @@ struct simplex_state {
   int multi_refactcount = -1;      // refactorizations when the multiple-pricing store was filled
   int work_simplex_mode = SPX_DP;  // the search's working copy of simplex_mode
   int singular_count = 0, feasloss_count = 0;
+  bool stall_handover = false;  // the primal gave a stalled run to the dual once
   int stop_marker = 0;             // 1 stop, 2 return to the root
   // Time-out or abort seen by a poll of the engine: the code of the last one
   // in this run, and for the first one of the solve whether a solution was
