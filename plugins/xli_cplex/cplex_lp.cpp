@@ -117,6 +117,13 @@ bool scan(const std::string& s, std::vector<token>& out, double* constant, std::
         *error_line = line;
         return false;
       }
+      // A literal beyond the double range would be stored as inf, which the
+      // writer cannot put back as a number: refuse it here.
+      if (!std::isfinite(v)) {
+        *error = "number out of range '" + text + "'";
+        *error_line = line;
+        return false;
+      }
       push(tk::number, text, v);
     } else if (name_char(c) && c != '.') {
       size_t b = p;

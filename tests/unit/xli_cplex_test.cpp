@@ -194,6 +194,7 @@ TEST(ReadXli, BadFilesFailCleanlyWithTheLine) {
       {"Minimize\n obj: x\nBounds\n x <= y\nEnd\n", ":4: a number is expected, not 'y'"},
       {"Minimize\n obj: x\nSOS\n s: S3:: x:1\nEnd\n", ":4: S1:: or S2:: is expected"},
       {"Minimize\n obj: x\nSubject To\n c: x >= \n", ":5: a number is expected"},
+      {"Minimize\n obj: 1e99999 x\nEnd\n", ":2: number out of range '1e99999'"},
   };
   const std::string file = temp_file("bad.lp");
   for (const auto& c : cases) {
