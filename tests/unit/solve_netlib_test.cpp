@@ -15,16 +15,7 @@
 
 #include "vexlin.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VX_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VX_UNDER_SANITIZER 1
-#endif
-#endif
-#ifndef VX_UNDER_SANITIZER
-#define VX_UNDER_SANITIZER 0
-#endif
+#include "support/sanitizer.hpp"
 
 namespace {
 
