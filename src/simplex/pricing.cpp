@@ -98,6 +98,18 @@ int block_end(const partial_blocks* pb, int b, int sum) {
 
 bool blocks_active(const partial_blocks* pb) { return pb && pb->block_count > 1 && pb->starts; }
 
+// Step at which basic row i reaches a bound when the entering column moves by
+// pcol entry a: the lower bound for a > 0, the finite upper bound for a < 0.
+// False when that row does not block.
+bool blocking_ratio(const model_rec* model, int i, double a, double inf, double* t) {
+  const double x = model->rhs[i];
+  const double u = model->upbo[model->basis_heading[i]];
+  if (a > 0) *t = x / a;
+  else if (u < inf) *t = (x - u) / a;
+  else return false;
+  return true;
+}
+
 // The multiple-pricing store of col_prim: the best candidates of the last
 // full scan, by variable index, best first.
 struct multi_store {
@@ -271,12 +283,8 @@ int row_prim(model_rec* model, int e, double* theta_out, double* pcol) {
       for (int i = 1; i <= rows; i++) {
         double a = pcol[i];
         if (std::fabs(a) < limit) continue;
-        double x = model->rhs[i];
-        double u = model->upbo[model->basis_heading[i]];
         double t;
-        if (a > 0) t = x / a;
-        else if (u < inf) t = (x - u) / a;
-        else continue;
+        if (!blocking_ratio(model, i, a, inf, &t)) continue;
         if (t < 0) t = 0;
         if (best == 0 || t < tmin - 1e-12 * (1 + tmin) ||
             (t <= tmin + 1e-12 * (1 + tmin) && model->basis_heading[i] < model->basis_heading[best])) {
@@ -299,12 +307,8 @@ int row_prim(model_rec* model, int e, double* theta_out, double* pcol) {
       int i = s->scan_reversed ? rows - k : k + 1;
       double a = pcol[i];
       if (std::fabs(a) < limit) continue;
-      double x = model->rhs[i];
-      double u = model->upbo[model->basis_heading[i]];
       double t;
-      if (a > 0) t = x / a;
-      else if (u < inf) t = (x - u) / a;
-      else continue;
+      if (!blocking_ratio(model, i, a, inf, &t)) continue;
       if (t > theta_max) continue;
       double pa = std::fabs(a);
       bool take = best == 0 || pa > best_piv * (1 + 1e-9);
