@@ -1,6 +1,6 @@
-// LP-format writer. It sees the model only through the public getters (and
-// the set store for special ordered sets), so everything is written in the
-// caller's units and signs.
+// LP-format writer. It sees the model through the public getters (the matrix
+// only for the extent of its columns, the set store for special ordered
+// sets), so everything is written in the caller's units and signs.
 //
 // The text must read back as the same model, which asks for more than
 // printing each element:
@@ -30,6 +30,7 @@
 #include "frame/report.hpp"
 #include "io/lp_write.hpp"
 #include "mip/sos.hpp"
+#include "model/matrix.hpp"
 #include "vexlin.h"
 
 namespace vx::lp {
@@ -313,15 +314,20 @@ bool lp_writer::write(FILE* out) {
 
   row_terms_.assign(rows_ + 1, {});
   had_coef_.assign(rows_ + 1, false);
-  std::vector<double> dense(n_columns + 1);
-  for (int i = 0; i <= rows_; ++i) {
-    if (!get_row(m_, i, dense.data())) return false;
-    for (int j = 1; j <= n_columns; ++j) {
+  // The stored elements column by column (so each row's terms come in column
+  // order), in the caller's signs and units: linear in the non-zeros, where
+  // a dense row per row would be quadratic on large models.
+  const sparse_matrix* matrix = m_->matrix;
+  for (int j = 1; j <= n_columns; ++j) {
+    for (int k = matrix->column_ends[j - 1]; k < matrix->column_ends[j]; ++k) {
+      const int i = matrix->elem_row[k];
+      if (i < 0 || i > rows_) continue;  // an element of a row being deleted
+      const double v = get_mat_byindex(m_, k, VX_FALSE, VX_TRUE);
       // NaN is written as 0 (g12), which the reader drops: such a column is
       // declared like one without coefficients, or it would not read back.
-      if (dense[j] == 0 || std::isnan(dense[j])) continue;
+      if (v == 0 || std::isnan(v)) continue;
       had_coef_[i] = true;
-      if (position[j] >= 0) row_terms_[i].push_back({position[j], dense[j]});
+      if (position[j] >= 0) row_terms_[i].push_back({position[j], v});
     }
   }
   name_columns();

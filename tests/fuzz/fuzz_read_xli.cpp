@@ -2,6 +2,7 @@
 // in-tree CPLEX-style LP package. The package reads from a file name, so each
 // input goes to a private temporary file first. Any model the package hands
 // back is written out through it again and must read back with the same shape.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,12 +14,23 @@
 
 namespace {
 
+// The directory name lives in a plain buffer so the exit handler that clears
+// it up never sees a destroyed string (fork-mode runs start many workers).
+char g_dir[32];
+
+void remove_temp_dir() {
+  const std::string d = g_dir;
+  std::remove((d + "/in.lp").c_str());
+  std::remove((d + "/out.lp").c_str());
+  rmdir(g_dir);
+}
+
 const std::string& temp_dir() {
   static const std::string dir = [] {
-    char pattern[] = "/tmp/fuzz_xli_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) std::abort();
-    return std::string(made);
+    std::snprintf(g_dir, sizeof g_dir, "%s", "/tmp/fuzz_xli_XXXXXX");
+    if (!mkdtemp(g_dir)) std::abort();
+    std::atexit(remove_temp_dir);
+    return std::string(g_dir);
   }();
   return dir;
 }
@@ -31,6 +43,17 @@ bool write_bytes(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+// The library unloads the package after every model; an unmapped package would
+// leave the fuzzer's coverage counters pointing at freed pages, so one extra
+// reference keeps it mapped for the whole run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!dlopen(VEXLIN_XLI_CPLEX, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
+    std::fprintf(stderr, "cannot load %s: %s\n", VEXLIN_XLI_CPLEX, dlerror());
+    std::abort();
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string in = temp_dir() + "/in.lp";

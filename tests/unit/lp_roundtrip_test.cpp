@@ -272,6 +272,38 @@ TEST(LpRoundTrip, BenchModelsSolveToTheirOptimumAfterTheTrip) {
   }
 }
 
+// The text is the caller's model whatever the store holds inside: a solve
+// leaves the matrix scaled, with greater-or-equal rows (and the objective of
+// a maximisation) stored negated, and a deleted row leaves the row numbers
+// shifted; the written text is the same before and after.
+TEST(LpWrite, TextDoesNotDependOnTheStoredForm) {
+  const fs::path bench(VEXLIN_BENCH_DIR);
+  if (!fs::exists(bench / "optimal.tsv")) GTEST_SKIP() << "no bench models";
+  for (const char* name : {"netlib/adlittle", "netlib/israel", "miplib/p0033"}) {
+    const fs::path file = bench / (std::string(name) + ".mps");
+    if (!fs::exists(file)) continue;
+    SCOPED_TRACE(name);
+    model_handle m(read_MPS(file.c_str(), 1));
+    ASSERT_NE(m.m, nullptr);
+    set_verbose(m.m, 1);
+    set_maxim(m.m);
+    set_minim(m.m);
+    ASSERT_TRUE(del_constraint(m.m, 2));
+    const std::string before = write_text(m.m);
+    set_scaling(m.m, SCL_TYPE_GEOMETRIC + SCL_INTEGER_COLUMNS);
+    solve(m.m);
+    ASSERT_TRUE(m.m->scaling_active && m.m->scalars) << "the solve left the matrix unscaled";
+    EXPECT_EQ(write_text(m.m), before);
+    // A maximisation stores its objective negated.
+    set_maxim(m.m);
+    const std::string maxim = write_text(m.m);
+    ASSERT_NE(maxim.find("\nmax: "), std::string::npos);
+    model_handle back(read_string(maxim));
+    ASSERT_NE(back.m, nullptr);
+    expect_same(m.m, back.m, false);  // bench names such as "...196" are rewritten
+  }
+}
+
 TEST(LpRoundTrip, UnwritableNamesBecomeGeneratedNames) {
   model_handle m(make_lp(0, 5));
   const char* names[] = {"1RA034", "...103", "FLAV*2", "GS+++11R", "int"};
