@@ -2,10 +2,10 @@
 # Large-input check of the command-line solver (a long run, not part of ctest).
 #
 # Generates a feasible, bounded LP with 200,000 rows, 200,000 columns and
-# 1,000,000 non-zeros (scripts/gen_large_lp.py, fixed seed), then with the CLI:
-#   1. reads it as LP and writes free MPS     (-parse -wfmps out.mps)
-#   2. reads that free MPS, writes LP again   (-fmps -parse -wlp back.lp)
-#   3. solves the LP under a 60 s time limit  (-time 60)
+# 1,000,000 non-zeros (scripts/gen_large_lp.py, fixed seed), then with the CLI
+# reads it as LP, writes it as LP and as free MPS, reads the MPS (and writes
+# it as LP, which must give the same text) and solves the LP under a time
+# limit (-time 60, LARGE_TIME to change).
 # Each step runs under /usr/bin/time -v (python's resource module when that
 # is missing); the script prints wall time, peak resident memory and the exit
 # status of each step, and the solve's status line and objective.
@@ -40,7 +40,7 @@ measure() {
     local wall rss
     wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/$name.time")
     rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/$name.time")
-    printf '%-8s wall %s  peak %d MB  exit %d\n' "$name" "$wall" $((rss / 1024)) "$rc"
+    printf '%-9s wall %s  peak %d MB  exit %d\n' "$name" "$wall" $((rss / 1024)) "$rc"
   else
     python3 - "$work/$name.out" "$name" "$@" <<'PY' || rc=$?
 import resource, subprocess, sys, time
@@ -50,7 +50,7 @@ with open(out, "w") as f:
     rc = subprocess.call(cmd, stdout=f, stderr=subprocess.STDOUT)
 wall = time.monotonic() - t
 rss = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-print("%-8s wall %.2fs  peak %d MB  exit %d" % (name, wall, rss // 1024, rc))
+print("%-9s wall %.2fs  peak %d MB  exit %d" % (name, wall, rss // 1024, rc))
 sys.exit(rc)
 PY
   fi
@@ -59,8 +59,34 @@ PY
   return 0
 }
 
-measure lp2mps "$cli" -S1 -parse "$work/model.lp" -wfmps "$work/out.mps"
-measure mps2lp "$cli" -S1 -fmps "$work/out.mps" -parse -wlp "$work/back.lp"
-measure solve  "$cli" -S2 -time 60 "$work/model.lp"
+# Each reader alone, then each writer after the LP reader (the writer's own
+# cost is that step less lp_read), the MPS reader on the written file, and
+# the solve under its time limit.
+measure lp_read   "$cli" -S1 -parse "$work/model.lp"
+measure lp_write  "$cli" -S1 -parse "$work/model.lp" -wlp "$work/back.lp"
+measure mps_write "$cli" -S1 -parse "$work/model.lp" -wfmps "$work/out.mps"
+measure mps_read  "$cli" -S1 -fmps "$work/out.mps" -parse
+measure mps2lp    "$cli" -S1 -fmps "$work/out.mps" -parse -wlp "$work/trip.lp"
+measure solve     "$cli" -S2 -time "${LARGE_TIME:-60}" "$work/model.lp"
 ls -l "$work"/out.mps "$work"/back.lp 2>/dev/null | awk '{printf "  %s %d MB\n", $NF, $5 / 1048576}'
+# The LP text written from the LP file and from its MPS copy is the same
+# model; MPS holds a maximisation as the negated minimisation, so the
+# objective line is compared with its signs turned.
+python3 - "$work/back.lp" "$work/trip.lp" <<'PY'
+import sys
+
+def body(path):
+    lines = [l for l in open(path) if not l.startswith("/*")]
+    for k, l in enumerate(lines):
+        if l.startswith("min: "):
+            # min: -c x ...;  ->  max: +c x ...;
+            terms = l[5:].rstrip(";\n").split(" ")
+            terms = [({"+": "-", "-": "+"}[t[0]] + t[1:]) if t[:1] in ("+", "-") else t for t in terms]
+            lines[k] = "max: " + " ".join(terms) + ";\n"
+            break
+    return lines
+
+same = body(sys.argv[1]) == body(sys.argv[2])
+print("  LP text written after LP and after MPS reading: %s" % ("the same model" if same else "DIFFERENT"))
+PY
 grep -m2 -E 'Status|objective function|time|TIME|SUBOPTIMAL|INFEASIBLE|UNBOUNDED' "$work/solve.out" | sed 's/^/  solve: /' || true
