@@ -552,6 +552,25 @@ static int relax_and_retry(model_rec* model, bb_node* node, double* upbo, double
   return status;
 }
 
+static double improvement_threshold(model_rec* model);
+
+// The objective value (stored units of the minimised form, as the dual
+// phase reads it) beyond which a node's LP cannot give a solution the search
+// would take: the prune test of findnode_BB, with a little room for the
+// tolerances of the dual bound. +inf without an incumbent.
+static double node_cutoff(model_rec* model) {
+  const double none = 1e300;
+  if (model->solution_count == 0 || !model->best_values || model->bb_level < 2) return none;
+  const double inf = model->infinity_value;
+  const double best = model->best_values[0];
+  if (std::fabs(best) >= inf) return none;
+  const double zmin = is_chsign(model, 0) ? -best : best;  // incumbent, minimised form
+  const double g = improvement_threshold(model);
+  const double t = zmin - std::max(g, model->mip_gap_rel * (1 + std::fabs(best)));
+  const double room = 1e-7 * (1 + std::fabs(t));
+  return to_stored_value(model, t + room, 0);
+}
+
 int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   simplex_state* s = spx_state(model);
   if (model->search_break) return STATUS_BB_BREAK;
@@ -562,8 +581,11 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   model->bounds_unshifted = 1;
   if (node->branches_solved > 1 && (s->pending_actions & ACTION_REFACTOR)) restore_saved_basis(model);
 
+  s->cutoff = node_cutoff(model);
   int status = spx_run(model);
-  status = relax_and_retry(model, node, upbo, lowbo, status);
+  s->cutoff = 1e300;
+  // A node stopped at the cutoff is pruned, not in trouble.
+  if (!s->cutoff_hit) status = relax_and_retry(model, node, upbo, lowbo, status);
   // Below a bounded root no branch can be unbounded: that too is a breakdown.
   auto broke_down = [&](int st) {
     return st == STATUS_NUMERIC_FAILURE || st == STATUS_DEGENERATE || !model->basis_is_valid ||

@@ -1,5 +1,6 @@
 #include "simplex/basis.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -38,12 +39,26 @@ void free_snapshot(basis_snapshot* s) {
   std::free(s);
 }
 
+// The factorization belongs to the basis positions and the signs of the
+// basic columns: a snapshot that matches both keeps it, and only the basic
+// solution has to be computed again (new nonbasic bounds).
+bool same_factored_basis(const model_rec* model, const basis_snapshot* s) {
+  for (int i = 1; i <= model->n_rows; i++) {
+    const int v = s->heading[i];
+    if (model->basis_heading[i] != v || model->at_lower[v] != s->lower[v]) return false;
+  }
+  return true;
+}
+
 void copy_back(model_rec* model, const basis_snapshot* s) {
-  std::memcpy(model->basis_heading, s->heading, (model->n_rows + 1) * sizeof(int));
-  std::memcpy(model->is_basic, s->basic, sum_of(model) + 1);
+  const bool same = model->basis_is_valid && same_factored_basis(model, s);
+  if (!same) {
+    std::memcpy(model->basis_heading, s->heading, (model->n_rows + 1) * sizeof(int));
+    std::memcpy(model->is_basic, s->basic, sum_of(model) + 1);
+  }
   std::memcpy(model->at_lower, s->lower, sum_of(model) + 1);
   model->bounds_unshifted = VX_TRUE;
-  model->refactor_request = 1;
+  if (!same) model->refactor_request = 1;
 }
 
 }  // namespace
@@ -124,6 +139,69 @@ bool same_as_saved_basis(const model_rec* model) {
   for (int v = 1; v <= sum; v++)
     if (!s->lower[v] || !model->at_lower[v]) return false;
   return true;
+}
+
+bool make_dual_feasible(model_rec* model) {
+  const int rows = model->n_rows, sum = sum_of(model);
+  if (model->bfp == nullptr || model->bfp_data == nullptr || model->artificial_count != 0) return false;
+  std::vector<double> y(sum + 1, 0.0), d(sum + 1, 0.0);
+  if (!btran_row(model, 0, y.data(), nullptr, 0.0, 1.0)) return false;
+  row_times_columns(model, nullptr, y.data(), nullptr, 0, 0.0, 1.0, d.data(), nullptr);
+  // The dual loops' own optimality tolerance: what they would not price.
+  const double tol = std::max(model->eps_dual, 1e-11);
+  const double inf = model->infinity_value;
+  int flips = 0;
+  for (int v = 1; v <= sum; v++) {
+    if (model->is_basic[v] || var_is_fixed(model, v)) continue;
+    const double score = model->at_lower[v] ? -d[v] : d[v];
+    if (score <= tol) continue;
+    // A boxed variable is dual feasible at its other bound; any other is not.
+    if (!(model->upbo[v] < inf)) return false;
+    model->at_lower[v] = !model->at_lower[v];
+    flips++;
+  }
+  (void)rows;
+  if (flips > 0) refresh_basic_solution(model, INIT_BOUNDS_SHIFTED);
+  return true;
+}
+
+bool row_proves_infeasible(model_rec* model, int position) {
+  const int rows = model->n_rows, sum = sum_of(model);
+  if (position < 1 || position > rows || model->bfp == nullptr || model->bfp_data == nullptr ||
+      model->artificial_count != 0)
+    return false;
+  std::vector<double> rho(sum + 1, 0.0), alpha(sum + 1, 0.0);
+  rho[position] = 1;
+  if (!btran_row(model, -1, rho.data(), nullptr, 0.0, 1.0)) return false;
+  row_times_columns(model, nullptr, rho.data(), nullptr, 0, 0.0, 1.0, alpha.data(), nullptr);
+  // x = rhs[position] - sum alpha_j t_j, every nonbasic t_j in [0, upbo_j]
+  // (measured from its present bound; columns at their upper bound enter
+  // negated): the interval x can reach.
+  const double inf = model->infinity_value;
+  const double x = model->rhs[position];
+  double lo = x, hi = x, scale = std::fabs(x);
+  bool lo_open = false, hi_open = false;
+  for (int v = 1; v <= sum; v++) {
+    if (model->is_basic[v]) continue;
+    const double a = model->at_lower[v] ? alpha[v] : -alpha[v];
+    const double u = model->upbo[v];
+    if (a == 0 || u <= 0) continue;
+    if (u >= inf) {
+      if (a > 0) lo_open = true;
+      else hi_open = true;
+      continue;
+    }
+    const double d = a * u;
+    scale += std::fabs(d);
+    if (d > 0) lo -= d;
+    else hi -= d;
+  }
+  const double ub = model->upbo[model->basis_heading[position]];
+  // Well beyond the round-off of the row: the proof must not hang on a tolerance.
+  const double tol = std::max(1e3 * model->eps_primal, 1e-9 * scale);
+  if (!hi_open && hi < -tol) return true;
+  if (!lo_open && ub < inf && lo > ub + tol) return true;
+  return false;
 }
 
 bool var_is_fixed(const model_rec* model, int variable) {

@@ -42,6 +42,19 @@ bool drop_saved_basis(model_rec* model, bool restore);
 int drop_all_saved_bases(model_rec* model, bool restore);
 bool same_as_saved_basis(const model_rec* model);
 
+// For a start of the dual simplex from the current factorized basis (bounds
+// shifted, basic solution computed): puts every boxed nonbasic variable whose
+// reduced cost prices it in at its other bound and recomputes the basic
+// solution. False when some other variable prices in: the basis is then not
+// dual feasible.
+bool make_dual_feasible(model_rec* model);
+
+// Whether the basic variable at `position` cannot reach its bounds for any
+// values of the nonbasic variables within theirs (its row of the tableau
+// read as an interval): the LP is then infeasible whatever the tolerances
+// of the ratio tests.
+bool row_proves_infeasible(model_rec* model, int position);
+
 // Range of the variable below eps_primal (column upper bounds read as
 // ranges while the bounds are shifted).
 bool var_is_fixed(const model_rec* model, int variable);

@@ -4,6 +4,8 @@
 // lowering every column cost until the slack basis is dual feasible).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "bfp/bfp.hpp"
 #include "frame/params.hpp"
@@ -413,7 +415,10 @@ bool dualloop(model_rec* model, bool dual_feasible) {
   // its refactorizations.
   reset_pricer_weights(model, 1);
   s->pending_actions = 0;
-  if (!s->perturbed && (model->improve_mode & IMPROVE_DUALLOOP) == 0) {
+  // Search nodes start from an optimal basis and run a few dual steps: the
+  // perturbation would only cost two refactorizations and a primal clean-up,
+  // and would keep the objective from serving as the node's bound.
+  if (!s->perturbed && (model->improve_mode & IMPROVE_DUALLOOP) == 0 && model->bb_level <= 1) {
     perturb_costs(model);
     refactorize(model);
   }
@@ -429,6 +434,12 @@ bool dualloop(model_rec* model, bool dual_feasible) {
   const long long start_iter = model->iter_count;
 
   while (model->solve_status == STATUS_RUNNING) {
+    // A search node whose dual bound passed the incumbent's cutoff is pruned.
+    if (s->phase1_cost_offset == 0 && !s->perturbed && -model->rhs[0] > s->cutoff) {
+      s->cutoff_hit = true;
+      model->solve_status = STATUS_INFEASIBLE;
+      break;
+    }
     if (model->iter_count - start_iter > cap) {
       s->phase1_cost_offset = 0;
       model->solve_status = RUN_SWITCH_TO_PRIMAL;
@@ -482,6 +493,11 @@ bool dualloop(model_rec* model, bool dual_feasible) {
         }
         pivots_since_invert = 0;
         continue;
+      }
+      // In the search a row that proves the node infeasible settles it.
+      if (model->bb_level > 1 && row_proves_infeasible(model, r)) {
+        model->solve_status = STATUS_INFEASIBLE;
+        break;
       }
       if (model->trace_on || model->debug_on) report(model, 5, "Model lost dual feasibility.\n");
       // The dual ratio test proves infeasibility only up to its tolerances;
@@ -586,8 +602,16 @@ int spx_run(model_rec* model) {
   s->run_stop = 0;
   size_work(model);
 
+  s->cutoff_hit = false;
+  // The last run's factorization serves while the basis is the one it was
+  // made for (a changed basis sets refactor_request) and the package does not
+  // ask for a new one; new bounds then need only the basic solution.
+  const bool warm = s->factor_warm && !model->refactor_request && model->basis_is_valid && model->bfp &&
+                    model->bfp_data && s->factor_rows == model->n_rows && s->factor_columns == model->n_columns &&
+                    !model->bfp->bfp_mustrefactorize(model);
+  s->factor_warm = false;
   if (!(s->pending_actions & ACTION_NO_START_REFACTOR) || model->bounds_unshifted) {
-    if (model->refactor_request || model->bounds_unshifted || true) {
+    if (!warm) {
       if (!refactorize(model) && model->solve_status != STATUS_RUNNING) {
         int st = model->solve_status;
         if (s->run_stop) st = finish_stop(model);
@@ -596,8 +620,20 @@ int spx_run(model_rec* model) {
         return st;
       }
       model->solve_status = STATUS_RUNNING;
+    } else {
+      refresh_basic_solution(model, shift_mode(model));
+      s->dual_drow_valid = s->primal_drow_valid = false;
     }
+    // Factorization and basic solution are fresh: the loops need not redo them.
+    s->pending_actions &= ACTION_NO_START_REFACTOR;
   }
+  // Below the root the basis comes from an optimal (or dual-proven
+  // infeasible) parent: with its boxed variables put at the bound their
+  // reduced cost asks for it is dual feasible, whatever the new bounds, and
+  // the dual phase 2 starts at once.
+  const int run_mode = model->bb_level > 1 ? s->work_simplex_mode : model->simplex_mode;
+  const bool dual_start = model->bb_level > 1 && (run_mode & (SPX_PHASE1_DUAL | SPX_PHASE2_DUAL)) &&
+                          !model->refactor_request && !model->bounds_unshifted && make_dual_feasible(model);
   bool feasible = basis_feasible(model, feas_tol);
   s->fixed_basic_rows = 0;
   for (int i = 1; i <= model->n_rows; i++) {
@@ -615,10 +651,18 @@ int spx_run(model_rec* model) {
       report(model, 4, "%s\n",
              start_feasible ? "Start at feasible basis"
                             : (after_loss ? "Continuing at infeasible basis" : "Start at infeasible basis"));
+    const bool dual_phase2_start = first && dual_start;
     first = false;
     const int mode = model->bb_level > 1 ? s->work_simplex_mode : model->simplex_mode;
     const bool primal_first = !(mode & SPX_PHASE1_DUAL) || after_loss;
-    if (primal_first) {
+    if (dual_phase2_start) {
+      dualloop(model, true);
+      if (model->solve_status == RUN_SWITCH_TO_PRIMAL) {
+        model->solve_status = STATUS_RUNNING;
+        if (model->refactor_request) refactorize(model);
+        primloop(model, basis_feasible(model, feas_tol));
+      }
+    } else if (primal_first) {
       if (!after_loss && start_feasible && (mode & SPX_PHASE2_DUAL)) model->solve_status = RUN_SWITCH_TO_DUAL;
       else primloop(model, start_feasible);
       if (model->solve_status == RUN_SWITCH_TO_DUAL) {
@@ -693,6 +737,12 @@ int spx_run(model_rec* model) {
   // A stop on lost feasibility (DEGEN_RETRY_FEASLOSS) must not hand the
   // internal run code to the caller: it is a numerical failure there.
   if (model->solve_status >= RUN_SWITCH_TO_PRIMAL) model->solve_status = STATUS_NUMERIC_FAILURE;
+  const int end = model->solve_status;
+  s->factor_warm = (end == STATUS_OPTIMAL || end == STATUS_INFEASIBLE) && !model->refactor_request &&
+                   model->basis_is_valid && model->artificial_count == 0 && s->phase1_cost_offset == 0 &&
+                   !s->perturbed;
+  s->factor_rows = model->n_rows;
+  s->factor_columns = model->n_columns;
   model->total_iter += model->iter_count;
   model->total_bound_flips += model->bound_flip_count;
   model->iter_count = 0;

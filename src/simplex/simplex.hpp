@@ -56,6 +56,14 @@ struct simplex_state {
   bool stop_had_incumbent = false;
   bool stop_point_feasible = false;
   bool sub_run = false;
+  // The factorization that the last run ended with still belongs to the
+  // basis (rows x columns as then): the next run may start from it.
+  bool factor_warm = false;
+  int factor_rows = 0, factor_columns = 0;
+  // Objective cutoff of a search node (stored units of -rhs[0]; +inf none):
+  // the dual phase 2 stops once its bound passes it.
+  double cutoff = 1e300;
+  bool cutoff_hit = false;
 
   // solve entry and preprocessing
   bool preprocessed = false;

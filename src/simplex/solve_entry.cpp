@@ -498,6 +498,7 @@ int spx_solve(model_rec* model) {
   model->bb_node_count = 0;
   model->search_break = 0;
   s->work_simplex_mode = model->simplex_mode;
+  s->factor_warm = false;  // the model may have changed since the last solve
   s->solve_stop = 0;
   s->stop_had_incumbent = false;
   s->stop_point_feasible = false;
