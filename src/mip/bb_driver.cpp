@@ -70,7 +70,7 @@ static bool is_int_col(const model_rec* model, int j) { return model->column_fla
 // searches on large models would otherwise keep two full arrays per level).
 static void compress_parent(model_rec* model, bb_node* parent, const double* upbo_src, const double* lowbo_src) {
   mip_state* ms = mip_of(model);
-  if (!parent || parent == ms->root_node || branching_entities(model) <= 100) return;
+  if (!parent || parent == ms->root_node || parent->in_place || branching_entities(model) <= 100) return;
   const int n = parent->size - 1;
   if (parent->lowbo && parent->lowbo != lowbo_src && !parent->lowbo_packed) {
     packed_vector* pv = pv_create(n, parent->lowbo);
@@ -142,7 +142,56 @@ bb_node* new_bb_node(model_rec* model, bb_node* parent, double* upbo_src, double
   return node;
 }
 
+// An in-place integer node: the arrays are its parent's (or an ancestor's).
+static bb_node* new_in_place_node(model_rec* model, bb_node* parent, double* upbo_src, double* lowbo_src) {
+  auto* node = static_cast<bb_node*>(std::calloc(1, sizeof(bb_node)));
+  if (!node) return nullptr;
+  node->size = model->n_total + 1;
+  node->upbo = node->upbo_inherited = upbo_src;
+  node->lowbo = node->lowbo_inherited = lowbo_src;
+  node->in_place = 1;
+  node->model = model;
+  node->parent = parent;
+  return node;
+}
+
+// Sets bound k of an in-place node, remembering the old values.
+static bool set_node_bounds(bb_node* node, int k, double lo, double up) {
+  if (node->undo_count == node->undo_capacity) {
+    const int cap = node->undo_capacity > 0 ? 2 * node->undo_capacity : 4;
+    auto* grown = static_cast<bound_undo*>(std::realloc(node->undo, sizeof(bound_undo) * cap));
+    if (!grown) {
+      report(node->model, 1, "alloc of %d bytes failed\n", static_cast<int>(sizeof(bound_undo) * cap));
+      return false;
+    }
+    node->undo = grown;
+    node->undo_capacity = cap;
+  }
+  node->undo[node->undo_count++] = {k, node->lowbo[k], node->upbo[k]};
+  node->lowbo[k] = lo;
+  node->upbo[k] = up;
+  return true;
+}
+
+// Gives the inherited arrays back the values they had when the node opened.
+static void undo_node_bounds(bb_node* node) {
+  for (int p = node->undo_count - 1; p >= 0; --p) {
+    const bound_undo& u = node->undo[p];
+    node->lowbo[u.index] = u.lowbo;
+    node->upbo[u.index] = u.upbo;
+  }
+  node->undo_count = 0;
+}
+
 static void free_node_arrays(bb_node* node) {
+  if (node->in_place) {
+    undo_node_bounds(node);
+    std::free(node->undo);
+    node->undo = nullptr;
+    node->undo_count = node->undo_capacity = 0;
+    node->upbo = node->lowbo = nullptr;
+    return;
+  }
   std::free(node->upbo);
   std::free(node->lowbo);
   node->upbo = node->lowbo = nullptr;
@@ -406,7 +455,9 @@ bool advance_branch(bb_node* node) {
 bb_node* open_bb_node(model_rec* model, bb_node* parent, int var_index, int branch_kind, double* upbo_src,
                       double* lowbo_src, int candidate_count) {
   if (!parent) parent = model->bb_stack;
-  bb_node* node = new_bb_node(model, parent, upbo_src, lowbo_src);
+  const bool in_place = parent && branch_kind == BB_KIND_INT && upbo_src && lowbo_src;
+  bb_node* node = in_place ? new_in_place_node(model, parent, upbo_src, lowbo_src)
+                           : new_bb_node(model, parent, upbo_src, lowbo_src);
   if (!node) return nullptr;
   node->var_index = var_index;
   node->branch_kind = branch_kind;
@@ -662,7 +713,19 @@ int solve_current_branch(bb_node* node, double** upbo_used, double** lowbo_used)
   model_rec* model = node->model;
   double* up = node->upbo;
   double* lo = node->lowbo;
-  if (node->var_index > 0 && node->branch_kind == BB_KIND_INT && node->upbo && node->lowbo &&
+  if (node->in_place) {
+    // Back to the bounds the node opened with, then this branch's bound.
+    spx_state(model)->pending_actions = 23;
+    undo_node_bounds(node);
+    const int k = node->var_index;
+    const bool ok = node->floor_branch ? set_node_bounds(node, k, node->lowbo[k], node->floor_upbo)
+                                       : set_node_bounds(node, k, node->ceil_lowbo, node->upbo[k]);
+    node->branches_solved++;
+    if (!ok) {
+      model->search_break = 1;
+      return model->solve_status = STATUS_OUT_OF_MEMORY;
+    }
+  } else if (node->var_index > 0 && node->branch_kind == BB_KIND_INT && node->upbo && node->lowbo &&
       node->upbo_inherited && node->lowbo_inherited) {
     // An integer branch works on the node's own copies of both bound arrays,
     // made afresh from the parent's for each branch: reduced-cost fixing
@@ -1008,7 +1071,7 @@ static bool bound_can_improve(model_rec* model, double bound) {
 // The tightened bounds go into the arrays the node's children inherit.
 // Works in the stored (minimised) form, unscaled to the caller's units so
 // that the objective gap and the integral rounding are read alike.
-static int fix_by_reduced_costs(model_rec* model, double* upbo, double* lowbo) {
+static int fix_by_reduced_costs(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   mip_state* ms = mip_of(model);
   if (!ms->reduced_cost_fixing || model->solution_count == 0 || model->int_count == 0 || !upbo || !lowbo) return 0;
   if (!model->basis_is_valid || model->refactor_request || model->bounds_unshifted || !model->bfp ||
@@ -1050,7 +1113,11 @@ static int fix_by_reduced_costs(model_rec* model, double* upbo, double* lowbo) {
       if (is_scaled(model)) v += std::fabs(v) * 1e-12;
       if (v < lo) v = lo;
       if (v < up - model->eps_primal) {
-        upbo[k] = v;
+        if (node->in_place) {
+          if (!set_node_bounds(node, k, lo, v)) break;
+        } else {
+          upbo[k] = v;
+        }
         ++fixed;
       }
     } else {
@@ -1063,7 +1130,11 @@ static int fix_by_reduced_costs(model_rec* model, double* upbo, double* lowbo) {
       if (is_scaled(model)) v -= std::fabs(v) * 1e-12;
       if (v > up) v = up;
       if (v > lo + model->eps_primal) {
-        lowbo[k] = v;
+        if (node->in_place) {
+          if (!set_node_bounds(node, k, v, up)) break;
+        } else {
+          lowbo[k] = v;
+        }
         ++fixed;
       }
     }
@@ -1116,7 +1187,7 @@ int run_search(model_rec* model) {
       // branches and the root).
       if ((node->branch_kind == BB_KIND_INT || node->branch_kind == BB_KIND_ROOT) && up == node->upbo &&
           lo == node->lowbo)
-        fix_by_reduced_costs(model, up, lo);
+        fix_by_reduced_costs(model, node, up, lo);
       bb_node* child = open_bb_node(model, node, var, kind, up, lo, count);
       if (!child) {
         status = model->solve_status = STATUS_OUT_OF_MEMORY;

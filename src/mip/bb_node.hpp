@@ -42,6 +42,17 @@ struct bb_node {
   double upbo0, lowbo0;  // element 0 of the arrays while they are packed
   vbool sc_negated;      // sc_bounds of the column is held negated while the node lives
   vbool counted;         // the node counts in column_branch_counts
+  // An integer node works in place on the bound arrays it inherits (upbo ==
+  // upbo_inherited) and keeps only the old values of what it changed, so a
+  // deep search holds one working copy instead of two arrays per level.
+  vbool in_place;
+  int undo_count, undo_capacity;
+  struct bound_undo* undo;
+};
+
+struct bound_undo {
+  int index;
+  double lowbo, upbo;
 };
 
 // Search-wide state (model->mip).
