@@ -36,7 +36,61 @@ void free_snapshot(basis_snapshot* s) {
   std::free(s->heading);
   std::free(s->basic);
   std::free(s->lower);
+  std::free(s->diff);
   std::free(s);
+}
+
+// Turns `below` (full arrays) into the differences from the arrays that
+// `heading`/`basic`/`lower` hold; false (and `below` unchanged) when the
+// list cannot be allocated.
+bool encode_below(model_rec* model, basis_snapshot* below, const int* heading, const unsigned char* basic,
+                  const unsigned char* lower) {
+  const int rows = model->n_rows, sum = sum_of(model);
+  int nh = 0, nb = 0, nl = 0;
+  for (int i = 0; i <= rows; i++) nh += below->heading[i] != heading[i];
+  for (int v = 0; v <= sum; v++) {
+    nb += below->basic[v] != basic[v];
+    nl += below->lower[v] != lower[v];
+  }
+  const size_t count = static_cast<size_t>(2 * nh + nb + nl);
+  int* diff = static_cast<int*>(std::malloc(sizeof(int) * (count > 0 ? count : 1)));
+  if (diff == nullptr) return false;
+  int p = 0;
+  for (int i = 0; i <= rows; i++)
+    if (below->heading[i] != heading[i]) {
+      diff[p++] = i;
+      diff[p++] = below->heading[i];
+    }
+  for (int v = 0; v <= sum; v++)
+    if (below->basic[v] != basic[v]) diff[p++] = v;
+  for (int v = 0; v <= sum; v++)
+    if (below->lower[v] != lower[v]) diff[p++] = v;
+  std::free(below->heading);
+  std::free(below->basic);
+  std::free(below->lower);
+  below->heading = nullptr;
+  below->basic = below->lower = nullptr;
+  below->diff = diff;
+  below->heading_diffs = nh;
+  below->basic_diffs = nb;
+  below->lower_diffs = nl;
+  return true;
+}
+
+// Hands the full arrays of `top` to `below`, applying below's differences.
+void decode_below(basis_snapshot* top, basis_snapshot* below) {
+  int p = 0;
+  for (int q = 0; q < below->heading_diffs; q++, p += 2) top->heading[below->diff[p]] = below->diff[p + 1];
+  for (int q = 0; q < below->basic_diffs; q++) top->basic[below->diff[p++]] ^= 1;
+  for (int q = 0; q < below->lower_diffs; q++) top->lower[below->diff[p++]] ^= 1;
+  std::free(below->diff);
+  below->diff = nullptr;
+  below->heading_diffs = below->basic_diffs = below->lower_diffs = 0;
+  below->heading = top->heading;
+  below->basic = top->basic;
+  below->lower = top->lower;
+  top->heading = nullptr;
+  top->basic = top->lower = nullptr;
 }
 
 // The factorization belongs to the basis positions and the signs of the
@@ -51,6 +105,8 @@ bool same_factored_basis(const model_rec* model, const basis_snapshot* s) {
 }
 
 void copy_back(model_rec* model, const basis_snapshot* s) {
+  // A basis of another model size (rows or columns added since) cannot come back.
+  if (s->rows != model->n_rows || s->sum != sum_of(model)) return;
   const bool same = model->basis_is_valid && same_factored_basis(model, s);
   if (!same) {
     std::memcpy(model->basis_heading, s->heading, (model->n_rows + 1) * sizeof(int));
@@ -101,8 +157,19 @@ basis_snapshot* save_basis(model_rec* model, const int* heading, const unsigned 
     free_snapshot(s);
     return nullptr;
   }
+  s->rows = rows;
+  s->sum = sum;
   s->previous = model->saved_bases;
   s->level = s->previous != nullptr ? s->previous->level + 1 : 0;
+  // The flags are compared as 0/1 (the differences flip them back).
+  for (int v = 0; v <= sum; v++) {
+    s->basic[v] = s->basic[v] != 0;
+    s->lower[v] = s->lower[v] != 0;
+  }
+  // Keeping the one below in full is only a matter of memory.
+  if (s->previous != nullptr && s->previous->heading != nullptr && s->previous->rows == rows &&
+      s->previous->sum == sum)
+    encode_below(model, s->previous, s->heading, s->basic, s->lower);
   model->saved_bases = s;
   return s;
 }
@@ -117,6 +184,7 @@ bool drop_saved_basis(model_rec* model, bool restore) {
   basis_snapshot* top = model->saved_bases;
   if (top == nullptr) return false;
   model->saved_bases = top->previous;
+  if (top->previous != nullptr && top->previous->heading == nullptr) decode_below(top, top->previous);
   free_snapshot(top);
   if (restore && model->saved_bases != nullptr) copy_back(model, model->saved_bases);
   return true;

@@ -14,12 +14,21 @@
 
 namespace vx {
 
+// The top of the stack holds the full arrays. Every snapshot below it keeps
+// only what differs from the one above (a depth-first search saves one basis
+// per level, and neighbouring levels differ by the pivots of one node LP);
+// popping the top turns its arrays into the next one's.
 struct basis_snapshot {
   int level;               // 0 at the bottom of the stack
-  int* heading;            // 0..rows, marker included
-  unsigned char* basic;    // 0..sum
-  unsigned char* lower;    // 0..sum
+  int* heading;            // 0..rows, marker included (null below the top)
+  unsigned char* basic;    // 0..sum (null below the top)
+  unsigned char* lower;    // 0..sum (null below the top)
   basis_snapshot* previous;
+  // Below the top: heading entries as (position, value) pairs, then the
+  // variables whose basic flag and whose lower flag differ from the snapshot above.
+  int* diff;
+  int heading_diffs, basic_diffs, lower_diffs;
+  int rows, sum;  // model size when saved
 };
 
 // Puts `entering` at basis position `position`; returns the variable that

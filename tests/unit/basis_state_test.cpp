@@ -145,6 +145,31 @@ TEST_F(Basis, SavedBasisStack) {
   EXPECT_EQ(lp->saved_bases, nullptr);
 }
 
+// Only the top of a deep stack is kept in full; every basis below must come
+// back exactly as it was pushed, at_lower flags of nonbasic columns included.
+TEST_F(Basis, DeepSavedBasisStackComesBackExactly) {
+  const int bases[][sum + 1] = {
+      {0, 1, 2, 3, -4, -5, -6, -7}, {0, 4, 2, 3, -1, 5, -6, -7}, {0, 4, 5, 3, -1, -2, 6, 7},
+      {0, 4, 5, 3, -1, -2, 6, 7},  // same as the one below it
+      {0, 7, 5, 6, 1, -2, -3, 4},  {0, 1, 2, 3, 4, 5, 6, 7}};
+  const int n = sizeof(bases) / sizeof(bases[0]);
+  std::vector<std::vector<int>> pushed;
+  for (const auto& b : bases) {
+    ASSERT_TRUE(set_basis(lp, b, VX_TRUE));
+    pushed.push_back(basis(true));
+    ASSERT_NE(vx::save_basis(lp), nullptr);
+  }
+  EXPECT_EQ(lp->saved_bases->level, n - 1);
+  default_basis(lp);
+  for (int q = n - 1; q >= 0; q--) {
+    ASSERT_TRUE(vx::restore_saved_basis(lp));
+    EXPECT_EQ(basis(true), pushed[q]) << "basis " << q;
+    EXPECT_TRUE(vx::check_basis_invariants(lp));
+    ASSERT_TRUE(vx::drop_saved_basis(lp, false));
+  }
+  EXPECT_EQ(lp->saved_bases, nullptr);
+}
+
 TEST_F(Basis, ModelWithoutRows) {
   model_rec* empty = make_lp(0, 2);
   ASSERT_NE(empty, nullptr);
