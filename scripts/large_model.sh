@@ -4,8 +4,8 @@
 # Generates a feasible, bounded LP with 200,000 rows, 200,000 columns and
 # 1,000,000 non-zeros (scripts/gen_large_lp.py, fixed seed), then with the CLI
 # reads it as LP, writes it as LP and as free MPS, reads the MPS (and writes
-# it as LP, which must give the same text) and solves the LP under a time
-# limit (-time 60, LARGE_TIME to change).
+# it as LP, which must give the same model) and solves the LP under a time
+# limit (-time 60, LARGE_TIME to change; solved from the MPS copy).
 # Each step runs under /usr/bin/time -v (python's resource module when that
 # is missing); the script prints wall time, peak resident memory and the exit
 # status of each step, and the solve's status line and objective.
@@ -67,7 +67,8 @@ measure lp_write  "$cli" -S1 -parse "$work/model.lp" -wlp "$work/back.lp"
 measure mps_write "$cli" -S1 -parse "$work/model.lp" -wfmps "$work/out.mps"
 measure mps_read  "$cli" -S1 -fmps "$work/out.mps" -parse
 measure mps2lp    "$cli" -S1 -fmps "$work/out.mps" -parse -wlp "$work/trip.lp"
-measure solve     "$cli" -S2 -time "${LARGE_TIME:-60}" "$work/model.lp"
+# Solved from the MPS copy, whose reader is lean, so the peak is the solver's.
+measure solve     "$cli" -S2 -time "${LARGE_TIME:-60}" -fmps "$work/out.mps"
 ls -l "$work"/out.mps "$work"/back.lp 2>/dev/null | awk '{printf "  %s %d MB\n", $NF, $5 / 1048576}'
 # The LP text written from the LP file and from its MPS copy is the same
 # model; MPS holds a maximisation as the negated minimisation, so the

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -93,6 +94,9 @@ bool is_writable_name(const std::string& s, bool as_label) {
 
 namespace {
 
+// Text is handed to the stream in pieces of about this size.
+constexpr std::size_t kChunk = 1 << 20;
+
 class lp_writer {
  public:
   explicit lp_writer(model_rec* m) : m_(m) {}
@@ -107,7 +111,14 @@ class lp_writer {
   void name_columns();
   void name_rows();
   int objective_prefix() const;
-  void put_terms(const std::vector<term>& terms);
+  void put_terms(std::span<const term> terms);
+  // The terms of row i (0 = objective), in column order.
+  std::span<const term> row(int i) const {
+    return {terms_.data() + row_start_[i], terms_.data() + row_start_[i + 1]};
+  }
+  // Hands the text gathered so far to the stream, so that only a bounded
+  // piece of a large model's text is held at a time.
+  bool flush(FILE* out);
   void put_value(double v);
   std::string bound_line(int k) const;
   void put_sos();
@@ -119,7 +130,8 @@ class lp_writer {
   std::vector<int> columns_;          // written columns (model numbers), in order
   std::vector<std::string> cname_;    // per written column
   std::vector<std::string> label_;    // per row, empty = no label
-  std::vector<std::vector<term>> row_terms_;
+  std::vector<int> row_start_;        // row i's terms are terms_[row_start_[i], row_start_[i+1])
+  std::vector<term> terms_;
   std::vector<bool> had_coef_;
 };
 
@@ -170,7 +182,7 @@ void lp_writer::name_rows() {
   std::vector<int> replace;
   for (int i = 1; i <= rows_; ++i) {
     // Without a label a row of fewer than two terms reads back as a bound.
-    const bool needs_label = is_stored[i] || row_terms_[i].size() < 2;
+    const bool needs_label = is_stored[i] || row(i).size() < 2;
     if (!needs_label) continue;
     const bool keep = is_stored[i] ? is_writable_name(names[i], true) : !stored.count(names[i]);
     if (keep) {
@@ -200,7 +212,7 @@ int lp_writer::objective_prefix() const {
   std::vector<long> first(n, never);
   long counter = 0;
   for (int i = 1; i <= rows_; ++i)
-    for (const term& t : row_terms_[i])
+    for (const term& t : row(i))
       if (first[t.column] == never) first[t.column] = counter++;
   for (int k = 0; k < n; ++k)
     if (first[k] == never && !bound_line(k).empty()) first[k] = counter++;
@@ -211,11 +223,11 @@ int lp_writer::objective_prefix() const {
       break;
     }
   }
-  for (const term& t : row_terms_[0]) prefix = std::max(prefix, t.column + 1);
+  for (const term& t : row(0)) prefix = std::max(prefix, t.column + 1);
   return prefix;
 }
 
-void lp_writer::put_terms(const std::vector<term>& terms) {
+void lp_writer::put_terms(std::span<const term> terms) {
   bool first = true;
   for (const term& t : terms) {
     if (!first) text_ += ' ';
@@ -296,6 +308,12 @@ void lp_writer::put_sos() {
   }
 }
 
+bool lp_writer::flush(FILE* out) {
+  const bool ok = std::fwrite(text_.data(), 1, text_.size(), out) == text_.size();
+  text_.clear();
+  return ok;
+}
+
 bool lp_writer::write(FILE* out) {
   if (is_add_rowmode(m_)) {
     report(m_, 3, "LP_writefile: Cannot write to LP file while in row entry mode.\n");
@@ -312,24 +330,32 @@ bool lp_writer::write(FILE* out) {
     columns_.push_back(j);
   }
 
-  row_terms_.assign(rows_ + 1, {});
   had_coef_.assign(rows_ + 1, false);
   // The stored elements column by column (so each row's terms come in column
-  // order), in the caller's signs and units: linear in the non-zeros, where
-  // a dense row per row would be quadratic on large models.
+  // order), in the caller's signs and units, into one row-wise array: linear
+  // in the non-zeros, where a dense row per row would be quadratic on large
+  // models. The first pass counts, the second fills.
   const sparse_matrix* matrix = m_->matrix;
-  for (int j = 1; j <= n_columns; ++j) {
-    for (int k = matrix->column_ends[j - 1]; k < matrix->column_ends[j]; ++k) {
-      const int i = matrix->elem_row[k];
-      if (i < 0 || i > rows_) continue;  // an element of a row being deleted
-      const double v = get_mat_byindex(m_, k, VX_FALSE, VX_TRUE);
-      // NaN is written as 0 (g12), which the reader drops: such a column is
-      // declared like one without coefficients, or it would not read back.
-      if (v == 0 || std::isnan(v)) continue;
-      had_coef_[i] = true;
-      if (position[j] >= 0) row_terms_[i].push_back({position[j], v});
+  row_start_.assign(rows_ + 2, 0);
+  auto each_element = [&](auto&& take) {
+    for (int j = 1; j <= n_columns; ++j) {
+      for (int k = matrix->column_ends[j - 1]; k < matrix->column_ends[j]; ++k) {
+        const int i = matrix->elem_row[k];
+        if (i < 0 || i > rows_) continue;  // an element of a row being deleted
+        const double v = get_mat_byindex(m_, k, VX_FALSE, VX_TRUE);
+        // NaN is written as 0 (g12), which the reader drops: such a column is
+        // declared like one without coefficients, or it would not read back.
+        if (v == 0 || std::isnan(v)) continue;
+        had_coef_[i] = true;
+        if (position[j] >= 0) take(i, term{position[j], v});
+      }
     }
-  }
+  };
+  each_element([&](int i, const term&) { ++row_start_[i + 1]; });
+  for (int i = 0; i <= rows_; ++i) row_start_[i + 1] += row_start_[i];
+  terms_.resize(row_start_[rows_ + 1]);
+  std::vector<int> fill(row_start_.begin(), row_start_.end() - 1);
+  each_element([&](int i, const term& t) { terms_[fill[i]++] = t; });
   name_columns();
   name_rows();
 
@@ -344,8 +370,8 @@ bool lp_writer::write(FILE* out) {
     std::vector<term> objective;
     std::size_t next = 0;
     for (int k = 0; k < prefix; ++k) {
-      if (next < row_terms_[0].size() && row_terms_[0][next].column == k)
-        objective.push_back(row_terms_[0][next++]);
+      if (next < row(0).size() && row(0)[next].column == k)
+        objective.push_back(row(0)[next++]);
       else
         objective.push_back({k, 0.0});  // declares the column in its place
     }
@@ -358,6 +384,7 @@ bool lp_writer::write(FILE* out) {
   // Constraints.
   if (rows_ > 0) text_ += "\n/* Constraints */\n";
   for (int i = 1; i <= rows_; ++i) {
+    if (text_.size() >= kChunk && !flush(out)) return false;
     const double b = get_rh(m_, i), r = get_rh_range(m_, i);
     const bool ge = (get_constr_type(m_, i) & 3) == ROW_GE;
     const bool ranged = r != 0 && r < inf_;
@@ -387,10 +414,10 @@ bool lp_writer::write(FILE* out) {
         text_ += g12(b, true);
       text_ += ge ? " <= " : " >= ";
     }
-    if (row_terms_[i].empty())
+    if (row(i).empty())
       text_ += "0 " + cname_[0];
     else
-      put_terms(row_terms_[i]);
+      put_terms(row(i));
     if (ranged) {
       text_ += ge ? " <= " : " >= ";
       put_value(ge ? b + r : b - r);
@@ -404,6 +431,7 @@ bool lp_writer::write(FILE* out) {
   // Bounds and declarations.
   bool header = false;
   for (int k = 0; k < (int)columns_.size(); ++k) {
+    if (text_.size() >= kChunk && !flush(out)) return false;
     std::string line = bound_line(k);
     if (line.empty()) continue;
     if (!header) text_ += "\n/* Variable bounds */\n";
@@ -424,7 +452,7 @@ bool lp_writer::write(FILE* out) {
   declarations("Semi-continuous variables", "sec", is_semicont);
   put_sos();
 
-  if (std::fwrite(text_.data(), 1, text_.size(), out) != text_.size()) return false;
+  if (!flush(out)) return false;
   if (std::fflush(out) != 0) return false;
   return !std::ferror(out);
 }
