@@ -587,6 +587,16 @@ bool dualloop(model_rec* model, bool dual_feasible) {
 
 int spx_run(model_rec* model) {
   simplex_state* s = spx_state(model);
+  // The row image is taken afresh in every run (the matrix or its scaling
+  // may have changed since the last one) and used only inside it.
+  struct run_scope {
+    simplex_state* s;
+    explicit run_scope(simplex_state* st) : s(st) {
+      s->in_run = true;
+      s->by_row.valid = s->by_row.failed = false;
+    }
+    ~run_scope() { s->in_run = false; }
+  } scope(s);
   model->iter_count = 0;
   model->bound_flip_count = 0;
   if (model->partial_rows) model->partial_rows->current_block = 1;

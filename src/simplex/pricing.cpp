@@ -473,12 +473,10 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
   const double limit = model->eps_pivot * std::max(1.0, maxabs);
 
   // Breakpoints of the dual objective along the ray: t_j = d_j / |a_j|.
-  struct cand {
-    double t, a;
-    int j;
-  };
-  std::vector<cand> c;
-  c.reserve(n);
+  // Ties in t keep the scan order (seq).
+  using cand = dual_breakpoint;
+  std::vector<cand>& c = s->breakpoints;
+  c.clear();
   for (int kk = 0; kk < n; kk++) {
     int j = nzprow[s->scan_reversed ? n - kk : kk + 1];
     if (model->is_basic[j] || is_rejected(model, j)) continue;
@@ -487,31 +485,12 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
     if (a > -limit) continue;
     double d = model->at_lower[j] ? drow[j] : -drow[j];
     if (d < 0) d = 0;
-    c.push_back({d / -a, -a, j});
+    c.push_back({d / -a, -a, j, static_cast<int>(c.size())});
   }
   s->flips.clear();
   if (c.empty()) return 0;
-  std::stable_sort(c.begin(), c.end(), [](const cand& x, const cand& y) { return x.t < y.t; });
+  auto earlier = [](const cand& p, const cand& q) { return p.t < q.t || (p.t == q.t && p.seq < q.seq); };
 
-  // Long step: pass boxed variables whose full flip still leaves the leaving
-  // variable infeasible; they change bound instead of entering.
-  double slope = sigma > 0 ? -x : x - u;
-  size_t k = 0;
-  if (s->active_rule != PRICE_RULE_FIRST) {
-    while (k < c.size()) {
-      double uj = model->upbo[c[k].j];
-      if (uj >= inf) break;
-      double next = slope - c[k].a * uj;
-      if (next <= 0) break;
-      slope = next;
-      k++;
-    }
-    if (k == c.size()) {
-      // Every candidate can flip and the row stays infeasible: no entering
-      // variable can repair it.
-      return 0;
-    }
-  }
   if (s->active_rule == PRICE_RULE_FIRST) {
     // Bland's rule: the smallest ratio, ties to the lowest variable index.
     int best = 0;
@@ -523,27 +502,50 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
       }
     return best;
   }
+
+  // Long step: pass boxed variables whose full flip still leaves the leaving
+  // variable infeasible; they change bound instead of entering. The
+  // breakpoints are taken smallest first from a heap, only as far as the
+  // slope stays positive; the rest stays unordered.
+  auto later = [&](const cand& p, const cand& q) { return earlier(q, p); };
+  double slope = sigma > 0 ? -x : x - u;
+  size_t live = c.size();  // c[0, live) is the heap of breakpoints not passed
+  std::make_heap(c.begin(), c.end(), later);
+  while (live > 0) {
+    const cand& top = c.front();
+    double uj = model->upbo[top.j];
+    if (uj >= inf) break;
+    double next = slope - top.a * uj;
+    if (next <= 0) break;
+    slope = next;
+    std::pop_heap(c.begin(), c.begin() + live, later);
+    live--;
+  }
+  // Every candidate can flip and the row stays infeasible: no entering
+  // variable can repair it.
+  if (live == 0) return 0;
   // Harris pass over the remaining breakpoints, then the largest pivot.
   double theta_max = inf;
-  for (size_t q = k; q < c.size(); q++) {
+  for (size_t q = 0; q < live; q++) {
     double t = (c[q].t * c[q].a + harris_dual) / c[q].a;
     if (t < theta_max) theta_max = t;
   }
   int best = 0;
   double best_piv = 0;
-  size_t best_pos = k;
-  for (size_t q = k; q < c.size(); q++) {
+  size_t best_q = 0;
+  for (size_t q = 0; q < live; q++) {
     if (c[q].t > theta_max) continue;
-    bool take = best == 0 || c[q].a > best_piv * (1 + 1e-9);
-    if (!take && s->active_rule == PRICE_RULE_FIRST && c[q].a >= best_piv * (1 - 1e-9)) take = c[q].j < best;
+    const double a = c[q].a;
+    bool take = best == 0 || a > best_piv * (1 + 1e-9) ||
+                (a >= best_piv * (1 - 1e-9) && earlier(c[q], c[best_q]));
     if (take) {
       best = c[q].j;
-      best_piv = c[q].a;
-      best_pos = q;
+      best_piv = a;
+      best_q = q;
     }
   }
-  (void)best_pos;
-  for (size_t q = 0; q < k; q++) s->flips.push_back(c[q].j);
+  // Passed breakpoints in the order they were taken.
+  for (size_t q = c.size(); q > live; q--) s->flips.push_back(c[q - 1].j);
   if (best && model->trace_on)
     report(model, 4, "col_dual: Entering column %d, reduced cost %g, pivot element value %g\n", best, drow[best],
            prow[best]);

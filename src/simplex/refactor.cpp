@@ -1,5 +1,6 @@
 #include "simplex/refactor.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "frame/report.hpp"
 #include "model/matrix.hpp"
 #include "simplex/basis.hpp"
+#include "simplex/simplex.hpp"
 
 namespace vx {
 
@@ -445,10 +447,175 @@ bool pricing_list(model_rec* model, const int* given, owned_list& out) {
   return true;
 }
 
+// ---- row-wise products ----
+
+bool image_current(const row_image& im, const model_rec* model) {
+  const sparse_matrix* m = model->matrix;
+  return im.valid && im.matrix == m && im.rows == model->n_rows && model->n_columns >= im.columns &&
+         m->column_ends[im.columns] == im.elements;
+}
+
+bool build_image(model_rec* model, row_image& im) {
+  const sparse_matrix* m = model->matrix;
+  const int rows = model->n_rows, cols = model->n_columns;
+  im.valid = false;
+  im.start.assign(rows + 1, 0);
+  for (int j = 1; j <= cols; j++)
+    for (int e = first_constraint_element(m, j); e < m->column_ends[j]; e++) {
+      const int i = m->elem_row[e];
+      if (i < 1 || i > rows) return false;  // marked or foreign elements: no image
+      im.start[i]++;
+    }
+  for (int i = 1; i <= rows; i++) im.start[i] += im.start[i - 1];
+  const int nz = im.start[rows];
+  im.column.resize(nz);
+  im.value.resize(nz);
+  // Filled backwards so that every row keeps its columns in increasing order.
+  std::vector<int>& pos = im.touched;
+  pos.assign(im.start.begin(), im.start.end());
+  for (int j = cols; j >= 1; j--)
+    for (int e = m->column_ends[j] - 1; e >= first_constraint_element(m, j); e--) {
+      const int p = --pos[m->elem_row[e]];
+      im.column[p] = j;
+      im.value[p] = m->value[e];
+    }
+  im.matrix = m;
+  im.rows = rows;
+  im.columns = cols;
+  im.elements = m->column_ends[cols];
+  im.touched.clear();
+  im.valid = true;
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// x . [I A] by the rows where x is nonzero, for x with no objective entry.
+// Returns false (nothing written) when the product is better done by
+// columns: outside a run, without a usable image, or when x is dense.
+bool rowwise_product(model_rec* model, const int* collist, const double* x, int sign, double round_zero,
+                     double* output, int* nz_output, int* result) {
+  if (model->spx == nullptr || !model->spx->in_run || x == output || x[0] != 0) return false;
+  if (model->matrix == nullptr || model->matrix->row_mode) return false;
+  row_image& im = model->spx->by_row;
+  if (!image_current(im, model)) {
+    if (im.failed) return false;
+    if (!build_image(model, im)) {
+      im.failed = true;
+      return false;
+    }
+  }
+  const int rows = model->n_rows, sum = sum_of(model);
+  // Work by rows against work by columns (every element once).
+  std::vector<int>& nzr = im.nonzero_rows;
+  nzr.clear();
+  long long work = 0;
+  const long long budget = static_cast<long long>(im.elements) / 3 + rows / 4;
+  for (int i = 1; i <= rows; i++) {
+    if (x[i] == 0) continue;
+    nzr.push_back(i);
+    work += im.start[i] - im.start[i - 1] + 1;
+    if (work > budget) return false;
+  }
+  if (static_cast<int>(im.mark.size()) < sum + 1) im.mark.assign(sum + 1, 0);
+  unsigned char* mark = im.mark.data();
+  std::vector<int>& touched = im.touched;
+  touched.clear();
+  // The accumulation lives in output itself; mark says which entries hold
+  // this product.
+  auto add = [&](int v, double a) {
+    if (mark[v]) {
+      output[v] += a;
+    } else {
+      mark[v] = 1;
+      output[v] = a;
+      touched.push_back(v);
+    }
+  };
+  const int* start = im.start.data();
+  const int* colno = im.column.data();
+  const double* val = im.value.data();
+  for (int i : nzr) {
+    const double xi = x[i];
+    add(i, xi);
+    for (int p = start[i - 1]; p < start[i]; p++) add(rows + colno[p], xi * val[p]);
+  }
+  // Columns beyond the image (artificials) one by one.
+  const int first_extra = rows + im.columns + 1;
+  auto extra = [&](int v) {
+    const double a = column_product(model, v, x, 1.0);
+    if (a != 0) add(v, a);
+  };
+  // Membership of the result: the given list, or the pricing selection.
+  std::vector<unsigned char>& listed = im.listed;
+  if (collist != nullptr) {
+    listed.assign(sum + 1, 0);
+    for (int p = 1; p <= collist[0]; p++) {
+      const int v = collist[p];
+      if (v < 0 || v > sum) continue;
+      listed[v] = 1;
+      if (v >= first_extra) extra(v);
+    }
+  } else {
+    for (int v = first_extra; v <= sum; v++)
+      if (!model->is_basic[v] && model->upbo[v] != 0) extra(v);
+  }
+  auto in_list = [&](int v) {
+    return collist != nullptr ? listed[v] != 0 : (!model->is_basic[v] && model->upbo[v] != 0);
+  };
+  // Index lists are increasing.
+  if (touched.size() * 16 < static_cast<size_t>(sum)) {
+    std::sort(touched.begin(), touched.end());
+  } else {
+    touched.clear();
+    for (int v = 1; v <= sum; v++)
+      if (mark[v]) touched.push_back(v);
+  }
+  if (nz_output == nullptr) {
+    // Dense result: everything else is zero.
+    size_t t = 0;
+    int n = 0;
+    for (int v = 0; v <= sum; v++) {
+      if (t < touched.size() && touched[t] == v) {
+        t++;
+        mark[v] = 0;
+        if (in_list(v)) {
+          if (output[v] != 0) n++;
+          continue;
+        }
+      }
+      output[v] = 0;
+    }
+    *result = n;
+    return true;
+  }
+  int n = 0;
+  double biggest = 0;
+  for (int v : touched) {
+    mark[v] = 0;
+    const double a = output[v];
+    if (!in_list(v)) {
+      output[v] = 0;
+      continue;
+    }
+    if (a == 0) continue;
+    biggest = std::fmax(biggest, std::fabs(a));
+    if (sign == 0 || a * sign > 0) nz_output[++n] = v;
+  }
+  nz_output[0] = n;
+  *result = drop_relative(output, nz_output, biggest, round_zero);
+  return true;
+}
+
 }  // namespace
 
 int row_times_columns(model_rec* model, const int* collist, double* x, const int* /*nz_x*/, int sign,
                       double round_zero, double obj_scalar, double* output, int* nz_output) {
+  int product_count = 0;
+  if (rowwise_product(model, collist, x, sign, round_zero, output, nz_output, &product_count))
+    return product_count;
   if (nz_output == nullptr) clear_output(model, x, output);
   owned_list list;
   if (!pricing_list(model, collist, list)) {

@@ -30,6 +30,34 @@ enum : int {
   ACTION_REFACTOR = 16
 };
 
+// Row-wise image of the constraint rows 1..rows of the (scaled) matrix, the
+// objective row left out: the pivot row rho^T A then costs work in the
+// nonzeros of rho instead of in all of A. Built at the first use in a run
+// and dropped at the start of every run, so that changes to the matrix or
+// its scaling between runs are always seen. Columns appended during a run
+// (artificials) are not in it and are priced column by column.
+struct row_image {
+  bool valid = false;
+  bool failed = false;           // the matrix has no image this run
+  const void* matrix = nullptr;  // the sparse_matrix it was taken from
+  int rows = 0, columns = 0;
+  int elements = 0;              // column_ends[columns] at build time
+  std::vector<int> start;        // row i occupies [start[i-1], start[i]), i = 1..rows
+  std::vector<int> column;       // column number 1..columns
+  std::vector<double> value;
+  std::vector<unsigned char> mark;  // per variable, scratch of the product
+  std::vector<int> touched;         // variables marked in mark
+  std::vector<int> nonzero_rows;    // scratch: rows where x is nonzero
+  std::vector<unsigned char> listed;  // scratch: members of a given variable list
+};
+
+// One breakpoint of the dual ratio test: ratio t, pivot magnitude a,
+// variable j, position seq in the scan.
+struct dual_breakpoint {
+  double t, a;
+  int j, seq;
+};
+
 // Engine working state (model_rec::spx), created on first use.
 struct simplex_state {
   int pending_actions = 0;
@@ -40,6 +68,7 @@ struct simplex_state {
   bool perturbed = false;
   std::vector<int> artificial_origin; // per artificial (in column order): the variable it copied
   std::vector<int> flips;          // boxed variables the last dual ratio test passed over
+  std::vector<dual_breakpoint> breakpoints;  // scratch of the dual ratio test
   bool step_found = false;
   int active_rule = 0;
   bool scan_reversed = false;
@@ -92,6 +121,9 @@ struct simplex_state {
   std::vector<double> weight_work, weight_col, weight_row, weight_col2, weight_y;
   std::vector<int> weight_list;
   std::vector<int> nzdrow, nzprow;
+  // Set while spx_run works: the row image belongs to the run.
+  bool in_run = false;
+  row_image by_row;
 };
 
 simplex_state* spx_state(model_rec* model);
