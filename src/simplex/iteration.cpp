@@ -30,18 +30,7 @@ double dual_phase1_offset(const model_rec* model) {
 }
 
 vbool VX_CALL adjust_objective_value(model_rec* model, int varnr, double* value, double mult) {
-  const int arts = std::abs(model->artificial_count);
-  if (arts > 0) {
-    // Primal phase 1: only the artificials are priced; true costs count as 0.
-    if (varnr <= model->n_total - arts) *value = 0;
-  } else if (model->spx && varnr > model->n_rows) {
-    simplex_state* s = model->spx;
-    if (s->phase1_cost_offset != 0) *value -= s->phase1_cost_offset;
-    if (s->perturbed && varnr < static_cast<int>(s->cost_perturb.size())) *value += s->cost_perturb[varnr];
-  }
-  *value *= mult;
-  if (std::fabs(*value) < model->eps_machine) *value = 0;
-  return *value != 0 ? 1 : 0;
+  return phase_cost(model, varnr, value, mult) ? 1 : 0;
 }
 
 bool note_stop(model_rec* model) {

@@ -511,12 +511,15 @@ bool dualloop(model_rec* model, bool dual_feasible) {
     if (!s->flips.empty()) {
       // Move the passed-over boxed variables to their other bound first.
       std::vector<double>& w = s->work;
-      w.assign(model->n_total + 1, 0.0);
-      std::vector<double> col(model->n_rows + 1, 0.0);
+      w.assign(model->n_rows + 1, 0.0);
+      std::vector<double>& col = s->flip_col;
+      std::vector<int>& idx = s->flip_index;
+      col.resize(model->n_rows + 2);
+      idx.resize(model->n_rows + 2);
       for (int j : s->flips) {
-        fetch_var_column(model, j, col.data(), nullptr, nullptr);
+        const int nz = fetch_var_column(model, j, col.data(), idx.data(), nullptr);
         const double uj = model->upbo[j];
-        for (int i = 0; i <= model->n_rows; i++) w[i] += uj * col[i];
+        for (int k = 0; k < nz; k++) w[idx[k]] += uj * col[k];
         model->at_lower[j] = !model->at_lower[j];
         model->bound_flip_count++;
         model->iter_count++;

@@ -347,6 +347,25 @@ int row_dual(model_rec* model, int mode) {
   partial_blocks* pb = s->active_rule == PRICE_RULE_FIRST ? nullptr : model->partial_rows;
   if (!blocks_active(pb)) pb = nullptr;
   const int passes = pb ? pb->block_count : 1;
+  // getPricer and compare_improvement inlined: this loop runs over every
+  // row at every dual iteration.
+  const double* w = model->pricer_weights;
+  const int rule = model->pivot_mode % 4;
+  const bool weighted = w != nullptr && (rule == PRICE_RULE_DEVEX || rule == PRICE_RULE_STEEPEST) && w[0] == 1.0;
+  const bool by_score = s->active_rule != PRICE_RULE_FIRST;
+  const int* heading = model->basis_heading;
+  const double eps_value = model->eps_value, eps_machine = model->eps_machine;
+  // +1 when position i with score sc beats the best so far.
+  auto better = [&](int i, double sc) {
+    if (by_score) {
+      const double d = sc - best.theta;
+      if (d > eps_value) return true;
+      if (d < -eps_machine) return false;
+    }
+    const int ci = heading[i], cu = heading[best.index];
+    return s->scan_reversed ? ci > cu : ci < cu;
+  };
+  double clear_margin = 0;
   for (int t = 0; t < passes && !have; t++) {
     const int b = pb ? (pb->current_block - 1 + t) % passes + 1 : 0;
     const int lo = pb ? pb->starts[b] : 1;
@@ -369,14 +388,24 @@ int row_dual(model_rec* model, int mode) {
         if (mode == 2) g *= 10;
         if (mode == 1) return i;
       }
-      double score = -g / getPricer(model, i, true);
+      double score = -g;
+      if (weighted) {
+        const double wv = w[v];
+        // Clearly worse than the best (by a margin far above the
+        // comparison's tolerances): no need for the exact score.
+        if (have && g * g < clear_margin * wv) continue;
+        if (wv == 0) report(model, 2, "getPricer: Detected a zero-valued price at index %d\n", i);
+        else score /= std::sqrt(wv);
+      }
       if (score <= 0 && mode != 1) continue;
-      pricerec cand{score, score, 0, i, model, true};
-      // Largest infeasibility first; is_dual reverses the sign in the comparison.
-      cand.pivot = -score;
-      if (!have || compare_improvement(&best, &cand) > 0) {
-        best = cand;
+      // Largest infeasibility first.
+      if (!have || better(i, score)) {
+        best.theta = score;
+        best.pivot = -score;
+        best.index = i;
         have = true;
+        const double lower = score * (1 - 1e-6);
+        clear_margin = score > 1e-6 ? lower * lower : 0;
       }
     }
   }

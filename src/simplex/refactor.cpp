@@ -31,10 +31,7 @@ T* scratch(model_rec* model, int count) {
 // Phase-dependent objective coefficient of column variable var, scaled by
 // mult: the stored coefficient goes in, false when the result is zero.
 bool objective_entry(model_rec* model, int var, double* value, double mult) {
-  if (model->internal.adjust_objective_value != nullptr)
-    return model->internal.adjust_objective_value(model, var, value, mult) != 0;
-  *value *= mult;
-  return *value != 0;
+  return phase_cost(model, var, value, mult);
 }
 
 // Stored objective coefficient of column j (row 0 is first in its column).
@@ -344,6 +341,20 @@ bool build_var_list(model_rec* model, int selection, int* list, bool append) {
   int rows = model->n_rows, sum = sum_of(model);
   int first_art = sum - std::abs(model->artificial_count) + 1;
   int n = append ? list[0] : 0;
+  const int every_kind = SCAN_USER_VARS | SCAN_SLACK_VARS | SCAN_ARTIFICIAL_VARS;
+  if ((selection & ~OMIT_FIXED) == (every_kind | USE_NONBASIC_VARS)) {
+    // The pricing lists, built at every iteration: nonbasic, maybe non-fixed.
+    const vbool* basic = model->is_basic;
+    if (selection & OMIT_FIXED) {
+      for (int v = 1; v <= sum; v++)
+        if (!basic[v] && model->upbo[v] != 0) list[++n] = v;
+    } else {
+      for (int v = 1; v <= sum; v++)
+        if (!basic[v]) list[++n] = v;
+    }
+    list[0] = n;
+    return true;
+  }
   for (int v = 1; v <= sum; v++) {
     if (v <= rows) {
       if (!(selection & SCAN_SLACK_VARS)) continue;

@@ -69,6 +69,8 @@ struct simplex_state {
   std::vector<int> artificial_origin; // per artificial (in column order): the variable it copied
   std::vector<int> flips;          // boxed variables the last dual ratio test passed over
   std::vector<dual_breakpoint> breakpoints;  // scratch of the dual ratio test
+  std::vector<double> flip_col;    // scratch: packed column of a flipped variable
+  std::vector<int> flip_index;
   bool step_found = false;
   int active_rule = 0;
   bool scan_reversed = false;
@@ -133,6 +135,21 @@ void free_spx_state(model_rec* model);
 // While artificials are present only they carry a cost; in the dual phase 1
 // every column cost is lowered by the cost offset.
 vbool VX_CALL adjust_objective_value(model_rec* model, int varnr, double* value, double mult);
+// The same, inline for the engine's own loops over the columns.
+inline bool phase_cost(const model_rec* model, int varnr, double* value, double mult) {
+  const int arts = model->artificial_count < 0 ? -model->artificial_count : model->artificial_count;
+  if (arts > 0) {
+    // Primal phase 1: only the artificials are priced; true costs count as 0.
+    if (varnr <= model->n_total - arts) *value = 0;
+  } else if (model->spx && varnr > model->n_rows) {
+    const simplex_state* s = model->spx;
+    if (s->phase1_cost_offset != 0) *value -= s->phase1_cost_offset;
+    if (s->perturbed && varnr < static_cast<int>(s->cost_perturb.size())) *value += s->cost_perturb[varnr];
+  }
+  *value *= mult;
+  if (*value < model->eps_machine && *value > -model->eps_machine) *value = 0;
+  return *value != 0;
+}
 
 // ---- one iteration ----
 // Result 2 = bound flip made, 0 = basis exchange made or stopped by the poll
