@@ -80,11 +80,17 @@ struct slu_data {
   std::vector<int> order;         // pivot rows in order; -1 = moved away
   std::vector<int> rank;          // index of each row in `order`
   eta_file L, R;
+  // L by row, for the transposed solves: row i holds (pivot row of eta k,
+  // l_ik) for every eta k with an entry in row i. Rows that pivot no eta
+  // but carry entries are listed in lrow_free.
+  std::vector<int> lrow_start, lrow_index, lrow_free;
+  std::vector<double> lrow_value;
+  double reach_share_l = 0;       // recent share of rows a sparse L^T solve reached
   int unz = 0;                    // U off-diagonal nonzeros
   int factor_nz = 0;              // L + U nonzeros after the last factorization
   // solve scratch
   std::vector<double> work, work2;
-  std::vector<int> stack, visit_list, nz_list;
+  std::vector<int> stack, visit_list, nz_list, next_child;
   std::vector<unsigned char> mark;
   // update state
   std::vector<double> spike;      // L and R applied to the entering column, by row
@@ -135,6 +141,7 @@ void size_for(slu_data* d, int n) {
   d->stack.reserve(n);
   d->visit_list.reserve(n);
   d->nz_list.reserve(n);
+  d->next_child.reserve(n);
 }
 
 // ---- count buckets of the Markowitz search ----
@@ -243,8 +250,8 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
   std::vector<int>& order = d->order;
   order.clear();
   std::vector<double>& w = d->work;
-  std::vector<unsigned char>& in = d->mark;
   std::vector<entry> lcol;
+  std::vector<int> lslot(n, -1), seen;
 
   auto pivot_on = [&](int r, int c) {
     double a = find_value(acol[c], r);
@@ -272,51 +279,55 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
     col_done[c] = true;
     row_done[r] = true;
     acol[c].clear();
-    // The pivot row goes to U; the other columns of the row are updated.
+    // The pivot row goes to U; the other columns of the row are updated:
+    // one pass over each column updates the entries in the rows of the
+    // pivot column (found through lslot), the rows it missed are fill.
+    for (size_t s = 0; s < lcol.size(); s++) lslot[lcol[s].index] = static_cast<int>(s);
+    seen.assign(lcol.size(), 0);
+    int stamp = 0;
     for (int j : arow[r]) {
       if (col_done[j]) continue;
-      double arj = find_value(acol[j], r);
-      erase_entry(acol[j], r);
+      std::vector<entry>& col = acol[j];
+      double arj = 0;
+      for (size_t k = 0; k < col.size(); k++)
+        if (col[k].index == r) {
+          arj = col[k].value;
+          col[k] = col.back();
+          col.pop_back();
+          break;
+        }
       if (arj != 0) add_u(d, r, j, arj);
       if (!lcol.empty() && arj != 0) {
-        for (const entry& e : acol[j]) {
-          w[e.index] = e.value;
-          in[e.index] = 1;
-        }
-        for (const entry& e : lcol) {
-          if (!in[e.index]) {
-            in[e.index] = 2;
-            w[e.index] = 0;
-          }
-          w[e.index] -= e.value * arj;
-        }
-        // Gather: existing entries first, then the fill.
+        stamp++;
         size_t keep = 0;
-        for (size_t k = 0; k < acol[j].size(); k++) {
-          int i = acol[j][k].index;
-          double v = w[i];
-          in[i] = 0;
-          if (std::fabs(v) < drop_tolerance) {
-            erase_index(arow[i], j);
-            rb.move(i, --rcount[i]);
-            continue;
+        for (size_t k = 0; k < col.size(); k++) {
+          entry e = col[k];
+          int s = lslot[e.index];
+          if (s >= 0) {
+            seen[s] = stamp;
+            e.value -= lcol[s].value * arj;
+            if (std::fabs(e.value) < drop_tolerance) {
+              erase_index(arow[e.index], j);
+              rb.move(e.index, --rcount[e.index]);
+              continue;
+            }
           }
-          acol[j][keep++] = {i, v};
+          col[keep++] = e;
         }
-        acol[j].resize(keep);
-        for (const entry& e : lcol) {
-          int i = e.index;
-          if (in[i] != 2) continue;
-          in[i] = 0;
-          double v = w[i];
+        col.resize(keep);
+        for (size_t s = 0; s < lcol.size(); s++) {
+          if (seen[s] == stamp) continue;
+          double v = 0 - lcol[s].value * arj;
           if (std::fabs(v) < drop_tolerance) continue;
-          acol[j].push_back({i, v});
+          int i = lcol[s].index;
+          col.push_back({i, v});
           arow[i].push_back(j);
           rb.move(i, ++rcount[i]);
         }
       }
-      cb.move(j, static_cast<int>(acol[j].size()));
+      cb.move(j, static_cast<int>(col.size()));
     }
+    for (const entry& e : lcol) lslot[e.index] = -1;
     arow[r].clear();
     for (const entry& e : lcol) rb.move(e.index, rcount[e.index]);
   };
@@ -473,6 +484,8 @@ void reset_factor(slu_data* d) {
   d->unz = 0;
   d->L.clear();
   d->R.clear();
+  d->lrow_start.assign(d->n + 2, 0);
+  d->lrow_free.clear();
   std::fill(d->diag.begin(), d->diag.end(), 0);
   std::fill(d->rank.begin(), d->rank.end(), -1);
   std::fill(d->pos_of_row.begin(), d->pos_of_row.end(), -1);
@@ -505,24 +518,17 @@ void apply_R_transposed(const slu_data* d, double* y) {
     for (int e = R.start[k]; e < R.start[k + 1]; e++) y[R.index[e]] -= R.value[e] * v;
   }
 }
-void apply_L_transposed(const slu_data* d, double* y) {
-  const eta_file& L = d->L;
-  for (int k = L.count() - 1; k >= 0; k--) {
-    double s = 0;
-    for (int e = L.start[k]; e < L.start[k + 1]; e++) s += L.value[e] * y[L.index[e]];
-    y[L.pivot[k]] -= s;
-  }
-}
-
-// Rows of U reachable from the nonzeros of b (by row), in topological order
-// for the backward solve (last pivot first): depth-first search over the
-// column graph (row i -> rows of column pos_of_row[i]).
-void reach(slu_data* d, const std::vector<int>& nz, bool transposed) {
+// Depth-first search from the rows in `nz` over a graph given by
+// `for_each_child(i, visit)`; d->visit_list receives the reached rows in
+// post order (a row after every row it feeds), so a solve runs it from the
+// end.
+template <class Children>
+void reach_graph(slu_data* d, const std::vector<int>& nz, Children children) {
   std::vector<int>& out = d->visit_list;
   out.clear();
   std::vector<int>& stack = d->stack;
+  std::vector<int>& next_child = d->next_child;
   std::vector<unsigned char>& seen = d->mark;
-  std::vector<int> next_child;  // small: one per stack level
   for (int start : nz) {
     if (seen[start]) continue;
     stack.clear();
@@ -532,23 +538,12 @@ void reach(slu_data* d, const std::vector<int>& nz, bool transposed) {
     seen[start] = 1;
     while (!stack.empty()) {
       int i = stack.back();
-      // Row i feeds the rows of its column (forward) or of its row's
-      // columns (transposed).
-      const std::vector<entry>& edges = transposed ? d->urow[i] : d->ucol[d->pos_of_row[i]];
-      int& c = next_child.back();
-      bool descended = false;
-      while (c < static_cast<int>(edges.size())) {
-        int child = edges[c++].index;
-        if (transposed) child = d->row_of_pos[child];
-        if (!seen[child]) {
-          seen[child] = 1;
-          stack.push_back(child);
-          next_child.push_back(0);
-          descended = true;
-          break;
-        }
-      }
-      if (!descended) {
+      int child = children(i, next_child.back(), seen);
+      if (child >= 0) {
+        seen[child] = 1;
+        stack.push_back(child);
+        next_child.push_back(0);
+      } else {
         out.push_back(i);
         stack.pop_back();
         next_child.pop_back();
@@ -556,8 +551,97 @@ void reach(slu_data* d, const std::vector<int>& nz, bool transposed) {
     }
   }
   for (int i : out) seen[i] = 0;
-  // `out` is in post order: a row comes after every row it feeds, so the
-  // backward solve runs it from the end.
+}
+
+// Rows of U reachable from the nonzeros of b (by row): the column graph
+// (row i -> rows of column pos_of_row[i]), or for the transposed solve the
+// row graph (row i -> rows paired with the positions of row i).
+void reach(slu_data* d, const std::vector<int>& nz, bool transposed) {
+  if (transposed) {
+    reach_graph(d, nz, [d](int i, int& c, const std::vector<unsigned char>& seen) {
+      const std::vector<entry>& edges = d->urow[i];
+      while (c < static_cast<int>(edges.size())) {
+        int child = d->row_of_pos[edges[c++].index];
+        if (!seen[child]) return child;
+      }
+      return -1;
+    });
+  } else {
+    reach_graph(d, nz, [d](int i, int& c, const std::vector<unsigned char>& seen) {
+      const std::vector<entry>& edges = d->ucol[d->pos_of_row[i]];
+      while (c < static_cast<int>(edges.size())) {
+        int child = edges[c++].index;
+        if (!seen[child]) return child;
+      }
+      return -1;
+    });
+  }
+}
+
+// y L^-1 through the row copy of L: a row scatters into the pivot rows of
+// the etas it appears in, once it is final (every eta pivoting a later row
+// has been applied). Sparse right-hand sides walk only the reachable rows.
+void apply_L_transposed(slu_data* d, double* y) {
+  const int* start = d->lrow_start.data();
+  const int* index = d->lrow_index.data();
+  const double* value = d->lrow_value.data();
+  auto scatter = [&](int i) {
+    double v = y[i];
+    if (v == 0) return;
+    for (int e = start[i]; e < start[i + 1]; e++) y[index[e]] -= value[e] * v;
+  };
+  int n = d->n;
+  std::vector<int>& nz = d->nz_list;
+  nz.clear();
+  int limit = static_cast<int>(hypersparse_ratio * n) + 1;
+  if (d->reach_share_l < 2 * hypersparse_ratio) {
+    for (int i = 0; i < n && static_cast<int>(nz.size()) <= limit; i++)
+      if (y[i] != 0) nz.push_back(i);
+  } else {
+    d->reach_share_l *= 0.98;  // look again now and then
+    limit = -1;
+  }
+  if (static_cast<int>(nz.size()) <= limit) {
+    reach_graph(d, nz, [start, index](int i, int& c, const std::vector<unsigned char>& seen) {
+      while (start[i] + c < start[i + 1]) {
+        int child = index[start[i] + c++];
+        if (!seen[child]) return child;
+      }
+      return -1;
+    });
+    const std::vector<int>& list = d->visit_list;
+    d->reach_share_l = 0.9 * d->reach_share_l + 0.1 * static_cast<double>(list.size()) / n;
+    for (int k = static_cast<int>(list.size()) - 1; k >= 0; k--) scatter(list[k]);
+    return;
+  }
+  for (int i : d->lrow_free) scatter(i);
+  const eta_file& L = d->L;
+  for (int k = L.count() - 1; k >= 0; k--) scatter(L.pivot[k]);
+}
+
+// The row copy of L, built once per factorization.
+void build_L_rows(slu_data* d) {
+  int n = d->n;
+  const eta_file& L = d->L;
+  std::vector<int>& start = d->lrow_start;
+  start.assign(n + 2, 0);
+  for (int i : L.index) start[i + 2]++;
+  for (int i = 0; i < n; i++) start[i + 2] += start[i + 1];
+  d->lrow_index.resize(L.index.size());
+  d->lrow_value.resize(L.index.size());
+  for (int k = 0; k < L.count(); k++)
+    for (int e = L.start[k]; e < L.start[k + 1]; e++) {
+      int at = start[L.index[e] + 1]++;
+      d->lrow_index[at] = L.pivot[k];
+      d->lrow_value[at] = L.value[e];
+    }
+  // start[i] .. start[i+1) is now row i.
+  std::vector<unsigned char>& pivots = d->mark;
+  for (int r : L.pivot) pivots[r] = 1;
+  d->lrow_free.clear();
+  for (int i = 0; i < n; i++)
+    if (!pivots[i] && start[i + 1] > start[i]) d->lrow_free.push_back(i);
+  for (int r : L.pivot) pivots[r] = 0;
 }
 
 // b (by row, in w) -> x (by position, in x): U x = b.
@@ -796,6 +880,7 @@ int factor_basis(model_rec* lp, slu_data* d, bool keep_signs) {
       d->order.push_back(r);
       replaced++;
     }
+    build_L_rows(d);
     d->R.clear();
     d->pending = false;
     d->spike_valid = false;
