@@ -28,7 +28,14 @@
 
 namespace {
 
-constexpr int default_pivot_max = 64;
+// Updates between refactorizations at most; the work rule usually decides
+// earlier. Longer runs lose too much accuracy on the pilot models.
+constexpr int default_pivot_max = 128;
+// The work rule waits for this many updates (a few solves say little).
+constexpr int rule_min_updates = 20;
+// An entry handled by the factorization costs about this many entries
+// handled by a solve (searches, list upkeep, allocation).
+constexpr double factor_weight = 2.0;
 // Markowitz threshold: a pivot must be at least this fraction of the
 // largest entry of its column in the active matrix.
 constexpr double pivot_threshold = 0.3;
@@ -100,6 +107,13 @@ struct slu_data {
   int pending_position = 0;
   double* last_column = nullptr;
   int updates = 0;
+  // Work of the solves and updates since the last factorization, counted
+  // in entries touched, against the work of that factorization: the
+  // package refactorizes once an update costs more than the average so far.
+  mutable long long ops = 0;
+  long long factor_ops = 0;
+  std::vector<long long> ops_at;  // ops after each update
+  bool worth_refactoring = false;
  std::vector<unsigned char> negated;  // positions whose column entered with its sign changed
   double last_growth = 0;         // largest row multiplier of the last update
   int quiet_refactors = 0;        // refactorizations of the package's own
@@ -297,7 +311,9 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
           break;
         }
       if (arj != 0) add_u(d, r, j, arj);
+      d->factor_ops += static_cast<long long>(col.size()) + 1;
       if (!lcol.empty() && arj != 0) {
+        d->factor_ops += static_cast<long long>(col.size() + lcol.size());
         stamp++;
         size_t keep = 0;
         for (size_t k = 0; k < col.size(); k++) {
@@ -499,11 +515,14 @@ void apply_L(const slu_data* d, double* x) {
   for (int k = 0; k < L.count(); k++) {
     double v = x[L.pivot[k]];
     if (v == 0) continue;
+    d->ops += L.start[k + 1] - L.start[k];
     for (int e = L.start[k]; e < L.start[k + 1]; e++) x[L.index[e]] -= L.value[e] * v;
   }
+  d->ops += L.count() / 4;
 }
 void apply_R(const slu_data* d, double* x) {
   const eta_file& R = d->R;
+  d->ops += R.nonzeros();
   for (int k = 0; k < R.count(); k++) {
     double s = 0;
     for (int e = R.start[k]; e < R.start[k + 1]; e++) s += R.value[e] * x[R.index[e]];
@@ -515,6 +534,7 @@ void apply_R_transposed(const slu_data* d, double* y) {
   for (int k = R.count() - 1; k >= 0; k--) {
     double v = y[R.pivot[k]];
     if (v == 0) continue;
+    d->ops += R.start[k + 1] - R.start[k];
     for (int e = R.start[k]; e < R.start[k + 1]; e++) y[R.index[e]] -= R.value[e] * v;
   }
 }
@@ -588,6 +608,7 @@ void apply_L_transposed(slu_data* d, double* y) {
   auto scatter = [&](int i) {
     double v = y[i];
     if (v == 0) return;
+    d->ops += start[i + 1] - start[i];
     for (int e = start[i]; e < start[i + 1]; e++) y[index[e]] -= value[e] * v;
   };
   int n = d->n;
@@ -671,6 +692,7 @@ void solve_U(slu_data* d, double* w, double* x) {
       int p = d->pos_of_row[i];
       double xp = v / d->diag[i];
       x[p] = xp;
+      d->ops += static_cast<long long>(d->ucol[p].size()) + 2;
       for (const entry& e : d->ucol[p]) w[e.index] -= e.value * xp;
     }
     return;
@@ -684,6 +706,7 @@ void solve_U(slu_data* d, double* w, double* x) {
     int p = d->pos_of_row[i];
     double xp = v / d->diag[i];
     x[p] = xp;
+    d->ops += static_cast<long long>(d->ucol[p].size()) + 1;
     for (const entry& e : d->ucol[p]) w[e.index] -= e.value * xp;
   }
 }
@@ -713,6 +736,7 @@ void solve_U_transposed(slu_data* d, double* w, double* z) {
       if (v == 0) continue;
       double zi = v / d->diag[i];
       z[i] = zi;
+      d->ops += static_cast<long long>(d->urow[i].size()) + 2;
       for (const entry& e : d->urow[i]) w[e.index] -= e.value * zi;
     }
     return;
@@ -725,6 +749,7 @@ void solve_U_transposed(slu_data* d, double* w, double* z) {
     w[p] = 0;
     double zi = v / d->diag[i];
     z[i] = zi;
+    d->ops += static_cast<long long>(d->urow[i].size()) + 1;
     for (const entry& e : d->urow[i]) w[e.index] -= e.value * zi;
   }
 }
@@ -739,6 +764,7 @@ void clean(model_rec* lp, slu_data* d, double* x) {
 // transformed vector (L and R applied) is kept as the update spike.
 void ftran(slu_data* d, double* x, bool keep) {
   int n = d->n;
+  d->ops += n / 2;
   apply_L(d, x);
   apply_R(d, x);
   if (keep) {
@@ -753,6 +779,7 @@ void ftran(slu_data* d, double* x, bool keep) {
 
 void btran(slu_data* d, double* y) {
   int n = d->n;
+  d->ops += n / 2;
   double* w = d->work.data();
   std::copy(y, y + n, w);
   std::fill(y, y + n, 0.0);
@@ -769,6 +796,7 @@ bool ft_update(model_rec* lp, slu_data* d, int p, bool changesign) {
   if (r < 0) return false;
   double eps = vx_pkg::machine_eps(lp);
   std::vector<double>& s = d->spike;
+  d->ops += 2 * n;
   if (changesign)
     for (int i = 0; i < n; i++) s[i] = -s[i];
   // Drop the old column p from U.
@@ -804,6 +832,7 @@ bool ft_update(model_rec* lp, slu_data* d, int p, bool changesign) {
     d->R.value.push_back(m);
     eta_entries++;
     diag -= m * s[i];
+    d->ops += static_cast<long long>(d->urow[i].size()) + 1;
     for (const entry& e : d->urow[i]) w[e.index] -= m * e.value;
   }
   if (eta_entries > 0) d->R.close(r);
@@ -848,6 +877,7 @@ int factor_basis(model_rec* lp, slu_data* d, bool keep_signs) {
     if (!keep_signs) std::fill(d->negated.begin(), d->negated.end(), 0);
     d->acol[0].assign(1, entry{0, 1.0});
     int basis_nz = 1;
+    d->factor_ops = 0;
     for (int p = 1; p < n; p++) {
       int count = internal(lp).fetch_basis_column(lp, p, d->fetch_rows.data(), d->fetch_values.data());
       std::vector<entry>& col = d->acol[p];
@@ -881,6 +911,10 @@ int factor_basis(model_rec* lp, slu_data* d, bool keep_signs) {
       replaced++;
     }
     build_L_rows(d);
+    d->factor_ops += basis_nz + 2LL * n;
+    d->ops = 0;
+    d->ops_at.assign(1, 0);
+    d->worth_refactoring = false;
     d->R.clear();
     d->pending = false;
     d->spike_valid = false;
@@ -969,7 +1003,7 @@ VX_PKG_ENTRY(vbool, bfp_mustrefactorize)(model_rec* lp) {
   if (request != 0) return static_cast<vbool>(request);
   // Refactorize at the pivot limit, after a failed update, or once the
   // updates have made the factors much denser than a fresh factorization.
-  if (d->forced || d->updates >= bfp_pivotmax(lp) ||
+  if (d->forced || d->updates >= bfp_pivotmax(lp) || d->worth_refactoring ||
       (d->updates > 10 && current_nz(d) > 3 * d->factor_nz + 2 * d->n)) {
     set_state(lp, VX_PKG_REFACTOR_REQUEST, 1);
     return 1;
@@ -1091,6 +1125,16 @@ VX_PKG_ENTRY(vbool, bfp_finishupdate)(model_rec* lp, vbool changesign) {
     if (factor_basis(lp, d, true) != 0) d->forced = true;
   }
   d->updates++;
+  // Refactorize at the least average work per update: once the recent
+  // updates cost more than the average since the factorization.
+  d->ops_at.push_back(d->ops);
+  int since = static_cast<int>(d->ops_at.size()) - 1;
+  if (since >= rule_min_updates) {
+    const int k = 8;
+    double recent = static_cast<double>(d->ops_at[since] - d->ops_at[since - k]) / k;
+    double average = (factor_weight * static_cast<double>(d->factor_ops) + static_cast<double>(d->ops)) / since;
+    if (recent > average) d->worth_refactoring = true;
+  }
   set_state(lp, VX_PKG_JUST_REFACTORIZED, 0);
   return 1;
 }
