@@ -266,6 +266,12 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
   std::vector<double>& w = d->work;
   std::vector<entry> lcol;
   std::vector<int> lslot(n, -1), seen;
+  // Largest active entry of each column, -1 once the column changed.
+  std::vector<double> amax(d->colmax.begin(), d->colmax.begin() + n);
+  auto active_max = [&](int j) {
+    if (amax[j] < 0) amax[j] = max_abs(acol[j]);
+    return amax[j];
+  };
 
   auto pivot_on = [&](int r, int c) {
     double a = find_value(acol[c], r);
@@ -342,6 +348,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
         }
       }
       cb.move(j, static_cast<int>(col.size()));
+      amax[j] = -1;
     }
     for (const entry& e : lcol) lslot[e.index] = -1;
     arow[r].clear();
@@ -367,7 +374,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
       long long floor_cost = static_cast<long long>(k - 1) * (k - 1);
       for (int j = cb.head[k]; j >= 0 && (examined < search_limit || best_c < 0);) {
         int next = cb.next[j];
-        double cmax = max_abs(acol[j]);
+        double cmax = active_max(j);
         if (cmax <= singular_ratio * d->colmax[j]) {
           // Nothing left in this column worth pivoting on.
           for (const entry& e : acol[j]) {
@@ -401,7 +408,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
         row_tries++;
         for (int j : arow[i]) {
           if (col_done[j]) continue;
-          double cmax = max_abs(acol[j]);
+          double cmax = active_max(j);
           double v = find_value(acol[j], i);
           if (cmax <= singular_ratio * d->colmax[j] || std::fabs(v) < pivot_threshold * cmax) continue;
           long long cost = static_cast<long long>(k - 1) * (cb.count[j] - 1);
@@ -464,6 +471,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
       }
       col_done[j] = false;
       cb.insert(j, static_cast<int>(acol[j].size()));
+      amax[j] = -1;
     }
     eliminate(static_cast<int>(deferred.size()));
   }
