@@ -56,6 +56,36 @@ double solve_residual(model_rec* lp, std::mt19937& rng) {
   return worst;
 }
 
+// Residuals of B x = e_k and y B = e_k^T for unit vectors: single nonzeros
+// take the depth-first solves through U and the row copy of L.
+double unit_residual(model_rec* lp) {
+  int m = lp->n_rows;
+  std::vector<double> v(m + 1), col(m + 1);
+  std::vector<int> idx(m + 1);
+  double worst = 0;
+  for (int k = 1; k <= m; k++) {
+    std::fill(v.begin(), v.end(), 0.0);
+    v[k] = 1;
+    lp->bfp->bfp_btran_normal(lp, v.data(), nullptr);
+    for (int p = 1; p <= m; p++) {
+      int n = vx::fetch_var_column(lp, lp->basis_heading[p], col.data(), idx.data(), nullptr);
+      double s = 0;
+      for (int e = 0; e < n; e++) s += v[idx[e]] * col[e];
+      worst = std::max(worst, std::fabs(s - (p == k ? 1 : 0)));
+    }
+    std::fill(v.begin(), v.end(), 0.0);
+    v[k] = 1;
+    lp->bfp->bfp_ftran_normal(lp, v.data(), nullptr);
+    std::vector<double> back(m + 1, 0);
+    for (int p = 1; p <= m; p++) {
+      int n = vx::fetch_var_column(lp, lp->basis_heading[p], col.data(), idx.data(), nullptr);
+      for (int e = 0; e < n; e++) back[idx[e]] += col[e] * v[p];
+    }
+    for (int i = 1; i <= m; i++) worst = std::max(worst, std::fabs(back[i] - (i == k ? 1 : 0)));
+  }
+  return worst;
+}
+
 TEST(SparseLU, LongUpdateRunsStayExact) {
   struct stat st;
   if (stat(package.c_str(), &st) != 0) GTEST_SKIP() << package << " not built";
@@ -143,6 +173,7 @@ TEST(SparseLU, DenseColumnsJoinAfterTheSparsePart) {
   ASSERT_TRUE(vx::invert(lp, vx::INIT_SHIFT_BOUNDS, VX_TRUE));
   EXPECT_TRUE(vx::check_basis_invariants(lp));
   EXPECT_LT(solve_residual(lp, rng), 1e-9);
+  EXPECT_LT(unit_residual(lp), 1e-9);
   // A dense column entering keeps the updates exact as well.
   std::vector<double> col(m + 1);
   int e = m + 155;  // dense, nonbasic
@@ -155,6 +186,7 @@ TEST(SparseLU, DenseColumnsJoinAfterTheSparsePart) {
   vx::assign_basis_var(lp, r, e);
   ASSERT_TRUE(lp->bfp->bfp_finishupdate(lp, VX_FALSE));
   EXPECT_LT(solve_residual(lp, rng), 1e-9);
+  EXPECT_LT(unit_residual(lp), 1e-9);
   delete_lp(lp);
 }
 
@@ -202,7 +234,7 @@ TEST_P(SparseLUNetlib, ReachesTheKnownOptimum) {
 
 INSTANTIATE_TEST_SUITE_P(Models, SparseLUNetlib,
                          ::testing::Values("afiro", "sc205", "scfxm2", "pilot4", "ship08s", "grow15", "fit1d",
-                                           "scrs8", "degen2"),
+                                           "scrs8", "degen2", "pilot"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
