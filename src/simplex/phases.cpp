@@ -53,10 +53,14 @@ bool is_artificial(const model_rec* m, int var) {
   return m->artificial_count > 0 && var > m->n_total - m->artificial_count;
 }
 
+// The infeasibility left in the artificials. A basic artificial a little
+// below zero is a step of the Harris ratio test past its row's bound: the
+// variable it copied has moved that far into its own range, which is
+// feasible, so only positive values count.
 double artificial_sum(const model_rec* m) {
   double sum = 0;
   for (int i = 1; i <= m->n_rows; i++)
-    if (is_artificial(m, m->basis_heading[i])) sum += std::fabs(m->rhs[i]);
+    if (is_artificial(m, m->basis_heading[i]) && m->rhs[i] > 0) sum += m->rhs[i];
   return sum;
 }
 

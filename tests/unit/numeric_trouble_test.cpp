@@ -277,9 +277,8 @@ TEST(NumericTrouble, EndsWithTheKnownStatus) {
   for (const lp_case& k : cases) run_case(k);
 }
 
-// Primal phase 1 (SPX_PP and SPX_PD) reports STATUS_INFEASIBLE on this
-// feasible sliver; the default and the dual phase 1 types reach -1. Only a
-// width of 1e-9 trips it: 1e-3..1e-8, 1e-10 and 1e-12 all solve to -1.
-TEST(NumericTrouble, DISABLED_NearSingularSliver) { run_case(kNearSingularSliver); }
+// A sliver as wide as the feasibility tolerance: the primal phase 1 steps a
+// hair past the second row's bound, which must count as feasible.
+TEST(NumericTrouble, NearSingularSliver) { run_case(kNearSingularSliver); }
 
 }  // namespace
