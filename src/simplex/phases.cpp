@@ -12,6 +12,7 @@
 #include "frame/report.hpp"
 #include "model/matrix.hpp"
 #include "simplex/basis.hpp"
+#include "simplex/primal_perturb.hpp"
 #include "simplex/refactor.hpp"
 #include "simplex/simplex.hpp"
 
@@ -205,6 +206,45 @@ constexpr int ray_reject_limit = 50;
 
 long long iteration_cap(const model_rec* m) { return 200000LL + 200LL * (m->n_rows + m->n_columns); }
 
+// Steps in a row without progress of the objective before the primal
+// perturbs the bounds of its basic variables, and how often one loop may do
+// so (each round covers the variables that became basic since the last).
+int primal_degenerate_limit(const model_rec* m) { return std::max(30, m->n_rows / 20); }
+constexpr int perturb_round_limit = 8;
+
+// The primal reached the optimum for the perturbed bounds. The true bounds
+// come back; a basis that violates them still has the true reduced costs, so
+// it is dual feasible and a dual simplex from it restores feasibility. True
+// when the primal loop goes on (status running, the dual left improving
+// columns), false when the loop ends with the status as it stands.
+bool finish_perturbed_optimum(model_rec* model, bound_perturbation& pert) {
+  simplex_state* s = spx_state(model);
+  remove_bound_perturbation(model, pert);
+  if (basis_feasible(model, feas_tol)) return false;
+  if (model->trace_on)
+    report(model, 5, "primloop: Restoring the true bounds with the dual simplex at iteration %lld\n",
+           model->iter_count + model->total_iter);
+  model->solve_status = STATUS_RUNNING;
+  dualloop(model, true);
+  if (model->solve_status != RUN_SWITCH_TO_PRIMAL) return false;
+  model->solve_status = STATUS_RUNNING;
+  size_work(model);
+  if (model->refactor_request && !refactorize(model)) {
+    model->solve_status = RUN_SINGULAR_BASIS;
+    return false;
+  }
+  if (!basis_feasible(model, model->eps_pivot)) {
+    model->solve_status = RUN_LOST_FEASIBILITY;
+    return false;
+  }
+  reset_pricer_weights(model, 0);
+  set_pricer_mode(model, false);
+  model->phase_mode = SPX_PHASE2_PRIMAL;
+  s->rejected.clear();
+  s->step_found = false;
+  return true;
+}
+
 }  // namespace
 
 bool primloop(model_rec* model, bool primal_feasible) {
@@ -253,8 +293,22 @@ bool primloop(model_rec* model, bool primal_feasible) {
   const long long stall_window = std::max(5000LL, 10LL * model->n_rows);
   long long checkpoint_iter = model->iter_count;
   double checkpoint_obj = model->rhs[0];
+  // Bound perturbation: at the start when the anti-degeneracy settings ask
+  // for it in the primal loop, else once the objective has stood still for
+  // a while. Removed before the loop ends; the true bounds are then restored
+  // by a short dual simplex when the final basis violates them.
+  bound_perturbation pert;
+  if (model->anti_degen_mode & DEGEN_PRIMAL_LOOP) perturb_basic_bounds(model, pert);
+  int degenerate_steps = 0;
+  const int degenerate_limit = primal_degenerate_limit(model);
 
   while (model->solve_status == STATUS_RUNNING) {
+    if (degenerate_steps >= degenerate_limit) {
+      degenerate_steps = 0;
+      if (pert.rounds < perturb_round_limit && perturb_basic_bounds(model, pert) > 0 && model->trace_on)
+        report(model, 5, "primloop: Perturbed the bounds of the basic variables at iteration %lld\n",
+               model->iter_count + model->total_iter);
+    }
     if (model->iter_count > cap) {
       report(model, 3, "primloop: Iteration limit reached (iteration %lld)\n", model->iter_count + model->total_iter);
       model->solve_status = STATUS_NUMERIC_FAILURE;
@@ -300,8 +354,16 @@ bool primloop(model_rec* model, bool primal_feasible) {
         model->solve_status = STATUS_INFEASIBLE;
         report(model, 4, "Model infeasible by primal simplex at iteration   %8lld\n",
                model->iter_count + model->total_iter);
+        break;
       }
-      break;
+      if (pert.active() && !finish_perturbed_optimum(model, pert)) break;
+      if (model->solve_status != STATUS_RUNNING) break;
+      // The dual left improving columns: the primal goes on from its basis.
+      pivots_since_invert = 0;
+      degenerate_steps = 0;
+      checkpoint_iter = model->iter_count;
+      checkpoint_obj = model->rhs[0];
+      continue;
     }
     double* pcol = s->pcol.data();
     ftran_column(model, e, pcol, nullptr, 0.0, 1.0, true);
@@ -334,6 +396,8 @@ bool primloop(model_rec* model, bool primal_feasible) {
           break;
         }
         // A feasible basis without artificials and a verified ray: unbounded.
+        // Feasible for the true bounds, that is: a perturbed basis need not be.
+        remove_bound_perturbation(model, pert);
         if (!basis_feasible(model, model->eps_primal)) {
           model->solve_status = RUN_LOST_FEASIBILITY;
           break;
@@ -344,6 +408,7 @@ bool primloop(model_rec* model, bool primal_feasible) {
       }
       // Bound flip of the entering variable: no basis change.
       if (iteration_poll(model)) break;
+      degenerate_steps = 0;
       for (int i = 0; i <= model->n_rows; i++) model->rhs[i] -= theta * pcol[i];
       model->at_lower[e] = !model->at_lower[e];
       model->iter_count++;
@@ -353,8 +418,11 @@ bool primloop(model_rec* model, bool primal_feasible) {
     }
     model->bfp->bfp_prepareupdate(model, r, e, pcol);
     const int leaving = model->basis_heading[r];
+    const double obj_before = model->rhs[0];
     int res = performiteration(model, r, e, theta, true, nullptr, nullptr);
     if (model->solve_status != STATUS_RUNNING) break;
+    if (std::fabs(model->rhs[0] - obj_before) <= 1e-11 * (1 + std::fabs(obj_before))) degenerate_steps++;
+    else degenerate_steps = 0;
     if (res == 0) {
       pivots_since_invert++;
       no_leaving_retries = 0;
@@ -376,6 +444,8 @@ bool primloop(model_rec* model, bool primal_feasible) {
       }
     }
   }
+  // A run that stops early (time-out, failure) leaves with the true bounds.
+  remove_bound_perturbation(model, pert);
   stall.restore(model);
   s->rejected.clear();
   // Node relaxations below the root start from a dual feasible basis: the
