@@ -301,6 +301,9 @@ bool primloop(model_rec* model, bool primal_feasible) {
   if (model->anti_degen_mode & DEGEN_PRIMAL_LOOP) perturb_basic_bounds(model, pert);
   int degenerate_steps = 0;
   const int degenerate_limit = primal_degenerate_limit(model);
+  // Columns set aside at this basis as blocked by degenerate rows.
+  std::vector<int> degen_rejected;
+  bool degen_gave_up = false;
 
   while (model->solve_status == STATUS_RUNNING) {
     if (degenerate_steps >= degenerate_limit) {
@@ -328,6 +331,15 @@ bool primloop(model_rec* model, bool primal_feasible) {
     // along the pivot row) are used as they are.
     int e = col_prim(model, s->primal_drow_valid, s->drow.data(), s->nzdrow.data());
     s->primal_drow_valid = true;
+    if (e == 0 && !degen_rejected.empty()) {
+      // Only the columns set aside for degeneracy improve: one of them it is.
+      for (int j : degen_rejected) s->rejected.erase(std::find(s->rejected.begin(), s->rejected.end(), j));
+      degen_rejected.clear();
+      degen_gave_up = true;
+      model->solve_status = STATUS_RUNNING;
+      report(model, 5, "Gave up trying to find a strictly improving entering column!\n");
+      continue;
+    }
     if (e == 0) {
       if (model->artificial_count > 0) {
         double infeas = artificial_sum(model);
@@ -367,6 +379,20 @@ bool primloop(model_rec* model, bool primal_feasible) {
     }
     double* pcol = s->pcol.data();
     ftran_column(model, e, pcol, nullptr, 0.0, 1.0, true);
+    // Asked for: a column whose step the degenerate rows would block is set
+    // aside for another, up to three times at one basis.
+    if ((model->anti_degen_mode & DEGEN_PRIMAL_LOOP) && !degen_gave_up && !degenerate_weight(model, pcol, nullptr)) {
+      if (degen_rejected.size() < 3) {
+        report(model, 5, "Entering column %d found to be non-improving due to degeneracy!\n", e);
+        s->rejected.push_back(e);
+        degen_rejected.push_back(e);
+        continue;
+      }
+      for (int j : degen_rejected) s->rejected.erase(std::find(s->rejected.begin(), s->rejected.end(), j));
+      degen_rejected.clear();
+      degen_gave_up = true;
+      report(model, 5, "Gave up trying to find a strictly improving entering column!\n");
+    }
     double theta = 0;
     int r = row_prim(model, e, &theta, pcol);
     if (r == 0) {
@@ -419,19 +445,25 @@ bool primloop(model_rec* model, bool primal_feasible) {
     model->bfp->bfp_prepareupdate(model, r, e, pcol);
     const int leaving = model->basis_heading[r];
     const double obj_before = model->rhs[0];
+    // A fixed variable (an equality's slack, say) or an artificial that
+    // leaves never returns: such a step is progress however degenerate.
+    const bool leaves_for_good = model->upbo[leaving] < model->eps_primal || is_artificial(model, leaving);
     int res = performiteration(model, r, e, theta, true, nullptr, nullptr);
     if (model->solve_status != STATUS_RUNNING) break;
-    if (std::fabs(model->rhs[0] - obj_before) <= 1e-11 * (1 + std::fabs(obj_before))) degenerate_steps++;
-    else degenerate_steps = 0;
+    const bool moved = std::fabs(model->rhs[0] - obj_before) > 1e-11 * (1 + std::fabs(obj_before));
+    if (moved) degenerate_steps = 0;
+    else if (!leaves_for_good) degenerate_steps++;
     if (res == 0) {
       pivots_since_invert++;
       no_leaving_retries = 0;
       s->rejected.clear();
+      degen_rejected.clear();
+      degen_gave_up = false;
       // A departed artificial is fixed at zero so that it never returns.
       if (is_artificial(model, leaving)) model->upbo[leaving] = 0;
       if (!update_primal_reduced_costs(model, leaving, e)) s->primal_drow_valid = false;
     }
-    stall.step(model, "primloop");
+    if (moved || !leaves_for_good) stall.step(model, "primloop");
     if (model->bfp->bfp_mustrefactorize(model)) {
       if (!refactorize(model)) {
         model->solve_status = RUN_SINGULAR_BASIS;
