@@ -23,10 +23,11 @@ double next_unit(unsigned& seed) {
   return (seed >> 8) / 16777216.0;
 }
 
-// Size of one shift: between one and two times the base, growing slowly
-// with the magnitude of the bound so that large bounds move visibly.
+// Size of one shift: between one and two times a tenth of eps_perturb (kept
+// well above the feasibility tolerance and below 1e-2), growing slowly with
+// the magnitude of the bound so that large bounds move visibly.
 double shift_size(model_rec* model, unsigned& seed, double bound) {
-  const double base = std::clamp(model->eps_perturb * 0.1, 10 * model->eps_primal, 1e-4);
+  const double base = std::min(std::max(model->eps_perturb * 0.1, 10 * model->eps_primal), 1e-2);
   return base * (1 + next_unit(seed)) * (1 + std::min(std::fabs(bound), 1e3) * 1e-3);
 }
 
