@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bfp/bfp.hpp"
 #include "bfp/mdo.hpp"
 #include "frame/model.hpp"
 #include "mip/bb_node.hpp"
@@ -95,11 +96,33 @@ INSTANTIATE_TEST_SUITE_P(
                     bench_case{"p0033", BB_SELECT_GAP + BB_AUTO_PRIORITY, DIR_CEILING_FIRST},
                     bench_case{"flugpl", BB_SELECT_FIRST, DIR_CEILING_FIRST},
                     bench_case{"flugpl", BB_SELECT_RANGE + BB_SELECT_REVERSED, DIR_AUTOMATIC},
-                    bench_case{"stein27", BB_SELECT_FIRST, DIR_CEILING_FIRST}),
+                    bench_case{"stein27", BB_SELECT_FIRST, DIR_CEILING_FIRST},
+                    // more than 100 integer columns: deep searches on one working copy of the bounds
+                    bench_case{"p0201", BB_SELECT_FIRST, DIR_CEILING_FIRST},
+                    bench_case{"misc03", BB_SELECT_FIRST, DIR_CEILING_FIRST},
+                    bench_case{"mod008", BB_SELECT_FIRST, DIR_CEILING_FIRST}),
     [](const testing::TestParamInfo<bench_case>& info) {
       return std::string(info.param.model) + "_rule" + std::to_string(info.param.rule) + "_dir" +
              std::to_string(info.param.direction);
     });
+
+// A node LP starts from the basis and the factorization its parent left:
+// only restoring a different saved basis (the second branch of a node) or the
+// package's update limit factorizes again, so there is well under one
+// refactorization per node.
+TEST(MipNodeLP, NodesReuseTheParentsFactorization) {
+  if (!have(bench("p0033"))) GTEST_SKIP() << "benchmark models not present";
+  model_ptr lp = read_model("p0033");
+  ASSERT_TRUE(lp);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_TRUE(near_optimum(get_objective(lp.get()), expected_optimum("p0033")));
+  const long long nodes = get_total_nodes(lp.get());
+  ASSERT_GT(nodes, 100);
+  const int refactorizations = lp->bfp->bfp_refactcount(lp.get(), 0);
+  EXPECT_LT(refactorizations, nodes) << refactorizations << " refactorizations for " << nodes << " nodes";
+  // and the iterations of a node are a handful of dual steps
+  EXPECT_LT(static_cast<double>(get_total_iter(lp.get())) / nodes, 5.0);
+}
 
 // ---- a small model of our own ----
 
