@@ -32,6 +32,7 @@ struct options {
   int pivoting = -1;
   int scaling = 4 + 64 + 128;  // geometric scaling with a final max pass (see --help)
   int presolve = -1;
+  bool no_cuts = false;  // no root propagation, probing and cuts for models with integer columns
   int crash = -1;
   int improve = -1;
   double epsel = -1, epspivot = -1, epsint = -1;
@@ -82,6 +83,8 @@ void usage(FILE* out) {
                "  -s<mode>            scaling mode (number, see set_scaling; default and -s alone: 196 =\n"
                "                      4 geometric + 64 final max pass + 128 integer columns; -s0 none)\n"
                "  -presolve <mode>    presolve bits (see set_presolve)\n"
+               "  -nocuts             no root bound propagation, probing and cutting planes (by default\n"
+               "                      on for models with integer columns)\n"
                "  -crash <mode>       crash basis: 0 none (default), 2 build a crash basis\n"
                "  -improve <mode>     improvement bits (see set_improve)\n"
                "  -e <eps>            integer tolerance\n"
@@ -221,6 +224,7 @@ int parse_args(int argc, char** argv, options* o) {
     else if (s == "-max") o->sense = 1;
     else if (s == "-min") o->sense = -1;
     else if (s == "-noint") o->no_int = true;
+    else if (s == "-nocuts") o->no_cuts = true;
     else if (s == "-f") o->break_first = true;
     else if (s == "-Bf") o->bb_floor = DIR_FLOOR_FIRST;
     else if (s == "-Bc") o->bb_floor = DIR_CEILING_FIRST;
@@ -442,6 +446,11 @@ int main(int argc, char** argv) {
   if (o.pivoting >= 0) set_pivoting(lp, (get_pivoting(lp) & ~3) | o.pivoting);
   if (o.scaling >= 0) set_scaling(lp, o.scaling);
   if (o.presolve >= 0) set_presolve(lp, o.presolve);
+  if (!o.no_cuts) {
+    bool integers = false;
+    for (int j = 1; j <= get_Ncolumns(lp) && !integers; j++) integers = is_int(lp, j) != 0;
+    if (integers) set_presolve(lp, get_presolve(lp) | PRE_PROBE | PRE_CUTS);
+  }
   if (o.crash >= 0) set_basiscrash(lp, o.crash);
   if (o.improve >= 0) set_improve(lp, o.improve);
   if (o.epsel >= 0) set_epsel(lp, o.epsel);

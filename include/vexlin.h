@@ -161,6 +161,10 @@ typedef unsigned char vbool;
 #define PRE_IN_PHASES 64
 #define PRE_WANT_DUALS 128
 #define PRE_WANT_SENSITIVITY 256
+/* Root strengthening of the branch-and-bound search (models with integer
+   columns): bound propagation and probing, and cutting planes. */
+#define PRE_PROBE 512
+#define PRE_CUTS 1024
 
 /* ---- Scaling (set_scaling): type = value & 7, mode bits above ------------- */
 

@@ -10,6 +10,7 @@
 #include "bfp/bfp.hpp"
 #include "frame/report.hpp"
 #include "mip/bb_node.hpp"
+#include "mip/cuts.hpp"
 #include "mip/select.hpp"
 #include "mip/sos.hpp"
 #include "prep/prep.hpp"
@@ -1143,7 +1144,17 @@ static int fix_by_reduced_costs(model_rec* model, bb_node* node, double* upbo, d
   return fixed;
 }
 
+static int run_tree_search(model_rec* model);
+
+// Root strengthening (when asked for) wraps the tree search: its cut rows
+// live only while the search runs.
 int run_search(model_rec* model) {
+  const int status = run_tree_search(model);
+  remove_cut_rows(model);
+  return status;
+}
+
+static int run_tree_search(model_rec* model) {
   const int solutions_before = model->solution_count;
   mip_state* ms = mip_of(model);
   ms->stopped = ms->depth_limited = ms->proven = ms->lp_failed = false;
@@ -1155,11 +1166,14 @@ int run_search(model_rec* model) {
     sos_clear_all_marks(model->sos_groups);
     build_sos_priority_list(model, true);
   }
+  std::vector<double> root_lower, root_upper;
+  strengthen_root(model, root_lower, root_upper);
   bb_node* root = open_bb_node(model, nullptr, 0, BB_KIND_ROOT, nullptr, nullptr, 0);
   if (!root) {
     model->solve_status = STATUS_OUT_OF_MEMORY;
     return STATUS_OUT_OF_MEMORY;
   }
+  apply_root_bounds(model, root, root_lower, root_upper);
   ms->root_node = root;
   int status = -1;
   int cut_status = 0;  // the status that cut the search short, if any

@@ -69,6 +69,10 @@ struct mip_state {
   long long pruned_by_bound = 0;  // branches skipped because the parent's bound could not improve
   bool reduced_cost_fixing = true;     // tighten nonbasic integer columns by their reduced costs at nodes
   long long reduced_cost_fixings = 0;  // bounds so tightened in the last search
+  // Cut rows appended for the search (rows cut_first .. cut_first+cut_count-1)
+  // and the root bound before and after them.
+  int cut_first = 0, cut_count = 0, cut_rounds = 0;
+  double root_lp_bound = 0, root_cut_bound = 0;
 };
 mip_state* mip_of(model_rec* model);
 void free_mip_state(model_rec* model);

@@ -1,0 +1,724 @@
+// Cutting planes for the root of the search: lifted knapsack covers and
+// mixed-integer rounding cuts on single and aggregated rows, and the rounds
+// that add them to the model before the root node is opened.
+#include "mip/cuts.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "frame/report.hpp"
+#include "mip/bb_node.hpp"
+#include "model/matrix.hpp"
+#include "prep/prep.hpp"
+#include "simplex/results.hpp"
+#include "simplex/simplex.hpp"
+#include "vexlin.h"
+
+namespace vx {
+
+namespace {
+
+// A row side a.x <= b as sparse terms.
+struct side {
+  std::vector<int> idx;
+  std::vector<double> val;
+  double b = 0;
+};
+
+double frac_of(double v) { return v - std::floor(v); }
+
+// Cut in x-space from a dense accumulator; the cleanup below drops tiny
+// terms against their bounds (relaxing the right-hand side).
+bool finish_cut(const cut_problem& p, const std::vector<double>& x, std::unordered_map<int, double>& coef, double rhs,
+                cut& out) {
+  double big = 0;
+  for (auto& [j, v] : coef) big = std::max(big, std::fabs(v));
+  if (big == 0) return false;
+  out.idx.clear();
+  out.val.clear();
+  for (auto& [j, v] : coef) {
+    if (std::fabs(v) <= 1e-9 * big) {
+      // v x_j >= v * (the bound that makes it smallest)
+      const double bnd = v > 0 ? p.lb[j] : p.ub[j];
+      if (v != 0) {
+        if (!p.finite(bnd)) return false;
+        rhs -= v * bnd;
+      }
+      continue;
+    }
+    out.idx.push_back(j);
+    out.val.push_back(v);
+  }
+  if (out.idx.empty()) return false;
+  double act = 0, norm = 0;
+  for (size_t t = 0; t < out.idx.size(); ++t) {
+    act += out.val[t] * x[out.idx[t]];
+    norm += out.val[t] * out.val[t];
+  }
+  out.rhs = rhs;
+  const double viol = act - rhs;
+  if (!(viol > 1e-6 * (1 + std::fabs(rhs)))) return false;
+  out.efficacy = viol / std::sqrt(norm);
+  return out.efficacy > 1e-5;
+}
+
+// ---- knapsack covers ----
+
+void cover_cut(const cut_problem& p, const side& s, const std::vector<double>& x, std::vector<cut>& out) {
+  struct item {
+    int j;
+    double w;
+    bool complemented;
+    double z;
+  };
+  std::vector<item> items;
+  double b = s.b;
+  for (size_t t = 0; t < s.idx.size(); ++t) {
+    const int j = s.idx[t];
+    const double a = s.val[t];
+    if (a == 0) continue;
+    if (p.is_binary(j)) {
+      if (a > 0) items.push_back({j, a, false, x[j]});
+      else {
+        items.push_back({j, -a, true, 1 - x[j]});
+        b -= a;
+      }
+    } else {
+      const double bnd = a > 0 ? p.lb[j] : p.ub[j];
+      if (!p.finite(bnd)) return;
+      b -= a * bnd;
+    }
+  }
+  if (items.size() < 2 || b < 0) return;
+  double total = 0;
+  for (const item& it : items) total += it.w;
+  const double eps = 1e-9 * (1 + std::fabs(b));
+  if (total <= b + eps) return;
+  // Cover: items near 1 with large weight first.
+  std::vector<int> order(items.size());
+  for (size_t q = 0; q < order.size(); ++q) order[q] = static_cast<int>(q);
+  std::sort(order.begin(), order.end(), [&](int u, int v) {
+    const double ku = (1 - items[u].z) / items[u].w, kv = (1 - items[v].z) / items[v].w;
+    if (ku != kv) return ku < kv;
+    return u < v;
+  });
+  std::vector<char> in_cover(items.size(), 0);
+  double weight = 0;
+  for (int q : order) {
+    in_cover[q] = 1;
+    weight += items[q].w;
+    if (weight > b + eps) break;
+  }
+  if (!(weight > b + eps)) return;
+  // Minimal: drop the items of smallest value while it stays a cover.
+  std::vector<int> cov;
+  for (size_t q = 0; q < items.size(); ++q)
+    if (in_cover[q]) cov.push_back(static_cast<int>(q));
+  std::sort(cov.begin(), cov.end(), [&](int u, int v) { return items[u].z < items[v].z; });
+  for (int q : cov) {
+    if (weight - items[q].w > b + eps) {
+      in_cover[q] = 0;
+      weight -= items[q].w;
+    }
+  }
+  int csize = 0;
+  double cover_value = 0;
+  std::vector<double> cw;
+  for (size_t q = 0; q < items.size(); ++q)
+    if (in_cover[q]) {
+      csize++;
+      cover_value += items[q].z;
+      cw.push_back(items[q].w);
+    }
+  if (csize < 1) return;
+  // Sequential up-lifting: least weight reaching each value, by dynamic
+  // programming over the (integral) values.
+  std::sort(cw.begin(), cw.end());
+  const int rmax = csize - 1;
+  std::vector<double> least(1, 0.0);
+  for (double w : cw) least.push_back(least.back() + w);
+  auto best_value = [&](double cap) {
+    int v = -1;
+    for (int k = 0; k < static_cast<int>(least.size()); ++k)
+      if (least[k] <= cap + eps) v = k;
+    return v;
+  };
+  std::vector<int> rest;
+  for (size_t q = 0; q < items.size(); ++q)
+    if (!in_cover[q]) rest.push_back(static_cast<int>(q));
+  std::sort(rest.begin(), rest.end(), [&](int u, int v) { return items[u].z > items[v].z; });
+  std::vector<int> alpha(items.size(), 0);
+  for (size_t q = 0; q < items.size(); ++q)
+    if (in_cover[q]) alpha[q] = 1;
+  double lifted_value = cover_value;
+  for (int q : rest) {
+    const double cap = b - items[q].w;
+    int a;
+    if (cap < -eps) a = rmax;
+    else a = rmax - std::min(rmax, best_value(cap));
+    if (a < 0) a = 0;
+    alpha[q] = a;
+    if (a > 0) {
+      lifted_value += a * items[q].z;
+      std::vector<double> next = least;
+      const int size = static_cast<int>(least.size());
+      next.resize(size + a, 1e300);
+      for (int v = static_cast<int>(next.size()) - 1; v >= a; --v) {
+        if (v - a < size && least[v - a] + items[q].w < next[v]) next[v] = least[v - a] + items[q].w;
+      }
+      // Keep "least weight for at least v" monotone.
+      for (int v = static_cast<int>(next.size()) - 2; v >= 0; --v) next[v] = std::min(next[v], next[v + 1]);
+      least.swap(next);
+    }
+  }
+  if (!(lifted_value > rmax + 1e-6)) return;
+  std::unordered_map<int, double> coef;
+  double rhs = rmax;
+  for (size_t q = 0; q < items.size(); ++q) {
+    if (alpha[q] == 0) continue;
+    if (items[q].complemented) {
+      coef[items[q].j] -= alpha[q];
+      rhs -= alpha[q];
+    } else {
+      coef[items[q].j] += alpha[q];
+    }
+  }
+  cut c;
+  if (finish_cut(p, x, coef, rhs, c)) out.push_back(std::move(c));
+}
+
+// ---- mixed-integer rounding ----
+
+// Variable upper bounds x_j <= u y_k (y binary) read off two-term rows.
+struct vub {
+  int k = -1;
+  double u = 0;
+};
+
+std::vector<vub> find_vubs(const cut_problem& p) {
+  std::vector<vub> v(p.n);
+  for (const cut_row& r : p.rows) {
+    if (r.idx.size() != 2) continue;
+    for (int t = 0; t < 2; ++t) {
+      const int j = r.idx[t], k = r.idx[1 - t];
+      const double a = r.val[t], c = r.val[1 - t];
+      if (p.is_int[j] || !p.is_binary(k) || p.lb[j] != 0) continue;
+      // a x_j + c y_k <= hi with hi = 0, a > 0, c < 0: x_j <= (-c/a) y_k
+      if (p.finite(r.hi) && r.hi == 0 && a > 0 && c < 0) v[j] = {k, -c / a};
+      else if (p.finite(r.lo) && r.lo == 0 && a < 0 && c > 0) v[j] = {k, -c / a};
+    }
+  }
+  return v;
+}
+
+// One rounding cut from a.x <= b (dense over the row's columns).
+bool mir_from(const cut_problem& p, const std::vector<vub>& vubs, const std::unordered_map<int, double>& row, double b,
+              const std::vector<double>& x, cut& best) {
+  // Bound substitution: integers y = x - l or u - x, continuous s = x - l,
+  // u - x or u_k y_k - x.
+  std::unordered_map<int, double> g;  // integer part over y (by column)
+  struct cont {
+    int j;
+    double c;
+    int kind;  // 0: x - l, 1: u - x, 2: u y_k - x
+  };
+  std::vector<cont> conts;
+  double beta = b;
+  std::unordered_map<int, double> a = row;
+  // Continuous columns first: a variable upper bound moves weight onto its binary.
+  for (auto& [j, v] : row) {
+    if (p.is_int[j] || v == 0) continue;
+    const double l = p.lb[j], u = p.ub[j];
+    const vub& w = vubs[j];
+    if (v > 0 && w.k >= 0 && (w.u * x[w.k] - x[j]) <= (p.finite(u) ? u - x[j] : 1e300) &&
+        (w.u * x[w.k] - x[j]) <= x[j] - (p.finite(l) ? l : -1e300)) {
+      a[w.k] += v * w.u;
+      conts.push_back({j, -v, 2});
+      continue;
+    }
+    const bool use_l = p.finite(l) && (!p.finite(u) || x[j] - l <= u - x[j]);
+    if (use_l) {
+      beta -= v * l;
+      conts.push_back({j, v, 0});
+    } else if (p.finite(u)) {
+      beta -= v * u;
+      conts.push_back({j, -v, 1});
+    } else {
+      return false;
+    }
+  }
+  std::vector<int> ints;
+  std::vector<char> comp;
+  for (auto& [j, v] : a) {
+    if (!p.is_int[j] || std::fabs(v) < 1e-12) continue;
+    const double l = p.lb[j], u = p.ub[j];
+    const bool use_u = p.finite(u) && (!p.finite(l) || u - x[j] < x[j] - l);
+    if (!use_u && !p.finite(l)) return false;
+    ints.push_back(j);
+    comp.push_back(use_u ? 1 : 0);
+    if (use_u) {
+      beta -= v * u;
+      g[j] = -v;
+    } else {
+      beta -= v * l;
+      g[j] = v;
+    }
+  }
+  if (ints.empty()) return false;
+  auto ystar = [&](size_t q) {
+    const int j = ints[q];
+    return comp[q] ? p.ub[j] - x[j] : x[j] - p.lb[j];
+  };
+  auto sstar = [&](const cont& c) {
+    if (c.kind == 0) return x[c.j] - p.lb[c.j];
+    if (c.kind == 1) return p.ub[c.j] - x[c.j];
+    return vubs[c.j].u * x[vubs[c.j].k] - x[c.j];
+  };
+  // Candidate divisors: coefficients of integers strictly inside their bounds.
+  std::vector<double> deltas;
+  for (size_t q = 0; q < ints.size(); ++q) {
+    const double y = ystar(q);
+    const int j = ints[q];
+    const double range = p.ub[j] - p.lb[j];
+    if (y > 1e-6 && (!(range < 1e30) || y < range - 1e-6)) {
+      const double d = std::fabs(g[j]);
+      if (d > 1e-6 && std::find_if(deltas.begin(), deltas.end(), [&](double e) { return std::fabs(e - d) < 1e-9 * d; }) ==
+                          deltas.end())
+        deltas.push_back(d);
+    }
+    if (deltas.size() >= 8) break;
+  }
+  if (deltas.empty()) return false;
+  double best_eff = 0;
+  double best_delta = 0;
+  auto evaluate = [&](double delta, cut* sink) -> double {
+    const double bb = beta / delta;
+    const double f0 = frac_of(bb);
+    if (f0 < 0.01 || f0 > 0.99 || std::fabs(bb) > 1e9) return 0;
+    const double scale = 1 / (1 - f0);
+    std::unordered_map<int, double> coef;
+    double rhs = std::floor(bb);
+    for (size_t q = 0; q < ints.size(); ++q) {
+      const int j = ints[q];
+      const double gj = g[j] / delta;
+      const double fj = frac_of(gj);
+      const double F = std::floor(gj) + std::max(0.0, fj - f0) * scale;
+      if (F == 0) continue;
+      if (comp[q]) {  // y = u - x
+        coef[j] -= F;
+        rhs -= F * p.ub[j];
+      } else {
+        coef[j] += F;
+        rhs += F * p.lb[j];
+      }
+    }
+    for (const cont& c : conts) {
+      if (c.c >= 0) continue;
+      const double d = c.c / delta * scale;
+      if (c.kind == 0) {
+        coef[c.j] += d;
+        rhs += d * p.lb[c.j];
+      } else if (c.kind == 1) {
+        coef[c.j] -= d;
+        rhs -= d * p.ub[c.j];
+      } else {
+        coef[vubs[c.j].k] += d * vubs[c.j].u;
+        coef[c.j] -= d;
+      }
+    }
+    cut c;
+    if (!finish_cut(p, x, coef, rhs, c)) return 0;
+    const double e = c.efficacy;
+    if (sink) *sink = std::move(c);
+    return e;
+  };
+  (void)sstar;
+  for (double d : deltas) {
+    const double e = evaluate(d, nullptr);
+    if (e > best_eff) {
+      best_eff = e;
+      best_delta = d;
+    }
+  }
+  if (best_delta == 0) return false;
+  for (double div : {2.0, 4.0, 8.0}) {
+    const double e = evaluate(best_delta / div, nullptr);
+    if (e > best_eff * 1.0001) {
+      best_eff = e;
+      best_delta = best_delta / div;
+    }
+  }
+  cut c;
+  if (evaluate(best_delta, &c) <= 0) return false;
+  if (c.efficacy > best.efficacy) best = std::move(c);
+  return true;
+}
+
+void mir_cuts(const cut_problem& p, const std::vector<vub>& vubs, const std::vector<std::vector<int>>& col_rows,
+              const std::vector<double>& x, std::vector<cut>& out) {
+  const int m = static_cast<int>(p.rows.size());
+  for (int i = 0; i < m; ++i) {
+    const cut_row& r = p.rows[i];
+    bool has_int = false;
+    for (int j : r.idx) has_int = has_int || p.is_int[j];
+    if (!has_int && r.idx.size() > 2) {
+      // Aggregation can still bring integers in, starting from a row of
+      // continuous columns only when it is short; skip the rest.
+    }
+    for (int sidenum = 0; sidenum < 2; ++sidenum) {
+      const double rhs = sidenum == 0 ? r.hi : -r.lo;
+      if (!p.finite(sidenum == 0 ? r.hi : r.lo)) continue;
+      const double sign = sidenum == 0 ? 1.0 : -1.0;
+      std::unordered_map<int, double> agg;
+      for (size_t t = 0; t < r.idx.size(); ++t) agg[r.idx[t]] += sign * r.val[t];
+      double b = rhs;
+      std::vector<int> used{i};
+      cut best;
+      for (int step = 0; step < 4; ++step) {
+        bool any_int = false;
+        for (auto& [j, v] : agg) any_int = any_int || (p.is_int[j] && v != 0);
+        if (any_int) mir_from(p, vubs, agg, b, x, best);
+        if (best.efficacy > 0) break;
+        // Eliminate the continuous column farthest inside its bounds.
+        int pick = -1;
+        double dist = 1e-6;
+        for (auto& [j, v] : agg) {
+          if (p.is_int[j] || v == 0) continue;
+          const double d = std::min(p.finite(p.lb[j]) ? x[j] - p.lb[j] : 1e30, p.finite(p.ub[j]) ? p.ub[j] - x[j] : 1e30);
+          if (d > dist) {
+            dist = d;
+            pick = j;
+          }
+        }
+        if (pick < 0) break;
+        int other = -1, other_side = 0;
+        double other_size = 1e300;
+        for (int q : col_rows[pick]) {
+          if (std::find(used.begin(), used.end(), q) != used.end()) continue;
+          const cut_row& o = p.rows[q];
+          double coefp = 0;
+          for (size_t t = 0; t < o.idx.size(); ++t)
+            if (o.idx[t] == pick) coefp = o.val[t];
+          if (coefp == 0) continue;
+          // lambda * (row) with lambda > 0 on the side a.x <= hi, or on -a.x <= -lo.
+          const double lambda_hi = -agg[pick] / coefp;  // multiplier on a.x <= hi
+          int sd = 0;
+          if (lambda_hi > 0 && p.finite(o.hi)) sd = 1;
+          else if (lambda_hi < 0 && p.finite(o.lo)) sd = -1;
+          if (sd == 0) continue;
+          const double size = static_cast<double>(o.idx.size()) + (o.lo == o.hi ? 0 : 0.5);
+          if (size < other_size) {
+            other_size = size;
+            other = q;
+            other_side = sd;
+          }
+        }
+        if (other < 0) break;
+        const cut_row& o = p.rows[other];
+        double coefp = 0;
+        for (size_t t = 0; t < o.idx.size(); ++t)
+          if (o.idx[t] == pick) coefp = o.val[t];
+        const double lambda = -agg[pick] / coefp;  // signed; side chosen by its sign
+        for (size_t t = 0; t < o.idx.size(); ++t) agg[o.idx[t]] += lambda * o.val[t];
+        b += lambda * (other_side > 0 ? o.hi : o.lo);
+        agg[pick] = 0;
+        used.push_back(other);
+        if (agg.size() > 500) break;
+      }
+      if (best.efficacy > 0) out.push_back(std::move(best));
+    }
+  }
+}
+
+}  // namespace
+
+bool cut_is_safe(const cut& c) {
+  if (c.idx.empty() || c.idx.size() != c.val.size()) return false;
+  double big = 0, small = 1e300;
+  for (double v : c.val) {
+    if (!std::isfinite(v)) return false;
+    big = std::max(big, std::fabs(v));
+    small = std::min(small, std::fabs(v));
+  }
+  if (!std::isfinite(c.rhs) || std::fabs(c.rhs) > 1e9 * std::max(1.0, big)) return false;
+  return big / small <= 1e6;
+}
+
+void separate_cuts(const cut_problem& p, const std::vector<double>& x, std::vector<cut>& out) {
+  out.clear();
+  std::vector<cut> found;
+  for (const cut_row& r : p.rows) {
+    bool binaries = false;
+    for (int j : r.idx) binaries = binaries || p.is_binary(j);
+    if (!binaries) continue;
+    if (p.finite(r.hi)) {
+      side s{r.idx, r.val, r.hi};
+      cover_cut(p, s, x, found);
+    }
+    if (p.finite(r.lo)) {
+      side s{r.idx, r.val, -r.lo};
+      for (double& v : s.val) v = -v;
+      cover_cut(p, s, x, found);
+    }
+  }
+  std::vector<std::vector<int>> col_rows(p.n);
+  for (int i = 0; i < static_cast<int>(p.rows.size()); ++i)
+    for (int j : p.rows[i].idx) col_rows[j].push_back(i);
+  mir_cuts(p, find_vubs(p), col_rows, x, found);
+  for (cut& c : found)
+    if (cut_is_safe(c)) out.push_back(std::move(c));
+  std::stable_sort(out.begin(), out.end(), [](const cut& a, const cut& b) { return a.efficacy > b.efficacy; });
+}
+
+// ---- the model side ----
+
+namespace {
+
+// The model's rows and columns in the search's column space, unscaled.
+void build_problem(model_rec* model, cut_problem& p, const std::vector<double>* lower, const std::vector<double>* upper) {
+  const int rows = model->n_rows, cols = model->n_columns;
+  p.n = cols;
+  p.inf = model->infinity_value;
+  p.lb.assign(cols, 0);
+  p.ub.assign(cols, 0);
+  p.is_int.assign(cols, 0);
+  for (int j = 1; j <= cols; ++j) {
+    const int k = rows + j;
+    double lo = lower && !lower->empty() ? (*lower)[j] : model->orig_lowbo[k];
+    double up = upper && !upper->empty() ? (*upper)[j] : model->orig_upbo[k];
+    lo = std::fabs(lo) >= p.inf ? -p.inf : to_user_value(model, lo, k);
+    up = std::fabs(up) >= p.inf ? p.inf : to_user_value(model, up, k);
+    p.lb[j - 1] = lo;
+    p.ub[j - 1] = up;
+    p.is_int[j - 1] = (model->column_flags && (model->column_flags[j] & 1)) ? 1 : 0;
+  }
+  p.rows.assign(rows, cut_row());
+  sparse_matrix* mat = model->matrix;
+  for (int j = 1; j <= cols; ++j) {
+    for (int q = mat->column_ends[j - 1]; q < mat->column_ends[j]; ++q) {
+      const int i = mat->elem_row[q];
+      if (i < 1 || i > rows) continue;
+      const double v = to_user_coef(model, mat->value[q], i, j);
+      if (v == 0) continue;
+      p.rows[i - 1].idx.push_back(j - 1);
+      p.rows[i - 1].val.push_back(v);
+    }
+  }
+  for (int i = 1; i <= rows; ++i) {
+    const double rhs = to_user_value(model, model->orig_rhs[i], i);
+    const double range = model->orig_upbo[i];
+    cut_row& r = p.rows[i - 1];
+    r.hi = std::fabs(model->orig_rhs[i]) >= p.inf ? p.inf : rhs;
+    if (range >= p.inf) r.lo = -p.inf;
+    else r.lo = r.hi >= p.inf ? -p.inf : rhs - to_user_value(model, range, i);
+  }
+}
+
+// Column bounds of the root in stored units, into the model's working arrays.
+void impose_root(model_rec* model, const std::vector<double>& lower, const std::vector<double>& upper) {
+  const int n = model->n_total + 1;
+  std::memcpy(model->upbo, model->orig_upbo, sizeof(double) * n);
+  std::memcpy(model->lowbo, model->orig_lowbo, sizeof(double) * n);
+  if (!lower.empty())
+    for (int j = 1; j <= model->n_columns; ++j) {
+      model->lowbo[model->n_rows + j] = lower[j];
+      model->upbo[model->n_rows + j] = upper[j];
+    }
+  model->bounds_unshifted = 1;
+  spx_state(model)->pending_actions = 23;
+}
+
+double cosine(const cut& a, const cut& b) {
+  std::unordered_map<int, double> m;
+  double na = 0, nb = 0, dot = 0;
+  for (size_t t = 0; t < a.idx.size(); ++t) {
+    m[a.idx[t]] = a.val[t];
+    na += a.val[t] * a.val[t];
+  }
+  for (size_t t = 0; t < b.idx.size(); ++t) {
+    nb += b.val[t] * b.val[t];
+    auto it = m.find(b.idx[t]);
+    if (it != m.end()) dot += it->second * b.val[t];
+  }
+  return dot / std::sqrt(na * nb);
+}
+
+void delete_rows(model_rec* model, std::vector<int> rows_to_go) {
+  std::sort(rows_to_go.rbegin(), rows_to_go.rend());
+  for (int r : rows_to_go) del_constraint(model, r);
+}
+
+}  // namespace
+
+void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<double>& upper) {
+  lower.clear();
+  upper.clear();
+  mip_state* ms = mip_of(model);
+  ms->cut_first = ms->cut_count = 0;
+  ms->root_lp_bound = ms->root_cut_bound = 0;
+  ms->cut_rounds = 0;
+  const int mode = model->presolve_mode;
+  if (!(mode & (PRE_PROBE | PRE_CUTS))) return;
+  if (model->int_count == 0 || model->sc_count > 0 || model->sos_count > 0 || model->simplex_status == STATUS_RUNNING ||
+      model->bb_depth_limit == 1 || !model->matrix || model->matrix->row_mode)
+    return;
+  const int cols = model->n_columns;
+  cut_problem p;
+  build_problem(model, p, nullptr, nullptr);
+  if (mode & PRE_PROBE) {
+    cut_problem q = p;
+    bool ok = propagate_bounds(q);
+    long long nnz = 0;
+    for (const cut_row& r : q.rows) nnz += static_cast<long long>(r.idx.size());
+    if (ok) ok = probe_binaries(q, std::max(200000LL, 20 * nnz));
+    if (ok) ok = propagate_bounds(q);
+    if (ok) {
+      int tightened = 0;
+      lower.assign(cols + 1, 0);
+      upper.assign(cols + 1, 0);
+      for (int j = 1; j <= cols; ++j) {
+        const int k = model->n_rows + j;
+        lower[j] = model->orig_lowbo[k];
+        upper[j] = model->orig_upbo[k];
+        if (q.lb[j - 1] > p.lb[j - 1]) {
+          lower[j] = to_stored_value(model, q.lb[j - 1], k);
+          tightened++;
+        }
+        if (q.ub[j - 1] < p.ub[j - 1]) {
+          upper[j] = to_stored_value(model, q.ub[j - 1], k);
+          tightened++;
+        }
+        if (lower[j] > upper[j]) lower[j] = upper[j];
+      }
+      if (tightened == 0) {
+        lower.clear();
+        upper.clear();
+      } else {
+        p.lb = q.lb;
+        p.ub = q.ub;
+      }
+      report(model, 5, "Root propagation and probing tightened %d bounds\n", tightened);
+    }
+  }
+  if (!(mode & PRE_CUTS)) return;
+
+  simplex_state* s = spx_state(model);
+  const int rows0 = model->n_rows;
+  const int max_rounds = 12;
+  const int max_total = std::max(50, std::min(4 * rows0, 2000));
+  std::vector<double> sol(model->n_total + 1, 0.0);
+  std::vector<cut> kept;
+  double z_prev = 0;
+  int stall = 0;
+  bool failed = false;
+  for (int round = 0; round <= max_rounds; ++round) {
+    impose_root(model, lower, upper);
+    const int st = spx_run(model);
+    if (st != STATUS_OPTIMAL) report(model, 5, "round %d: LP status %d\n", round, st);
+    if (st != STATUS_OPTIMAL) {
+      failed = round > 0;
+      break;
+    }
+    sol.assign(model->n_total + 1, 0.0);
+    build_solution(model, sol.data());
+    const double z = sol[0];
+    if (round == 0) {
+      ms->root_lp_bound = z;
+    } else {
+      const double gain = improvement_difference(model, z, z_prev);
+      if (gain < 1e-4 * (1 + std::fabs(z_prev))) stall++;
+      else stall = 0;
+    }
+    ms->root_cut_bound = z;
+    z_prev = z;
+    if (round == max_rounds || stall >= 2 || ms->cut_count >= max_total) break;
+    if (poll_abort(model, -1)) break;
+    std::vector<double> x(cols);
+    for (int j = 1; j <= cols; ++j) x[j - 1] = sol[model->n_rows + j];
+    std::vector<cut> cand;
+    separate_cuts(p, x, cand);
+    report(model, 5, "round %d: z %.10g, %d candidates\n", round, z, static_cast<int>(cand.size()));
+    // Few, diverse cuts per round.
+    std::vector<const cut*> take;
+    const int per_round = std::max(10, std::min(rows0, 200));
+    for (const cut& c : cand) {
+      if (static_cast<int>(take.size()) >= per_round || ms->cut_count + static_cast<int>(take.size()) >= max_total) break;
+      bool parallel = false;
+      for (const cut* t : take)
+        if (cosine(c, *t) > 0.999) {
+          parallel = true;
+          break;
+        }
+      if (!parallel) take.push_back(&c);
+    }
+    if (take.empty()) break;
+    if (ms->cut_count == 0) ms->cut_first = model->n_rows + 1;
+    for (const cut* c : take) {
+      std::vector<int> colno(c->idx.size());
+      for (size_t t = 0; t < c->idx.size(); ++t) colno[t] = c->idx[t] + 1;
+      if (!add_constraintex(model, static_cast<int>(colno.size()), c->val.data(), colno.data(), ROW_LE, c->rhs)) {
+        failed = true;
+        break;
+      }
+      ms->cut_count++;
+    }
+    if (failed) break;
+    ms->cut_rounds = round + 1;
+    model->refactor_request = 1;
+  }
+  if (failed) {
+    // The relaxation with cuts went wrong: the search runs without them.
+    remove_cut_rows(model);
+    ms->root_cut_bound = ms->root_lp_bound;
+    default_basis(model);
+  } else if (ms->cut_count > 0) {
+    // Cuts that the last LP leaves slack go again (their slack is basic,
+    // so the basis stays valid).
+    std::vector<int> slack;
+    for (int r = ms->cut_first; r < ms->cut_first + ms->cut_count; ++r) {
+      if (!model->is_basic[r]) continue;
+      const double act = sol[r];
+      const double rhs = to_user_value(model, model->orig_rhs[r], r);
+      if (rhs - act > 1e-6 * (1 + std::fabs(rhs))) slack.push_back(r);
+    }
+    delete_rows(model, slack);
+    ms->cut_count -= static_cast<int>(slack.size());
+    if (ms->cut_count == 0) ms->cut_first = 0;
+  }
+  model->refactor_request = 1;
+  model->bounds_unshifted = 1;
+  s->pending_actions = 23;
+  report(model, 5, "Root cuts: %d rows in %d rounds, bound %.12g -> %.12g\n", ms->cut_count, ms->cut_rounds,
+         ms->root_lp_bound, ms->root_cut_bound);
+}
+
+void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double>& lower,
+                       const std::vector<double>& upper) {
+  if (!root || lower.empty() || !root->upbo || !root->lowbo) return;
+  const int rows = model->n_rows;
+  for (int j = 1; j <= model->n_columns && rows + j < root->size; ++j) {
+    root->lowbo[rows + j] = lower[j];
+    root->upbo[rows + j] = upper[j];
+  }
+}
+
+void remove_cut_rows(model_rec* model) {
+  mip_state* ms = model->mip;
+  if (!ms || ms->cut_count <= 0) return;
+  const int first = ms->cut_first, count = ms->cut_count;
+  ms->cut_first = ms->cut_count = 0;
+  const int sum = model->n_total;
+  // Duals and ranges are indexed like the variables: close the gap.
+  for (double* arr : {model->duals, model->dual_from, model->dual_till}) {
+    if (!arr) continue;
+    std::memmove(arr + first, arr + first + count, sizeof(double) * (sum + 1 - first - count));
+  }
+  std::vector<int> rows_to_go;
+  for (int r = first; r < first + count; ++r) rows_to_go.push_back(r);
+  delete_rows(model, rows_to_go);
+}
+
+}  // namespace vx

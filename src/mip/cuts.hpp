@@ -1,0 +1,71 @@
+// Root strengthening of the branch-and-bound search: bound propagation and
+// probing on a plain copy of the rows, cutting planes (lifted knapsack
+// covers and mixed-integer rounding cuts) separated from the root LP and
+// appended to the model as rows for the search, and taken out again before
+// the results are built.
+//
+// The separators work on `cut_problem`, a plain copy of the model in the
+// solver's internal column space (sign-flipped and split columns as the
+// search sees them) but in the caller's units (unscaled). Every row reads
+// lo <= a.x <= hi; every cut reads a.x <= rhs. They are valid for every
+// point of the problem whose integer columns take integer values.
+#pragma once
+
+#include <vector>
+
+#include "frame/model.hpp"
+
+namespace vx {
+
+struct bb_node;
+
+struct cut_row {
+  std::vector<int> idx;  // columns, 0-based
+  std::vector<double> val;
+  double lo = 0, hi = 0;  // sides; +-inf (>= 1e30 in magnitude) when absent
+};
+
+struct cut_problem {
+  int n = 0;
+  std::vector<double> lb, ub;
+  std::vector<char> is_int;
+  std::vector<cut_row> rows;
+  double inf = 1e30;
+  bool finite(double v) const { return v > -inf && v < inf; }
+  bool is_binary(int j) const { return is_int[j] && lb[j] == 0 && ub[j] == 1; }
+};
+
+struct cut {
+  std::vector<int> idx;
+  std::vector<double> val;
+  double rhs = 0;
+  double efficacy = 0;  // violation at the separation point over the norm
+};
+
+// Tightens lb/ub from the rows' activity bounds (integer bounds rounded),
+// at most `passes` sweeps; false when some row cannot be met.
+bool propagate_bounds(cut_problem& p, int passes = 20);
+// Probing on binary columns: a side that cannot be met fixes the column to
+// the other side; bounds implied by both sides are kept. Returns false when
+// the problem is shown infeasible. `budget` limits the work (row visits).
+bool probe_binaries(cut_problem& p, long long budget);
+
+// Cover and rounding cuts violated by the point x (size n), best first.
+void separate_cuts(const cut_problem& p, const std::vector<double>& x, std::vector<cut>& out);
+// Whether the cut is numerically safe to add (coefficient dynamism, size).
+bool cut_is_safe(const cut& c);
+
+// The search's use of the above (model in internal form, before the root
+// node is opened): strengthens the root relaxation. Fills `lower`/`upper`
+// with the column bounds (stored units, over 1..columns) that the root node
+// should impose; empty when nothing was tightened. Appended cut rows are
+// recorded in the model's search state.
+void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<double>& upper);
+// Imposes the bounds found by strengthen_root in the root node's arrays.
+void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double>& lower,
+                       const std::vector<double>& upper);
+// Takes the appended cut rows out of the model and its results (duals and
+// ranges of the caller's rows keep their places).
+void remove_cut_rows(model_rec* model);
+
+}  // namespace vx
