@@ -377,7 +377,7 @@ void mir_cuts(const cut_problem& p, const std::vector<vub>& vubs, const std::vec
       double b = rhs;
       std::vector<int> used{i};
       cut best;
-      for (int step = 0; step < 4; ++step) {
+      for (int step = 0; step < 6; ++step) {
         bool any_int = false;
         for (auto& [j, v] : agg) any_int = any_int || (p.is_int[j] && v != 0);
         if (any_int) mir_from(p, vubs, agg, b, x, best);
@@ -386,6 +386,7 @@ void mir_cuts(const cut_problem& p, const std::vector<vub>& vubs, const std::vec
         int pick = -1;
         double dist = 1e-6;
         for (auto& [j, v] : agg) {
+          // Columns under a variable upper bound are substituted, not eliminated.
           if (p.is_int[j] || v == 0) continue;
           const double d = std::min(p.finite(p.lb[j]) ? x[j] - p.lb[j] : 1e30, p.finite(p.ub[j]) ? p.ub[j] - x[j] : 1e30);
           if (d > dist) {
@@ -434,6 +435,178 @@ void mir_cuts(const cut_problem& p, const std::vector<vub>& vubs, const std::vec
 }
 
 }  // namespace
+
+void separate_gomory(const cut_problem& p, const std::vector<double>& x, const std::vector<char>& basic,
+                     std::vector<cut>& out) {
+  const int n = p.n, m = static_cast<int>(p.rows.size());
+  if (m == 0 || static_cast<int>(basic.size()) != n + m || m > 1500) return;
+  // Variables 0..n-1 are the columns, n+i the activity s_i = a_i.x of row i.
+  std::vector<int> head;
+  for (int v = 0; v < n + m; ++v)
+    if (basic[v]) head.push_back(v);
+  if (static_cast<int>(head.size()) != m) return;
+  std::vector<std::vector<int>> col_rows(n);
+  std::vector<std::vector<double>> col_vals(n);
+  for (int i = 0; i < m; ++i)
+    for (size_t t = 0; t < p.rows[i].idx.size(); ++t) {
+      col_rows[p.rows[i].idx[t]].push_back(i);
+      col_vals[p.rows[i].idx[t]].push_back(p.rows[i].val[t]);
+    }
+  // M = B^T, row q of M is column q of B: A_j for a column, -e_i for an activity.
+  std::vector<double> M(static_cast<size_t>(m) * m, 0.0);
+  for (int q = 0; q < m; ++q) {
+    const int v = head[q];
+    if (v < n) {
+      for (size_t t = 0; t < col_rows[v].size(); ++t) M[static_cast<size_t>(q) * m + col_rows[v][t]] = col_vals[v][t];
+    } else {
+      M[static_cast<size_t>(q) * m + (v - n)] = -1;
+    }
+  }
+  // LU of M with partial pivoting (row swaps in perm).
+  std::vector<int> perm(m);
+  for (int q = 0; q < m; ++q) perm[q] = q;
+  for (int c = 0; c < m; ++c) {
+    int piv = -1;
+    double big = 1e-11;
+    for (int r = c; r < m; ++r) {
+      const double a = std::fabs(M[static_cast<size_t>(r) * m + c]);
+      if (a > big) {
+        big = a;
+        piv = r;
+      }
+    }
+    if (piv < 0) return;  // singular as far as we can tell
+    if (piv != c) {
+      for (int k = 0; k < m; ++k) std::swap(M[static_cast<size_t>(piv) * m + k], M[static_cast<size_t>(c) * m + k]);
+      std::swap(perm[piv], perm[c]);
+    }
+    const double d = M[static_cast<size_t>(c) * m + c];
+    for (int r = c + 1; r < m; ++r) {
+      double& l = M[static_cast<size_t>(r) * m + c];
+      if (l == 0) continue;
+      l /= d;
+      const double f = l;
+      const double* src = &M[static_cast<size_t>(c) * m];
+      double* dst = &M[static_cast<size_t>(r) * m];
+      for (int k = c + 1; k < m; ++k) dst[k] -= f * src[k];
+    }
+  }
+  // Values and bound positions of the nonbasic variables.
+  std::vector<double> val(n + m), lo(n + m), up(n + m);
+  for (int j = 0; j < n; ++j) {
+    val[j] = x[j];
+    lo[j] = p.lb[j];
+    up[j] = p.ub[j];
+  }
+  for (int i = 0; i < m; ++i) {
+    double a = 0;
+    for (size_t t = 0; t < p.rows[i].idx.size(); ++t) a += p.rows[i].val[t] * x[p.rows[i].idx[t]];
+    val[n + i] = a;
+    lo[n + i] = p.rows[i].lo;
+    up[n + i] = p.rows[i].hi;
+  }
+  // at: 0 lower, 1 upper, 2 fixed (drops out), -1 between bounds.
+  std::vector<int> at(n + m, -1);
+  for (int v = 0; v < n + m; ++v) {
+    if (basic[v]) continue;
+    const double tl = 1e-7 * (1 + std::fabs(lo[v])), tu = 1e-7 * (1 + std::fabs(up[v]));
+    if (p.finite(lo[v]) && p.finite(up[v]) && up[v] - lo[v] < 1e-12) at[v] = 2;
+    else if (p.finite(lo[v]) && std::fabs(val[v] - lo[v]) <= tl) at[v] = 0;
+    else if (p.finite(up[v]) && std::fabs(val[v] - up[v]) <= tu) at[v] = 1;
+  }
+  // Rows to cut from: basic integer columns at fractional values, nearest .5 first.
+  std::vector<std::pair<double, int>> cand;
+  for (int q = 0; q < m; ++q) {
+    const int v = head[q];
+    if (v >= n || !p.is_int[v]) continue;
+    const double f = frac_of(x[v]);
+    if (f < 0.01 || f > 0.99) continue;
+    cand.push_back({std::fabs(f - 0.5), q});
+  }
+  std::sort(cand.begin(), cand.end());
+  if (cand.size() > 100) cand.resize(100);
+  std::vector<double> y(m), z(m);
+  for (auto& [key, q] : cand) {
+    (void)key;
+    // Solve M y = e_q: L U y = P e_q.
+    for (int r = 0; r < m; ++r) z[r] = perm[r] == q ? 1.0 : 0.0;
+    for (int r = 0; r < m; ++r) {
+      double sum = z[r];
+      const double* row = &M[static_cast<size_t>(r) * m];
+      for (int k = 0; k < r; ++k) sum -= row[k] * z[k];
+      z[r] = sum;
+    }
+    for (int r = m - 1; r >= 0; --r) {
+      double sum = z[r];
+      const double* row = &M[static_cast<size_t>(r) * m];
+      for (int k = r + 1; k < m; ++k) sum -= row[k] * y[k];
+      y[r] = sum / row[r];
+    }
+    // y is row q of B^-1 over the rows; alpha_v = y . N_v.
+    const int bv = head[q];
+    double beta = 0, amax = 0;
+    bool usable = true;
+    struct term {
+      int v;
+      double a;  // coefficient of t_v
+    };
+    std::vector<term> terms;
+    for (int v = 0; v < n + m && usable; ++v) {
+      if (basic[v] || at[v] == 2) continue;
+      double alpha = 0;
+      if (v < n) {
+        for (size_t t = 0; t < col_rows[v].size(); ++t) alpha += y[col_rows[v][t]] * col_vals[v][t];
+      } else {
+        alpha = -y[v - n];
+      }
+      if (std::fabs(alpha) < 1e-11) continue;
+      if (at[v] < 0) {
+        usable = false;
+        break;
+      }
+      amax = std::max(amax, std::fabs(alpha));
+      if (at[v] == 0) {
+        beta -= alpha * lo[v];
+        terms.push_back({v, alpha});
+      } else {
+        beta -= alpha * up[v];
+        terms.push_back({v, -alpha});
+      }
+    }
+    if (!usable || amax > 1e7) continue;
+    // The row must reproduce the basic value.
+    if (std::fabs(beta - x[bv]) > 1e-6 * (1 + std::fabs(x[bv]))) continue;
+    const double f0 = frac_of(beta);
+    if (f0 < 0.01 || f0 > 0.99) continue;
+    std::unordered_map<int, double> coef;  // over columns, >= form first
+    double rhs = 1;
+    for (const term& t : terms) {
+      const int v = t.v;
+      const bool integral_t = v < n && p.is_int[v] && std::floor(at[v] == 0 ? lo[v] : up[v]) == (at[v] == 0 ? lo[v] : up[v]);
+      double c;
+      if (integral_t) {
+        const double fj = frac_of(t.a);
+        c = fj <= f0 ? fj / f0 : (1 - fj) / (1 - f0);
+      } else {
+        c = t.a > 0 ? t.a / f0 : -t.a / (1 - f0);
+      }
+      if (c == 0) continue;
+      // t = v - lo or up - v
+      const double sgn = at[v] == 0 ? 1.0 : -1.0;
+      rhs += sgn * c * (at[v] == 0 ? lo[v] : up[v]);
+      if (v < n) {
+        coef[v] += sgn * c;
+      } else {
+        const cut_row& r = p.rows[v - n];
+        for (size_t k = 0; k < r.idx.size(); ++k) coef[r.idx[k]] += sgn * c * r.val[k];
+      }
+    }
+    // Into a.x <= b form.
+    for (auto& [j, c] : coef) c = -c;
+    cut cc;
+    if (finish_cut(p, x, coef, -rhs, cc)) out.push_back(std::move(cc));
+  }
+}
 
 bool cut_is_safe(const cut& c) {
   if (c.idx.empty() || c.idx.size() != c.val.size()) return false;
@@ -579,10 +752,17 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
       int tightened = 0;
       lower.assign(cols + 1, 0);
       upper.assign(cols + 1, 0);
+      // Only integer columns take the new bounds: a continuous bound pressed
+      // to within round-off of the other one helps the LP less than it hurts.
       for (int j = 1; j <= cols; ++j) {
         const int k = model->n_rows + j;
         lower[j] = model->orig_lowbo[k];
         upper[j] = model->orig_upbo[k];
+        if (!p.is_int[j - 1]) {
+          q.lb[j - 1] = p.lb[j - 1];
+          q.ub[j - 1] = p.ub[j - 1];
+          continue;
+        }
         if (q.lb[j - 1] > p.lb[j - 1]) {
           lower[j] = to_stored_value(model, q.lb[j - 1], k);
           tightened++;
@@ -604,6 +784,7 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
     }
   }
   if (!(mode & PRE_CUTS)) return;
+  cut_problem cur = p;  // the rows of the LP, cuts included
 
   simplex_state* s = spx_state(model);
   const int rows0 = model->n_rows;
@@ -617,9 +798,9 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   for (int round = 0; round <= max_rounds; ++round) {
     impose_root(model, lower, upper);
     const int st = spx_run(model);
-    if (st != STATUS_OPTIMAL) report(model, 5, "round %d: LP status %d\n", round, st);
     if (st != STATUS_OPTIMAL) {
-      failed = round > 0;
+      // The search solves the root afresh (and reports it) as without cuts.
+      failed = true;
       break;
     }
     sol.assign(model->n_total + 1, 0.0);
@@ -640,7 +821,16 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
     for (int j = 1; j <= cols; ++j) x[j - 1] = sol[model->n_rows + j];
     std::vector<cut> cand;
     separate_cuts(p, x, cand);
-    report(model, 5, "round %d: z %.10g, %d candidates\n", round, z, static_cast<int>(cand.size()));
+    if (model->n_rows <= 1500) {
+      std::vector<char> basic(cols + model->n_rows, 0);
+      for (int j = 1; j <= cols; ++j) basic[j - 1] = model->is_basic[model->n_rows + j] ? 1 : 0;
+      for (int i = 1; i <= model->n_rows; ++i) basic[cols + i - 1] = model->is_basic[i] ? 1 : 0;
+      std::vector<cut> g;
+      separate_gomory(cur, x, basic, g);
+      for (cut& c : g)
+        if (cut_is_safe(c)) cand.push_back(std::move(c));
+      std::stable_sort(cand.begin(), cand.end(), [](const cut& a, const cut& b) { return a.efficacy > b.efficacy; });
+    }
     // Few, diverse cuts per round.
     std::vector<const cut*> take;
     const int per_round = std::max(10, std::min(rows0, 200));
@@ -664,6 +854,12 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
         break;
       }
       ms->cut_count++;
+      cut_row r;
+      r.idx = c->idx;
+      r.val = c->val;
+      r.lo = -cur.inf;
+      r.hi = c->rhs;
+      cur.rows.push_back(std::move(r));
     }
     if (failed) break;
     ms->cut_rounds = round + 1;
@@ -719,6 +915,10 @@ void remove_cut_rows(model_rec* model) {
   std::vector<int> rows_to_go;
   for (int r = first; r < first + count; ++r) rows_to_go.push_back(r);
   delete_rows(model, rows_to_go);
+  // A cut that was binding takes a basic variable with it that the caller's
+  // rows have no place for: the next solve then starts from the slacks.
+  if (!model->basis_is_valid) default_basis(model);
+  model->refactor_request = 1;
 }
 
 }  // namespace vx

@@ -52,6 +52,12 @@ bool probe_binaries(cut_problem& p, long long budget);
 
 // Cover and rounding cuts violated by the point x (size n), best first.
 void separate_cuts(const cut_problem& p, const std::vector<double>& x, std::vector<cut>& out);
+// Gomory mixed-integer cuts from the rows of the optimal tableau of the
+// basis `basic` (flags over the n columns, then one per row for its
+// activity); for models of moderate row count (the basis is factorized
+// densely). Appends to out.
+void separate_gomory(const cut_problem& p, const std::vector<double>& x, const std::vector<char>& basic,
+                     std::vector<cut>& out);
 // Whether the cut is numerically safe to add (coefficient dynamism, size).
 bool cut_is_safe(const cut& c);
 

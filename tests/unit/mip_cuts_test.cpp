@@ -1,0 +1,354 @@
+// Root strengthening of the search: every cut, propagated bound and probing
+// fixing is checked against all integer points of random small problems;
+// benchmark models reach their optimum with it under several branching
+// rules; and the caller's model looks the same after a solve with cuts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/model.hpp"
+#include "mip/bb_node.hpp"
+#include "mip/cuts.hpp"
+#include "vexlin.h"
+
+namespace {
+
+struct model_deleter {
+  void operator()(model_rec* lp) const { delete_lp(lp); }
+};
+using model_ptr = std::unique_ptr<model_rec, model_deleter>;
+
+constexpr int kStrengthen = PRE_PROBE | PRE_CUTS;
+
+// ---- random pure-integer problems, enumerated ----
+
+struct small_problem {
+  vx::cut_problem p;
+  std::vector<std::vector<double>> points;  // every feasible integer point
+};
+
+small_problem random_problem(std::mt19937& rng) {
+  small_problem s;
+  vx::cut_problem& p = s.p;
+  std::uniform_int_distribution<int> ncol(3, 6), nrow(1, 4), kind(0, 3), coef(-9, 9);
+  p.n = ncol(rng);
+  for (int j = 0; j < p.n; ++j) {
+    const bool binary = kind(rng) < 2;
+    const double lo = binary ? 0 : -double(rng() % 2);
+    p.lb.push_back(lo);
+    p.ub.push_back(binary ? 1 : lo + double(1 + rng() % 3));
+    p.is_int.push_back(1);
+  }
+  const int m = nrow(rng);
+  for (int i = 0; i < m; ++i) {
+    vx::cut_row r;
+    double lo_act = 0, hi_act = 0;
+    for (int j = 0; j < p.n; ++j) {
+      const int a = coef(rng);
+      if (a == 0 || rng() % 3 == 0) continue;
+      r.idx.push_back(j);
+      r.val.push_back(a);
+      lo_act += std::min(a * p.lb[j], a * p.ub[j]);
+      hi_act += std::max(a * p.lb[j], a * p.ub[j]);
+    }
+    if (r.idx.empty()) continue;
+    const double mid = lo_act + (hi_act - lo_act) * (0.3 + 0.4 * (rng() % 100) / 100.0);
+    switch (rng() % 4) {
+      case 0: r.lo = -p.inf; r.hi = std::floor(mid); break;
+      case 1: r.lo = std::ceil(mid) - 1; r.hi = p.inf; break;
+      case 2: r.lo = std::floor(mid) - 2; r.hi = std::floor(mid) + 1; break;
+      default: r.lo = r.hi = std::floor(mid); break;
+    }
+    p.rows.push_back(r);
+  }
+  // Enumerate the box.
+  std::vector<double> x(p.lb);
+  for (;;) {
+    bool ok = true;
+    for (const vx::cut_row& r : p.rows) {
+      double a = 0;
+      for (size_t t = 0; t < r.idx.size(); ++t) a += r.val[t] * x[r.idx[t]];
+      if (a < r.lo - 1e-9 || a > r.hi + 1e-9) ok = false;
+    }
+    if (ok) s.points.push_back(x);
+    int j = 0;
+    while (j < p.n && x[j] >= p.ub[j]) x[j] = p.lb[j], ++j;
+    if (j == p.n) break;
+    x[j] += 1;
+  }
+  return s;
+}
+
+void expect_cut_holds(const vx::cut& c, const small_problem& s, const char* what) {
+  for (const std::vector<double>& x : s.points) {
+    double a = 0;
+    for (size_t t = 0; t < c.idx.size(); ++t) a += c.val[t] * x[c.idx[t]];
+    ASSERT_LE(a, c.rhs + 1e-7 * (1 + std::fabs(c.rhs))) << what << " cut cuts off a feasible point";
+  }
+}
+
+TEST(RootCuts, CoverAndRoundingCutsKeepEveryIntegerPoint) {
+  std::mt19937 rng(12345);
+  int cuts = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    small_problem s = random_problem(rng);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int k = 0; k < 8; ++k) {
+      std::vector<double> x(s.p.n);
+      for (int j = 0; j < s.p.n; ++j) x[j] = s.p.lb[j] + u(rng) * (s.p.ub[j] - s.p.lb[j]);
+      std::vector<vx::cut> out;
+      vx::separate_cuts(s.p, x, out);
+      for (const vx::cut& c : out) {
+        expect_cut_holds(c, s, "cover/rounding");
+        ++cuts;
+      }
+    }
+  }
+  EXPECT_GT(cuts, 100);  // the random points are cut often enough to mean something
+}
+
+TEST(RootCuts, PropagationAndProbingKeepEveryIntegerPoint) {
+  std::mt19937 rng(777);
+  for (int trial = 0; trial < 400; ++trial) {
+    small_problem s = random_problem(rng);
+    for (int mode = 0; mode < 2; ++mode) {
+      vx::cut_problem q = s.p;
+      const bool ok = mode == 0 ? vx::propagate_bounds(q) : vx::probe_binaries(q, 100000);
+      if (!ok) {
+        EXPECT_TRUE(s.points.empty()) << "declared infeasible with feasible points";
+        continue;
+      }
+      for (const std::vector<double>& x : s.points)
+        for (int j = 0; j < q.n; ++j) {
+          ASSERT_GE(x[j], q.lb[j] - 1e-9);
+          ASSERT_LE(x[j], q.ub[j] + 1e-9);
+        }
+    }
+  }
+}
+
+// Gomory cuts need an optimal basis: the library solves the relaxation.
+TEST(RootCuts, GomoryCutsFromTheOptimalBasisKeepEveryIntegerPoint) {
+  std::mt19937 rng(4242);
+  int cuts = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    small_problem s = random_problem(rng);
+    const vx::cut_problem& p = s.p;
+    model_ptr lp(make_lp(0, p.n));
+    set_verbose(lp.get(), 0);
+    std::vector<double> obj(p.n + 1, 0);
+    for (int j = 1; j <= p.n; ++j) obj[j] = double(int(rng() % 11) - 5);
+    set_obj_fn(lp.get(), obj.data());
+    for (int j = 1; j <= p.n; ++j) set_bounds(lp.get(), j, p.lb[j - 1], p.ub[j - 1]);
+    for (const vx::cut_row& r : p.rows) {
+      std::vector<int> cols;
+      for (int j : r.idx) cols.push_back(j + 1);
+      const int n = static_cast<int>(cols.size());
+      if (r.lo == r.hi) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_EQ, r.hi);
+      else if (r.lo <= -p.inf) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_LE, r.hi);
+      else if (r.hi >= p.inf) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_GE, r.lo);
+      else {
+        add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_LE, r.hi);
+        set_rh_range(lp.get(), get_Nrows(lp.get()), r.hi - r.lo);
+      }
+    }
+    set_scaling(lp.get(), 0);
+    if (solve(lp.get()) != STATUS_OPTIMAL) continue;
+    const int rows = get_Nrows(lp.get());
+    ASSERT_EQ(rows, static_cast<int>(p.rows.size()));
+    std::vector<double> x(p.n);
+    get_variables(lp.get(), x.data());
+    std::vector<char> basic(p.n + rows);
+    for (int j = 1; j <= p.n; ++j) basic[j - 1] = lp->is_basic[rows + j];
+    for (int i = 1; i <= rows; ++i) basic[p.n + i - 1] = lp->is_basic[i];
+    std::vector<vx::cut> out;
+    vx::separate_gomory(p, x, basic, out);
+    for (const vx::cut& c : out) {
+      expect_cut_holds(c, s, "Gomory");
+      ++cuts;
+    }
+  }
+  EXPECT_GT(cuts, 20);
+}
+
+// ---- end to end ----
+
+std::string bench(const std::string& name) { return std::string(VEXLIN_BENCH_DIR) + "/miplib/" + name + ".mps"; }
+bool have(const std::string& path) { return std::ifstream(path).good(); }
+
+double expected_optimum(const std::string& model) {
+  std::ifstream in(std::string(VEXLIN_BENCH_DIR) + "/optimal.tsv");
+  std::string line, header;
+  std::getline(in, header);
+  std::vector<std::string> cols;
+  std::stringstream hs(header);
+  for (std::string c; std::getline(hs, c, '\t');) cols.push_back(c);
+  int at = -1;
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (cols[i] == "expected") at = static_cast<int>(i);
+  while (std::getline(in, line)) {
+    std::stringstream ls(line);
+    std::vector<std::string> f;
+    for (std::string c; std::getline(ls, c, '\t');) f.push_back(c);
+    if (!f.empty() && f[0] == model && at >= 0 && at < static_cast<int>(f.size())) return std::stod(f[at]);
+  }
+  return NAN;
+}
+
+struct bench_case {
+  const char* model;
+  int rule;
+  int floor;
+};
+
+class RootCutsBench : public ::testing::TestWithParam<bench_case> {};
+
+TEST_P(RootCutsBench, ReachesTheKnownOptimum) {
+  const bench_case c = GetParam();
+  const std::string path = bench(c.model);
+  const double want = expected_optimum(c.model);
+  if (!have(path) || std::isnan(want)) GTEST_SKIP() << "no benchmark data for " << c.model;
+  model_ptr lp(read_MPS(path.c_str(), 1));
+  ASSERT_TRUE(lp);
+  set_verbose(lp.get(), 1);
+  set_scaling(lp.get(), 4 + 64 + 128);
+  set_presolve(lp.get(), kStrengthen);
+  set_bb_rule(lp.get(), c.rule);
+  set_bb_floorfirst(lp.get(), c.floor);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), want, 1e-6 * std::max(1.0, std::fabs(want)));
+  // The cuts did their work at the root, and stayed below the optimum.
+  const vx::mip_state* ms = lp->mip;
+  ASSERT_NE(ms, nullptr);
+  EXPECT_GT(ms->root_cut_bound, ms->root_lp_bound + 1);
+  EXPECT_LE(ms->root_cut_bound, want + 1e-6 * std::fabs(want));
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, RootCutsBench,
+                         ::testing::Values(bench_case{"p0033", BB_SELECT_FIRST, DIR_CEILING_FIRST},
+                                           bench_case{"p0033", BB_SELECT_FRACTION, DIR_FLOOR_FIRST},
+                                           bench_case{"p0033", BB_SELECT_PSEUDOCOST, DIR_AUTOMATIC},
+                                           bench_case{"lseu", BB_SELECT_FIRST, DIR_CEILING_FIRST},
+                                           bench_case{"mod008", BB_SELECT_FRACTION, DIR_CEILING_FIRST}),
+                         [](const ::testing::TestParamInfo<bench_case>& i) {
+                           return std::string(i.param.model) + "_rule" + std::to_string(i.param.rule) + "_dir" +
+                                  std::to_string(i.param.floor);
+                         });
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The caller's rows, names and results after a solve with cuts, also with
+// presolve reductions, and on a second solve.
+TEST(RootCutsModel, CallerSeesOwnRowsAndResults) {
+  const std::string path = bench("p0033");
+  if (!have(path)) GTEST_SKIP() << "no benchmark data";
+  const double want = expected_optimum("p0033");
+  for (int extra : {0, PRE_ROWS | PRE_COLUMNS}) {
+    SCOPED_TRACE(extra);
+    model_ptr lp(read_MPS(path.c_str(), 1));
+    ASSERT_TRUE(lp);
+    set_verbose(lp.get(), 1);
+    const int rows = get_Nrows(lp.get()), cols = get_Ncolumns(lp.get());
+    const std::string before = testing::TempDir() + "cuts_before.lp";
+    const std::string after = testing::TempDir() + "cuts_after.lp";
+    ASSERT_TRUE(write_lp(lp.get(), before.c_str()));
+    set_presolve(lp.get(), kStrengthen | PRE_WANT_SENSITIVITY | extra);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+      EXPECT_NEAR(get_objective(lp.get()), want, 1e-6 * want);
+      if (extra == 0) {
+        EXPECT_EQ(get_Nrows(lp.get()), rows);
+        EXPECT_EQ(get_Ncolumns(lp.get()), cols);
+        ASSERT_TRUE(write_lp(lp.get(), after.c_str()));
+        EXPECT_EQ(read_file(before), read_file(after));
+      }
+      EXPECT_EQ(get_Norig_rows(lp.get()), rows);
+      std::vector<double> x(cols), act(rows), duals(rows + cols + 1);
+      ASSERT_TRUE(get_variables(lp.get(), x.data()));
+      ASSERT_TRUE(get_constraints(lp.get(), act.data()));
+      ASSERT_TRUE(get_dual_solution(lp.get(), duals.data()));
+      // Activities belong to the caller's rows; a row that is not binding
+      // has no dual value. (With reductions the activities are checked
+      // elsewhere: rows there lose the part of removed columns.)
+      if (extra != 0) continue;
+      model_ptr fresh(read_MPS(path.c_str(), 1));
+      std::vector<double> row(cols + 1);
+      for (int i = 1; i <= rows; ++i) {
+        ASSERT_TRUE(get_row(fresh.get(), i, row.data()));
+        double a = 0;
+        for (int j = 1; j <= cols; ++j) a += row[j] * x[j - 1];
+        EXPECT_NEAR(act[i - 1], a, 1e-6 * (1 + std::fabs(a))) << "row " << i;
+        const double rh = get_rh(fresh.get(), i);
+        if (std::fabs(a - rh) > 1e-6 * (1 + std::fabs(rh))) {
+          EXPECT_NEAR(duals[i], 0, 1e-9) << "dual of slack row " << get_row_name(fresh.get(), i);
+        }
+      }
+    }
+  }
+}
+
+// Random mixed models: the optimum with root strengthening is the optimum
+// without it (which the enumeration tests check).
+TEST(RootCutsModel, RandomMixedModelsKeepTheirOptimum) {
+  std::mt19937 rng(99);
+  int compared = 0;
+  for (int trial = 0; trial < 150; ++trial) {
+    const int n = 4 + static_cast<int>(rng() % 5), m = 2 + static_cast<int>(rng() % 4);
+    std::vector<std::vector<double>> a(m, std::vector<double>(n + 1, 0));
+    std::vector<int> type(m);
+    std::vector<double> rhs(m), obj(n + 1, 0), up(n + 1);
+    std::vector<char> integer(n + 1);
+    for (int j = 1; j <= n; ++j) {
+      obj[j] = double(int(rng() % 13) - 6);
+      integer[j] = rng() % 4 != 0;
+      up[j] = integer[j] && rng() % 2 ? 1 : double(1 + rng() % 6);
+    }
+    for (int i = 0; i < m; ++i) {
+      double sum = 0;
+      for (int j = 1; j <= n; ++j)
+        if (rng() % 3) {
+          a[i][j] = double(int(rng() % 19) - 9) + (rng() % 4 == 0 ? 0.5 : 0);
+          sum += std::fabs(a[i][j]) * up[j];
+        }
+      type[i] = rng() % 3 == 0 ? ROW_GE : (rng() % 5 == 0 ? ROW_EQ : ROW_LE);
+      rhs[i] = std::floor(sum * (0.1 + 0.3 * (rng() % 10) / 10.0)) * (type[i] == ROW_GE ? -0.3 : 1);
+    }
+    double value[2];
+    int status[2];
+    for (int with = 0; with < 2; ++with) {
+      model_ptr lp(make_lp(0, n));
+      set_verbose(lp.get(), 0);
+      set_obj_fn(lp.get(), obj.data());
+      for (int j = 1; j <= n; ++j) {
+        set_upbo(lp.get(), j, up[j]);
+        set_int(lp.get(), j, integer[j]);
+      }
+      for (int i = 0; i < m; ++i) add_constraint(lp.get(), a[i].data(), type[i], rhs[i]);
+      if (trial % 2) set_maxim(lp.get());
+      if (with) set_presolve(lp.get(), kStrengthen);
+      status[with] = solve(lp.get());
+      value[with] = status[with] == STATUS_OPTIMAL ? get_objective(lp.get()) : 0;
+      EXPECT_EQ(get_Nrows(lp.get()), m);
+    }
+    ASSERT_EQ(status[0], status[1]) << "trial " << trial;
+    if (status[0] == STATUS_OPTIMAL) {
+      EXPECT_NEAR(value[0], value[1], 1e-6 * (1 + std::fabs(value[0]))) << "trial " << trial;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 50);
+}
+
+}  // namespace
