@@ -77,10 +77,93 @@ struct eta_file {
   }
 };
 
+// Lines (the rows or the columns of U) in one pool, each contiguous with
+// room to grow; a line that outgrows its room moves to the end of the
+// pool, and the pool is rewritten in line order once moved lines waste
+// too much of it. Solves then stream through few, close blocks.
+struct line_store {
+  std::vector<int> start, len, cap;
+  std::vector<int> index;
+  std::vector<double> value;
+  int used = 0;  // end of the allocated part of the pool
+  int live = 0;  // entries held
+  void reset(int n) {
+    start.assign(n, 0);
+    len.assign(n, 0);
+    cap.assign(n, 0);
+    used = live = 0;
+  }
+  int size(int line) const { return len[line]; }
+  const int* idx(int line) const { return index.data() + start[line]; }
+  const double* val(int line) const { return value.data() + start[line]; }
+  // Room for at least `need` entries in the line.
+  void reserve(int line, int need) {
+    if (need <= cap[line]) return;
+    int n = static_cast<int>(start.size());
+    if (used + need > static_cast<int>(index.size()) && used > 2 * live + 4 * n) compact(line, need);
+    if (need <= cap[line]) return;
+    if (used + need > static_cast<int>(index.size())) {
+      size_t grown = std::max<size_t>(2 * index.size(), static_cast<size_t>(used + need) + n);
+      index.resize(grown);
+      value.resize(grown);
+    }
+    std::copy(index.begin() + start[line], index.begin() + start[line] + len[line], index.begin() + used);
+    std::copy(value.begin() + start[line], value.begin() + start[line] + len[line], value.begin() + used);
+    start[line] = used;
+    cap[line] = need;
+    used += need;
+  }
+  void push(int line, int i, double v) {
+    if (len[line] == cap[line]) reserve(line, std::max(4, 2 * cap[line]));
+    int at = start[line] + len[line]++;
+    index[at] = i;
+    value[at] = v;
+    live++;
+  }
+  // Removes the entry of index i (the line's last entry takes its place).
+  void erase(int line, int i) {
+    int b = start[line], e = b + len[line];
+    for (int k = b; k < e; k++)
+      if (index[k] == i) {
+        index[k] = index[e - 1];
+        value[k] = value[e - 1];
+        len[line]--;
+        live--;
+        return;
+      }
+  }
+  void clear(int line) {
+    live -= len[line];
+    len[line] = 0;
+  }
+  // Rewrites the pool in line order, each line with a little room; `line`
+  // gets room for `need`.
+  void compact(int line, int need) {
+    int n = static_cast<int>(start.size());
+    std::vector<int> ni;
+    std::vector<double> nv;
+    size_t total = 0;
+    for (int l = 0; l < n; l++) total += static_cast<size_t>(l == line ? std::max(need, len[l]) : len[l] + 2);
+    ni.resize(total + n);
+    nv.resize(total + n);
+    int at = 0;
+    for (int l = 0; l < n; l++) {
+      std::copy(index.begin() + start[l], index.begin() + start[l] + len[l], ni.begin() + at);
+      std::copy(value.begin() + start[l], value.begin() + start[l] + len[l], nv.begin() + at);
+      start[l] = at;
+      cap[l] = l == line ? std::max(need, len[l]) : len[l] + 2;
+      at += cap[l];
+    }
+    used = at;
+    index.swap(ni);
+    value.swap(nv);
+  }
+};
+
 struct slu_data {
   int n = 0;  // rows + 1
   // U, by row (index = basis position) and by column (index = row)
-  std::vector<std::vector<entry>> urow, ucol;
+  line_store urow, ucol;
   std::vector<double> diag;       // by row
   std::vector<int> pos_of_row;    // the basis position paired with each row
   std::vector<int> row_of_pos;
@@ -135,8 +218,8 @@ slu_data* data_of(model_rec* lp) { return vx_pkg::package_data<slu_data>(lp); }
 
 void size_for(slu_data* d, int n) {
   d->n = n;
-  d->urow.resize(n);
-  d->ucol.resize(n);
+  d->urow.reset(n);
+  d->ucol.reset(n);
   d->diag.assign(n, 0);
   d->pos_of_row.assign(n, -1);
   d->row_of_pos.assign(n, -1);
@@ -199,14 +282,6 @@ void erase_index(std::vector<int>& v, int x) {
       return;
     }
 }
-void erase_entry(std::vector<entry>& v, int x) {
-  for (size_t k = 0; k < v.size(); k++)
-    if (v[k].index == x) {
-      v[k] = v.back();
-      v.pop_back();
-      return;
-    }
-}
 double find_value(const std::vector<entry>& v, int x) {
   for (const entry& e : v)
     if (e.index == x) return e.value;
@@ -218,10 +293,48 @@ double max_abs(const std::vector<entry>& v) {
   return m;
 }
 
-void add_u(slu_data* d, int row, int pos, double v) {
-  d->urow[row].push_back({pos, v});
-  d->ucol[pos].push_back({row, v});
+// While factorizing U grows by rows only; the columns follow at the end.
+void add_u_row(slu_data* d, int row, int pos, double v) {
+  d->urow.push(row, pos, v);
   d->unz++;
+}
+void add_u(slu_data* d, int row, int pos, double v) {
+  d->urow.push(row, pos, v);
+  d->ucol.push(pos, row, v);
+  d->unz++;
+}
+
+// The columns of U from its rows, and the rows rewritten in line order,
+// each with some room for the updates.
+void build_U_columns(slu_data* d) {
+  int n = d->n;
+  line_store& R = d->urow;
+  line_store& C = d->ucol;
+  R.compact(-1, 0);
+  C.reset(n);
+  std::vector<int>& count = C.len;
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < R.len[i]; k++) count[R.index[R.start[i] + k]]++;
+  int at = 0;
+  for (int p = 0; p < n; p++) {
+    C.start[p] = at;
+    C.cap[p] = count[p] + 2;
+    at += C.cap[p];
+    count[p] = 0;
+  }
+  C.used = at;
+  if (static_cast<int>(C.index.size()) < at + n) {
+    C.index.resize(at + n);
+    C.value.resize(at + n);
+  }
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < R.len[i]; k++) {
+      int e = R.start[i] + k, p = R.index[e];
+      int to = C.start[p] + C.len[p]++;
+      C.index[to] = i;
+      C.value[to] = R.value[e];
+    }
+  C.live = R.live;
 }
 
 // ---- factorization ----
@@ -316,7 +429,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
           col.pop_back();
           break;
         }
-      if (arj != 0) add_u(d, r, j, arj);
+      if (arj != 0) add_u_row(d, r, j, arj);
       d->factor_ops += static_cast<long long>(col.size()) + 1;
       if (!lcol.empty() && arj != 0) {
         d->factor_ops += static_cast<long long>(col.size() + lcol.size());
@@ -462,7 +575,7 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
         w[i] = 0;
         if (std::fabs(v) < drop_tolerance) continue;
         if (row_done[i]) {
-          add_u(d, i, j, v);
+          add_u_row(d, i, j, v);
         } else {
           acol[j].push_back({i, v});
           arow[i].push_back(j);
@@ -479,14 +592,28 @@ void markowitz(slu_data* d, std::vector<int>& singular, std::vector<int>& free_r
     if (!row_done[i]) free_rows.push_back(i);
   // Singular columns leave the basis: neither their active entries nor the
   // ones their pivot rows gave to U stay.
-  for (int j : singular) {
-    acol[j].clear();
-    for (const entry& e : d->ucol[j]) {
-      erase_entry(d->urow[e.index], j);
-      d->unz--;
+  if (!singular.empty()) {
+    std::vector<unsigned char>& gone = d->mark;
+    for (int j : singular) {
+      acol[j].clear();
+      gone[j] = 1;
     }
-    d->ucol[j].clear();
+    line_store& U = d->urow;
+    for (int i = 0; i < n; i++) {
+      int b = U.start[i], keep = b;
+      for (int k = b; k < b + U.len[i]; k++) {
+        if (gone[U.index[k]]) continue;
+        U.index[keep] = U.index[k];
+        U.value[keep++] = U.value[k];
+      }
+      int dropped = U.len[i] - (keep - b);
+      U.len[i] -= dropped;
+      U.live -= dropped;
+      d->unz -= dropped;
+    }
+    for (int j : singular) gone[j] = 0;
   }
+  build_U_columns(d);
 }
 
 // Empties a list; one that once held a dense spike gives its memory back.
@@ -500,10 +627,17 @@ void empty_list(V& v) {
 
 void reset_factor(slu_data* d) {
   for (int i = 0; i < d->n; i++) {
-    empty_list(d->urow[i]);
-    empty_list(d->ucol[i]);
     empty_list(d->acol[i]);
     empty_list(d->arow[i]);
+  }
+  d->urow.reset(d->n);
+  d->ucol.reset(d->n);
+  if (d->urow.index.size() > static_cast<size_t>(64 * d->n)) {
+    // A pool that once held dense spikes gives its memory back.
+    std::vector<int>().swap(d->urow.index);
+    std::vector<double>().swap(d->urow.value);
+    std::vector<int>().swap(d->ucol.index);
+    std::vector<double>().swap(d->ucol.value);
   }
   d->unz = 0;
   d->L.clear();
@@ -587,18 +721,19 @@ void reach_graph(slu_data* d, const std::vector<int>& nz, Children children) {
 void reach(slu_data* d, const std::vector<int>& nz, bool transposed) {
   if (transposed) {
     reach_graph(d, nz, [d](int i, int& c, const std::vector<unsigned char>& seen) {
-      const std::vector<entry>& edges = d->urow[i];
-      while (c < static_cast<int>(edges.size())) {
-        int child = d->row_of_pos[edges[c++].index];
+      const int* edges = d->urow.idx(i);
+      while (c < d->urow.size(i)) {
+        int child = d->row_of_pos[edges[c++]];
         if (!seen[child]) return child;
       }
       return -1;
     });
   } else {
     reach_graph(d, nz, [d](int i, int& c, const std::vector<unsigned char>& seen) {
-      const std::vector<entry>& edges = d->ucol[d->pos_of_row[i]];
-      while (c < static_cast<int>(edges.size())) {
-        int child = edges[c++].index;
+      int p = d->pos_of_row[i];
+      const int* edges = d->ucol.idx(p);
+      while (c < d->ucol.size(p)) {
+        int child = edges[c++];
         if (!seen[child]) return child;
       }
       return -1;
@@ -673,6 +808,13 @@ void build_L_rows(slu_data* d) {
   for (int r : L.pivot) pivots[r] = 0;
 }
 
+// w -= a * (line of U)
+inline void scatter(double* w, const line_store& U, int line, double a) {
+  const int* idx = U.idx(line);
+  const double* val = U.val(line);
+  for (int k = 0, e = U.size(line); k < e; k++) w[idx[k]] -= val[k] * a;
+}
+
 // b (by row, in w) -> x (by position, in x): U x = b.
 void solve_U(slu_data* d, double* w, double* x) {
   int n = d->n;
@@ -700,8 +842,8 @@ void solve_U(slu_data* d, double* w, double* x) {
       int p = d->pos_of_row[i];
       double xp = v / d->diag[i];
       x[p] = xp;
-      d->ops += static_cast<long long>(d->ucol[p].size()) + 2;
-      for (const entry& e : d->ucol[p]) w[e.index] -= e.value * xp;
+      d->ops += d->ucol.size(p) + 2;
+      scatter(w, d->ucol, p, xp);
     }
     return;
   }
@@ -714,8 +856,8 @@ void solve_U(slu_data* d, double* w, double* x) {
     int p = d->pos_of_row[i];
     double xp = v / d->diag[i];
     x[p] = xp;
-    d->ops += static_cast<long long>(d->ucol[p].size()) + 1;
-    for (const entry& e : d->ucol[p]) w[e.index] -= e.value * xp;
+    d->ops += d->ucol.size(p) + 1;
+    scatter(w, d->ucol, p, xp);
   }
 }
 
@@ -744,8 +886,8 @@ void solve_U_transposed(slu_data* d, double* w, double* z) {
       if (v == 0) continue;
       double zi = v / d->diag[i];
       z[i] = zi;
-      d->ops += static_cast<long long>(d->urow[i].size()) + 2;
-      for (const entry& e : d->urow[i]) w[e.index] -= e.value * zi;
+      d->ops += d->urow.size(i) + 2;
+      scatter(w, d->urow, i, zi);
     }
     return;
   }
@@ -757,8 +899,8 @@ void solve_U_transposed(slu_data* d, double* w, double* z) {
     w[p] = 0;
     double zi = v / d->diag[i];
     z[i] = zi;
-    d->ops += static_cast<long long>(d->urow[i].size()) + 1;
-    for (const entry& e : d->urow[i]) w[e.index] -= e.value * zi;
+    d->ops += d->urow.size(i) + 1;
+    scatter(w, d->urow, i, zi);
   }
 }
 
@@ -808,20 +950,21 @@ bool ft_update(model_rec* lp, slu_data* d, int p, bool changesign) {
   if (changesign)
     for (int i = 0; i < n; i++) s[i] = -s[i];
   // Drop the old column p from U.
-  for (const entry& e : d->ucol[p]) {
-    erase_entry(d->urow[e.index], p);
+  for (int k = 0; k < d->ucol.size(p); k++) {
+    d->urow.erase(d->ucol.idx(p)[k], p);
     d->unz--;
   }
-  d->ucol[p].clear();
+  d->ucol.clear(p);
   // Row r leaves its place: its entries (all in later columns) are
   // eliminated by the rows of those columns, recorded as a row eta.
   std::vector<double>& w = d->work2;  // by position
-  for (const entry& e : d->urow[r]) {
-    w[e.index] = e.value;
-    erase_entry(d->ucol[e.index], r);
+  for (int k = 0; k < d->urow.size(r); k++) {
+    int q = d->urow.idx(r)[k];
+    w[q] = d->urow.val(r)[k];
+    d->ucol.erase(q, r);
     d->unz--;
   }
-  d->urow[r].clear();
+  d->urow.clear(r);
   double diag = s[r];
   int from = d->rank[r];
   int eta_entries = 0;
@@ -840,14 +983,18 @@ bool ft_update(model_rec* lp, slu_data* d, int p, bool changesign) {
     d->R.value.push_back(m);
     eta_entries++;
     diag -= m * s[i];
-    d->ops += static_cast<long long>(d->urow[i].size()) + 1;
-    for (const entry& e : d->urow[i]) w[e.index] -= m * e.value;
+    d->ops += d->urow.size(i) + 1;
+    scatter(w.data(), d->urow, i, m);
   }
   if (eta_entries > 0) d->R.close(r);
   // Row r goes to the end of the order with the new column.
   d->order[from] = -1;
   d->rank[r] = static_cast<int>(d->order.size());
   d->order.push_back(r);
+  int spike_nz = 0;
+  for (int i = 0; i < n; i++)
+    if (i != r && s[i] != 0 && std::fabs(s[i]) >= eps) spike_nz++;
+  d->ucol.reserve(p, spike_nz);
   for (int i = 0; i < n; i++) {
     if (i == r || s[i] == 0 || std::fabs(s[i]) < eps) continue;
     add_u(d, i, p, s[i]);
