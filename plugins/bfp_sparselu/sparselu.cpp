@@ -1192,7 +1192,13 @@ VX_PKG_ENTRY(void, bfp_ftran_prepare)(model_rec* lp, double* x, int* /*nzidx*/) 
   ftran(d, x, true);
   // The entering column is cleaned relative to its largest entry, as the
   // ratio tests expect of every engine.
-  vx_pkg::clean_relative(lp, x, d->n);
+  // (std::max: this pass runs for every entering column, and fmax would be
+  // a library call per entry.)
+  double big = 0;
+  for (int i = 0; i < d->n; i++) big = std::max(big, std::fabs(x[i]));
+  double eps = vx_pkg::machine_eps(lp) * big;
+  for (int i = 0; i < d->n; i++)
+    if (std::fabs(x[i]) < eps) x[i] = 0;
 }
 
 VX_PKG_ENTRY(void, bfp_btran_normal)(model_rec* lp, double* y, int* /*nzidx*/) {
