@@ -17,7 +17,7 @@ case $h in
   read_mps) seeds=corpus_mps; extra=(-dict=tests/fuzz/mps.dict) ;;
   str_calls) seeds=corpus_str; extra=(-dict=tests/fuzz/str.dict) ;;
   api_model) seeds=corpus_api; extra=() ;;
-  read_xli) seeds=corpus_xli; extra=() ;;
+  read_xli) seeds=corpus_xli; extra=(-dict=tests/fuzz/xli.dict) ;;
   *) echo "unknown harness $h" >&2; exit 2 ;;
 esac
 if [[ ! -x build-fuzz/tests/fuzz/fuzz_$h ]]; then
@@ -29,11 +29,14 @@ dir=fuzzrun/$h
 rm -rf "$dir/work"
 mkdir -p "$dir/work" "$dir/art"
 start=$(date +%s)
+# Through a pipe: a long fork-mode run was seen to leave its log file empty
+# when written to the file directly.
+: >"$dir/log"
 ASAN_OPTIONS="allocator_may_return_null=1 detect_leaks=1 ${ASAN_OPTIONS:-}" \
 UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}" \
   "build-fuzz/tests/fuzz/fuzz_$h" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 \
   -ignore_ooms=1 -max_total_time="$secs" -close_fd_mask=3 -timeout=30 -rss_limit_mb=2048 \
-  -artifact_prefix="$dir/art/" "${extra[@]}" "$dir/work" "tests/fuzz/$seeds" >"$dir/log" 2>&1 || true
+  -artifact_prefix="$dir/art/" "${extra[@]}" "$dir/work" "tests/fuzz/$seeds" 2>&1 | cat >>"$dir/log" || true
 end=$(date +%s)
 echo "fuzz_$h: $(( (end - start) / 60 )) min x $jobs job(s); findings: $(ls "$dir/art" | wc -l)" | tee -a "$dir/log"
-grep -E '^#[0-9]+: cov' "$dir/log" | tail -1 || true
+grep -a -E '^#[0-9]+: cov' "$dir/log" | tail -1 || true
