@@ -96,6 +96,8 @@ namespace {
 
 // Text is handed to the stream in pieces of about this size.
 constexpr std::size_t kChunk = 1 << 20;
+// Below this the reader holds the first coefficient of a constraint as 0.
+constexpr double kLeadZero = 1e-10;
 
 class lp_writer {
  public:
@@ -414,10 +416,19 @@ bool lp_writer::write(FILE* out) {
         text_ += g12(b, true);
       text_ += ge ? " <= " : " >= ";
     }
-    if (row(i).empty())
+    if (row(i).empty()) {
       text_ += "0 " + cname_[0];
-    else
-      put_terms(row(i));
+    } else {
+      // The reader takes a statement's first coefficient below 1e-10 as 0
+      // and drops it (column included). Such a row starts with a 0 term of
+      // another column, which that rule drops instead.
+      const std::span<const term> terms = row(i);
+      if (std::fabs(terms[0].value) < kLeadZero) {
+        int other = terms.size() > 1 ? terms[1].column : (terms[0].column == 0 ? 1 : 0);
+        if (other < (int)columns_.size()) text_ += "0 " + cname_[other] + " ";
+      }
+      put_terms(terms);
+    }
     if (ranged) {
       text_ += ge ? " <= " : " >= ";
       put_value(ge ? b + r : b - r);

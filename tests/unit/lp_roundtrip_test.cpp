@@ -353,6 +353,16 @@ TEST(LpRoundTrip, SmallRowsAndEdgeModels) {
     round_trip(m.m);
   }
   {
+    // Coefficients below the reader's zero (1e-10) at the start of a row,
+    // alone in a row, and where the column appears nowhere else.
+    model_handle m(make_lp(0, 3));
+    double lead[] = {0, 3e-12, 0, 2}, alone[] = {0, 0, 4e-12, 0}, obj[] = {0, 5e-11, 1, 0};
+    set_obj_fn(m.m, obj);
+    add_constraint(m.m, lead, ROW_LE, 1);
+    add_constraint(m.m, alone, ROW_GE, -1);
+    round_trip(m.m);
+  }
+  {
     // Row 3 is unnamed, but row 1 is called R3.
     model_handle m(make_lp(0, 2));
     double one[] = {0, 1, 0};
