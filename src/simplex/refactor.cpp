@@ -628,21 +628,43 @@ int row_times_columns(model_rec* model, const int* collist, double* x, const int
   if (rowwise_product(model, collist, x, sign, round_zero, output, nz_output, &product_count))
     return product_count;
   if (nz_output == nullptr) clear_output(model, x, output);
-  owned_list list;
-  if (!pricing_list(model, collist, list)) {
-    model->solve_status = STATUS_OUT_OF_MEMORY;
-    return 0;
-  }
+  // By columns: x . column v for each listed variable, the pricing selection
+  // tested in place when no list is given.
+  const sparse_matrix* m = model->matrix;
+  const int rows = model->n_rows, sum = sum_of(model);
+  const int* ends = m->column_ends;
+  const int* elem_row = m->elem_row;
+  const double* value = m->value;
+  const double x0 = x[0];
   int n = 0;
   double biggest = 0;
-  for (int p = 1; p <= list.list[0]; p++) {
-    int j = list.list[p];
-    double v = column_product(model, j, x, obj_scalar);
-    output[j] = v;
-    if (v == 0) continue;
-    biggest = std::fmax(biggest, std::fabs(v));
-    if (nz_output != nullptr && (sign == 0 || v * sign > 0)) nz_output[++n] = j;
+  auto take = [&](int v) {
+    double a;
+    if (v <= rows) {
+      a = x[v];
+    } else {
+      const int j = v - rows;
+      int b = ends[j - 1];
+      const int e = ends[j];
+      a = 0;
+      double c = 0;
+      if (b < e && elem_row[b] == 0) c = value[b++];
+      if (x0 != 0 && phase_cost(model, v, &c, obj_scalar)) a = x0 * c;
+      for (; b < e; b++) a += x[elem_row[b]] * value[b];
+    }
+    output[v] = a;
+    if (a == 0) return;
+    biggest = std::fmax(biggest, std::fabs(a));
     if (nz_output == nullptr) n++;
+    else if (sign == 0 || a * sign > 0) nz_output[++n] = v;
+  };
+  if (collist != nullptr) {
+    for (int p = 1; p <= collist[0]; p++) take(collist[p]);
+  } else {
+    const vbool* basic = model->is_basic;
+    const double* upbo = model->upbo;
+    for (int v = 1; v <= sum; v++)
+      if (!basic[v] && upbo[v] != 0) take(v);
   }
   if (nz_output == nullptr) return n;
   nz_output[0] = n;
