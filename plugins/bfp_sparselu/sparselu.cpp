@@ -744,7 +744,7 @@ void reach(slu_data* d, const std::vector<int>& nz, bool transposed) {
 // y L^-1 through the row copy of L: a row scatters into the pivot rows of
 // the etas it appears in, once it is final (every eta pivoting a later row
 // has been applied). Sparse right-hand sides walk only the reachable rows.
-void apply_L_transposed(slu_data* d, double* y) {
+bool apply_L_transposed(slu_data* d, double* y) {
   const int* start = d->lrow_start.data();
   const int* index = d->lrow_index.data();
   const double* value = d->lrow_value.data();
@@ -776,11 +776,12 @@ void apply_L_transposed(slu_data* d, double* y) {
     const std::vector<int>& list = d->visit_list;
     d->reach_share_l = 0.9 * d->reach_share_l + 0.1 * static_cast<double>(list.size()) / n;
     for (int k = static_cast<int>(list.size()) - 1; k >= 0; k--) scatter(list[k]);
-    return;
+    return true;
   }
   for (int i : d->lrow_free) scatter(i);
   const eta_file& L = d->L;
   for (int k = L.count() - 1; k >= 0; k--) scatter(L.pivot[k]);
+  return false;
 }
 
 // The row copy of L, built once per factorization.
@@ -816,7 +817,7 @@ inline void scatter(double* w, const line_store& U, int line, double a) {
 }
 
 // b (by row, in w) -> x (by position, in x): U x = b.
-void solve_U(slu_data* d, double* w, double* x) {
+bool solve_U(slu_data* d, double* w, double* x) {
   int n = d->n;
   std::vector<int>& nz = d->nz_list;
   nz.clear();
@@ -845,7 +846,7 @@ void solve_U(slu_data* d, double* w, double* x) {
       d->ops += d->ucol.size(p) + 2;
       scatter(w, d->ucol, p, xp);
     }
-    return;
+    return true;
   }
   for (int k = static_cast<int>(d->order.size()) - 1; k >= 0; k--) {
     int i = d->order[k];
@@ -859,6 +860,7 @@ void solve_U(slu_data* d, double* w, double* x) {
     d->ops += d->ucol.size(p) + 1;
     scatter(w, d->ucol, p, xp);
   }
+  return false;
 }
 
 // c (by position, in w) -> z (by row, in z): z U = c.
@@ -904,15 +906,22 @@ void solve_U_transposed(slu_data* d, double* w, double* z) {
   }
 }
 
-void clean(model_rec* lp, slu_data* d, double* x) {
+void clean(model_rec* lp, slu_data* d, double* x, const std::vector<int>* rows) {
   double eps = vx_pkg::machine_eps(lp);
+  if (rows != nullptr) {
+    for (int i : *rows)
+      if (std::fabs(x[i]) < eps) x[i] = 0;
+    return;
+  }
   for (int i = 0; i < d->n; i++)
     if (std::fabs(x[i]) < eps) x[i] = 0;
 }
 
 // In place: x by row in, by position out. With keep, the partly
 // transformed vector (L and R applied) is kept as the update spike.
-void ftran(slu_data* d, double* x, bool keep) {
+// The solves return the rows they reached when they went the sparse way
+// (every nonzero of the result is among them), else null.
+const std::vector<int>* ftran(slu_data* d, double* x, bool keep) {
   int n = d->n;
   d->ops += n / 2;
   apply_L(d, x);
@@ -924,10 +933,10 @@ void ftran(slu_data* d, double* x, bool keep) {
   double* w = d->work.data();
   std::copy(x, x + n, w);
   std::fill(x, x + n, 0.0);
-  solve_U(d, w, x);
+  return solve_U(d, w, x) ? &d->visit_list : nullptr;
 }
 
-void btran(slu_data* d, double* y) {
+const std::vector<int>* btran(slu_data* d, double* y) {
   int n = d->n;
   d->ops += n / 2;
   double* w = d->work.data();
@@ -935,7 +944,7 @@ void btran(slu_data* d, double* y) {
   std::fill(y, y + n, 0.0);
   solve_U_transposed(d, w, y);
   apply_R_transposed(d, y);
-  apply_L_transposed(d, y);
+  return apply_L_transposed(d, y) ? &d->visit_list : nullptr;
 }
 
 // ---- Forrest-Tomlin update ----
@@ -947,8 +956,15 @@ bool ft_update(model_rec* lp, slu_data* d, int p, bool changesign) {
   double eps = vx_pkg::machine_eps(lp);
   std::vector<double>& s = d->spike;
   d->ops += 2 * n;
-  if (changesign)
-    for (int i = 0; i < n; i++) s[i] = -s[i];
+  // One pass: the sign change and the entries that go into the new column.
+  std::vector<int>& keep = d->nz_list;
+  keep.clear();
+  for (int i = 0; i < n; i++) {
+    double v = s[i];
+    if (v == 0) continue;
+    if (changesign) s[i] = v = -v;
+    if (i != r && std::fabs(v) >= eps) keep.push_back(i);
+  }
   // Drop the old column p from U.
   for (int k = 0; k < d->ucol.size(p); k++) {
     d->urow.erase(d->ucol.idx(p)[k], p);
@@ -991,14 +1007,8 @@ bool ft_update(model_rec* lp, slu_data* d, int p, bool changesign) {
   d->order[from] = -1;
   d->rank[r] = static_cast<int>(d->order.size());
   d->order.push_back(r);
-  int spike_nz = 0;
-  for (int i = 0; i < n; i++)
-    if (i != r && s[i] != 0 && std::fabs(s[i]) >= eps) spike_nz++;
-  d->ucol.reserve(p, spike_nz);
-  for (int i = 0; i < n; i++) {
-    if (i == r || s[i] == 0 || std::fabs(s[i]) < eps) continue;
-    add_u(d, i, p, s[i]);
-  }
+  d->ucol.reserve(p, static_cast<int>(keep.size()));
+  for (int i : keep) add_u(d, i, p, s[i]);
   d->diag[r] = diag;
   d->spike_valid = false;
   if (diag == 0 || !std::isfinite(diag)) return false;
@@ -1189,12 +1199,21 @@ VX_PKG_ENTRY(void, bfp_ftran_normal)(model_rec* lp, double* x, int* /*nzidx*/) {
 VX_PKG_ENTRY(void, bfp_ftran_prepare)(model_rec* lp, double* x, int* /*nzidx*/) {
   slu_data* d = data_of(lp);
   if (d == nullptr || x == nullptr) return;
-  ftran(d, x, true);
+  const std::vector<int>* rows = ftran(d, x, true);
   // The entering column is cleaned relative to its largest entry, as the
-  // ratio tests expect of every engine.
-  // (std::max: this pass runs for every entering column, and fmax would be
-  // a library call per entry.)
+  // ratio tests expect of every engine; after a sparse solve only the
+  // positions of the reached rows can hold anything. (std::max: fmax
+  // would be a library call per entry.)
   double big = 0;
+  if (rows != nullptr) {
+    for (int i : *rows) big = std::max(big, std::fabs(x[d->pos_of_row[i]]));
+    double eps = vx_pkg::machine_eps(lp) * big;
+    for (int i : *rows) {
+      int p = d->pos_of_row[i];
+      if (std::fabs(x[p]) < eps) x[p] = 0;
+    }
+    return;
+  }
   for (int i = 0; i < d->n; i++) big = std::max(big, std::fabs(x[i]));
   double eps = vx_pkg::machine_eps(lp) * big;
   for (int i = 0; i < d->n; i++)
@@ -1204,8 +1223,7 @@ VX_PKG_ENTRY(void, bfp_ftran_prepare)(model_rec* lp, double* x, int* /*nzidx*/) 
 VX_PKG_ENTRY(void, bfp_btran_normal)(model_rec* lp, double* y, int* /*nzidx*/) {
   slu_data* d = data_of(lp);
   if (d == nullptr || y == nullptr) return;
-  btran(d, y);
-  clean(lp, d, y);
+  clean(lp, d, y, btran(d, y));
 }
 
 VX_PKG_ENTRY(double, bfp_prepareupdate)(model_rec* lp, int position, int variable, double* pcol) {
