@@ -11,12 +11,18 @@
 //
 //   B^-1 = U^-1 R_k ... R_1 L^-1
 //
-// L: column etas in pivot order (x[i] -= l_i x[r]); R: row etas of the
-// updates (x[r] -= sum m_i x[i]); U: upper triangular in the order `order`,
-// each row paired with one basis position, stored both by row and by column.
-// The triangular solves skip zero pivots, and the U solve of a sparse
-// right-hand side walks only the reachable part of U (a depth-first search
-// of the column graph) instead of the whole order.
+// L: column etas in pivot order (x[i] -= l_i x[r]), with a row copy for
+// the transposed solve; R: row etas of the updates (x[r] -= sum m_i x[i]);
+// U: upper triangular in the order `order`, each row paired with one basis
+// position, stored both by row and by column (one pool each).
+// The triangular solves skip zero pivots, and the U and L^T solves of a
+// sparse right-hand side walk only the reachable part (a depth-first search
+// of the factor's graph) instead of the whole order.
+//
+// Refactorization: when the work of the recent updates (entries touched by
+// solves and updates) exceeds the average work per update since the last
+// factorization, the factorization's own work included; at the latest after
+// `default_pivot_max` updates or at 3x fill.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
