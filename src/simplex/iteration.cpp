@@ -323,14 +323,15 @@ void updatePricer(model_rec* model, int r, int e, double* pcol, double*, int*) {
   } else {
     // Primal: weights of the nonbasic variables, updated along the pivot row.
     std::vector<int>& list = s->weight_list;
-    list.assign(sum + 2, 0);
+    list.resize(sum + 2);
     if (!build_var_list(model, SCAN_USER_VARS | SCAN_SLACK_VARS | SCAN_ARTIFICIAL_VARS | USE_NONBASIC_VARS,
                         list.data(), false))
       return;
     std::vector<double>& rho = s->weight_work;
     std::vector<double>& pi = s->weight_row;
-    rho.assign(sum + 1, 0.0);
-    pi.assign(sum + 1, 0.0);
+    // rho lives in row space; the products below clear pi themselves.
+    rho.assign(rows + 1, 0.0);
+    pi.resize(sum + 1);
     rho[r] = 1;
     btran_row(model, -1, rho.data(), nullptr, 0.0, 1.0);
     rho[0] = 0;

@@ -506,19 +506,28 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
   using cand = dual_breakpoint;
   std::vector<cand>& c = s->breakpoints;
   c.clear();
+  auto earlier = [](const cand& p, const cand& q) { return p.t < q.t || (p.t == q.t && p.seq < q.seq); };
+  // Along the way: the first breakpoint and the Harris bound over all.
+  size_t first = 0;
+  double harris_all = inf;
+  const vbool* basic = model->is_basic;
+  const vbool* at_lower = model->at_lower;
+  const bool any_rejected = !s->rejected.empty();
   for (int kk = 0; kk < n; kk++) {
     int j = nzprow[s->scan_reversed ? n - kk : kk + 1];
-    if (model->is_basic[j] || is_rejected(model, j)) continue;
+    if (basic[j] || (any_rejected && is_rejected(model, j))) continue;
     double alpha = prow[j];
-    double a = model->at_lower[j] ? alpha * sigma : -alpha * sigma;
+    double a = at_lower[j] ? alpha * sigma : -alpha * sigma;
     if (a > -limit) continue;
-    double d = model->at_lower[j] ? drow[j] : -drow[j];
+    double d = at_lower[j] ? drow[j] : -drow[j];
     if (d < 0) d = 0;
     c.push_back({d / -a, -a, j, static_cast<int>(c.size())});
+    const cand& q = c.back();
+    harris_all = std::min(harris_all, (q.t * q.a + harris_dual) / q.a);
+    if (earlier(q, c[first])) first = c.size() - 1;
   }
   s->flips.clear();
   if (c.empty()) return 0;
-  auto earlier = [](const cand& p, const cand& q) { return p.t < q.t || (p.t == q.t && p.seq < q.seq); };
 
   if (s->active_rule == PRICE_RULE_FIRST) {
     // Bland's rule: the smallest ratio, ties to the lowest variable index.
@@ -538,27 +547,33 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
   // slope stays positive; the rest stays unordered.
   auto later = [&](const cand& p, const cand& q) { return earlier(q, p); };
   double slope = sigma > 0 ? -x : x - u;
-  size_t live = c.size();  // c[0, live) is the heap of breakpoints not passed
-  std::make_heap(c.begin(), c.end(), later);
-  while (live > 0) {
-    const cand& top = c.front();
-    double uj = model->upbo[top.j];
-    if (uj >= inf) break;
-    double next = slope - top.a * uj;
-    if (next <= 0) break;
-    slope = next;
-    std::pop_heap(c.begin(), c.begin() + live, later);
-    live--;
+  size_t live = c.size();  // c[0, live) holds the breakpoints not passed
+  double theta_max = harris_all;
+  const double u_first = model->upbo[c[first].j];
+  if (u_first < inf && slope - c[first].a * u_first > 0) {
+    // At least one flip: the heap gives the breakpoints in order.
+    std::make_heap(c.begin(), c.end(), later);
+    while (live > 0) {
+      const cand& top = c.front();
+      double uj = model->upbo[top.j];
+      if (uj >= inf) break;
+      double next = slope - top.a * uj;
+      if (next <= 0) break;
+      slope = next;
+      std::pop_heap(c.begin(), c.begin() + live, later);
+      live--;
+    }
+    // Every candidate can flip and the row stays infeasible: no entering
+    // variable can repair it.
+    if (live == 0) return 0;
+    // Harris bound over the remaining breakpoints.
+    theta_max = inf;
+    for (size_t q = 0; q < live; q++) {
+      double t = (c[q].t * c[q].a + harris_dual) / c[q].a;
+      if (t < theta_max) theta_max = t;
+    }
   }
-  // Every candidate can flip and the row stays infeasible: no entering
-  // variable can repair it.
-  if (live == 0) return 0;
-  // Harris pass over the remaining breakpoints, then the largest pivot.
-  double theta_max = inf;
-  for (size_t q = 0; q < live; q++) {
-    double t = (c[q].t * c[q].a + harris_dual) / c[q].a;
-    if (t < theta_max) theta_max = t;
-  }
+  // The largest pivot within the Harris bound.
   int best = 0;
   double best_piv = 0;
   size_t best_q = 0;
