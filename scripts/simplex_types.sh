@@ -7,10 +7,11 @@
 # totals per type. A check to run by hand (slow: about 230 solves); it is not
 # part of the test suite.
 #
-# usage: scripts/simplex_types.sh [-c cli] [-t seconds] [-j jobs] [model ...]
+# usage: scripts/simplex_types.sh [-c cli] [-t seconds] [-j jobs] [-a options] [model ...]
 #   -c  the command-line solver (default: build-rel/cli/vexlin of this tree)
 #   -t  time limit per solve (default 60)
 #   -j  solves run at the same time (default 4, at most 4)
+#   -a  further solver options for every solve, e.g. -a "-piv0"
 # Verdicts: ok; WRONG (optimal with another objective); TIME (time-out);
 # INF / UNB (claimed infeasible / unbounded); FAILn (exit status n).
 # Exit status 0 when every solve passed, else 1.
@@ -19,12 +20,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cli=$here/build-rel/cli/vexlin
 limit=60
 jobs=4
-while getopts "c:t:j:" opt; do
+extra=""
+while getopts "c:t:j:a:" opt; do
   case $opt in
     c) cli=$OPTARG ;;
     t) limit=$OPTARG ;;
     j) jobs=$OPTARG ;;
-    *) sed -n '2,17p' "$0"; exit 2 ;;
+    a) extra=$OPTARG ;;
+    *) sed -n '2,18p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -51,7 +54,7 @@ solve_one() {
   local m=$1 t=$2 f=$bench/netlib/$1.mps exp res rc start end secs obj iters v
   exp=$(awk -F'\t' -v m="$m" -v c="$c_exp" '$1 == m {print $c}' "$tsv")
   start=$(date +%s.%N)
-  res=$(timeout $((limit + 30)) "$cli" -S4 -v4 -simplex"$t" -time "$limit" "$f" 2>&1); rc=$?
+  res=$(timeout $((limit + 30)) "$cli" -S4 -v4 -simplex"$t" $extra -time "$limit" "$f" 2>&1); rc=$?
   end=$(date +%s.%N)
   secs=$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.2f", b - a}')
   obj=$(printf '%s\n' "$res" | sed -n 's/^Value of objective function: *//p' | tail -1)

@@ -368,6 +368,21 @@ bool primloop(model_rec* model, bool primal_feasible) {
                model->iter_count + model->total_iter);
         break;
       }
+      if (pivots_since_invert > 0) {
+        // The optimum is judged on a fresh factorization: updated solves
+        // drift, and a basis they call optimal may be neither.
+        model->solve_status = STATUS_RUNNING;
+        if (!refactorize(model)) {
+          model->solve_status = RUN_SINGULAR_BASIS;
+          break;
+        }
+        pivots_since_invert = 0;
+        if (!basis_feasible(model, model->eps_pivot)) {
+          model->solve_status = RUN_LOST_FEASIBILITY;
+          break;
+        }
+        continue;
+      }
       if (pert.active() && !finish_perturbed_optimum(model, pert)) break;
       if (model->solve_status != STATUS_RUNNING) break;
       // The dual left improving columns: the primal goes on from its basis.

@@ -140,10 +140,24 @@ int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow) {
   simplex_state* s = spx_state(model);
   set_scan(model);
   if (!skip_update) compute_reduced_costs(model, drow, nzdrow);
-  const double tol = std::max(model->eps_dual, 1e-11);
+  double tol = std::max(model->eps_dual, 1e-11);
   const int sum = model->n_total;
   pricerec best{0, 0, 0, 0, model, false};
   bool have = false;
+  const int n = nzdrow[0];
+  if (s->active_rule == PRICE_RULE_FIRST) {
+    // The first improving index wins here, so a reduced cost at the noise
+    // level of the largest one must not count as improving: with large
+    // duals that noise exceeds the absolute tolerance, and two such
+    // columns can replace each other for ever.
+    double largest = 0;
+    for (int k = 1; k <= n; k++) {
+      const int j = nzdrow[k];
+      if (model->is_basic[j]) continue;
+      largest = std::max(largest, model->at_lower[j] ? -drow[j] : drow[j]);
+    }
+    tol = std::max(tol, largest * 1e-11);
+  }
   // Improvement score of j, 0 when j does not improve.
   auto score_of = [&](int j) {
     if (model->is_basic[j] || is_rejected(model, j)) return 0.0;
@@ -164,7 +178,6 @@ int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow) {
     }
     return false;
   };
-  const int n = nzdrow[0];
   // Plain scan of the listed candidates within [lo, hi).
   auto scan = [&](int lo, int hi) {
     for (int k = 0; k < n; k++) {
@@ -277,25 +290,30 @@ int row_prim(model_rec* model, int e, double* theta_out, double* pcol) {
     }
     if (ue < inf && ue <= theta_max) break;  // a bound flip beats every blocking row
     if (s->active_rule == PRICE_RULE_FIRST) {
-      // Bland's rule: the smallest exact ratio, ties to the lowest variable.
-      int best = 0;
-      double tmin = inf;
+      // Bland's rule over the rows that block within the widened step: they
+      // tie up to the tolerance, and the lowest variable among them leaves.
+      // Pivots far below the largest one of these rows are passed over, as
+      // they would make the basis ill-conditioned.
+      double big = 0;
       for (int i = 1; i <= rows; i++) {
-        double a = pcol[i];
-        if (std::fabs(a) < limit) continue;
-        double t;
-        if (!blocking_ratio(model, i, a, inf, &t)) continue;
-        if (t < 0) t = 0;
-        if (best == 0 || t < tmin - 1e-12 * (1 + tmin) ||
-            (t <= tmin + 1e-12 * (1 + tmin) && model->basis_heading[i] < model->basis_heading[best])) {
-          if (t < tmin) tmin = t;
+        double a = pcol[i], t;
+        if (std::fabs(a) < limit || !blocking_ratio(model, i, a, inf, &t) || t > theta_max) continue;
+        big = std::max(big, std::fabs(a));
+      }
+      int best = 0;
+      double best_t = 0;
+      for (int i = 1; i <= rows; i++) {
+        double a = pcol[i], t;
+        if (std::fabs(a) < std::max(limit, 1e-2 * big) || !blocking_ratio(model, i, a, inf, &t) || t > theta_max)
+          continue;
+        if (best == 0 || model->basis_heading[i] < model->basis_heading[best]) {
           best = i;
+          best_t = t;
         }
       }
       if (best > 0) {
-        if (ue < inf && ue <= tmin) break;
         s->step_found = true;
-        *theta_out = tmin;
+        *theta_out = std::max(best_t, 0.0);
         return best;
       }
       break;
