@@ -157,10 +157,10 @@ TEST(RowwiseImage, ResolveSeesChangedCoefficients) {
   ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
   const double first = get_objective(lp);
   ASSERT_TRUE(set_mat(lp, 1, 1, 0.25));
-  ASSERT_TRUE(set_mat(lp, 2, 3, 6));
+  ASSERT_TRUE(set_mat(lp, 2, 3, 1));
   ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
   model_rec* fresh = build(0.25);
-  ASSERT_TRUE(set_mat(fresh, 2, 3, 6));
+  ASSERT_TRUE(set_mat(fresh, 2, 3, 1));
   ASSERT_EQ(solve(fresh), STATUS_OPTIMAL);
   EXPECT_NE(first, get_objective(fresh));
   EXPECT_NEAR(get_objective(lp), get_objective(fresh), 1e-9);
