@@ -4,8 +4,6 @@
 // lowering every column cost until the slack basis is dual feasible).
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "bfp/bfp.hpp"
 #include "frame/params.hpp"
