@@ -31,6 +31,18 @@ if(TARGET vexlin_cli)
     add_test(NAME cli.missing_bfp COMMAND vexlin_cli -bfp ${CMAKE_CURRENT_BINARY_DIR}/no_such_package.so ${_netlib}/afiro.mps)
     set_tests_properties(cli.missing_bfp PROPERTIES WILL_FAIL TRUE)
   endif()
+  # Models with integer columns get root cuts unless -nocuts says otherwise.
+  set(_p0033 ${VEXLIN_BENCH_DIR}/miplib/p0033.mps)
+  if(EXISTS ${_p0033})
+    add_test(NAME cli.mip_root_cuts COMMAND vexlin_cli -v5 -S2 ${_p0033})
+    set_tests_properties(cli.mip_root_cuts PROPERTIES
+      PASS_REGULAR_EXPRESSION "Root cuts: [1-9][0-9]* rows.*Value of objective function: 3089\n")
+    add_test(NAME cli.mip_nocuts COMMAND vexlin_cli -v5 -S2 -nocuts ${_p0033})
+    set_tests_properties(cli.mip_nocuts PROPERTIES
+      PASS_REGULAR_EXPRESSION "Value of objective function: 3089\n" FAIL_REGULAR_EXPRESSION "Root cuts")
+  endif()
+  add_test(NAME cli.help_lists_nocuts COMMAND vexlin_cli --help)
+  set_tests_properties(cli.help_lists_nocuts PROPERTIES PASS_REGULAR_EXPRESSION "-nocuts")
   add_test(NAME cli.help COMMAND vexlin_cli --help)
   set_tests_properties(cli.help PROPERTIES PASS_REGULAR_EXPRESSION "Usage: vexlin")
   add_test(NAME cli.missing_file COMMAND vexlin_cli ${CMAKE_CURRENT_BINARY_DIR}/no_such_model.mps)

@@ -272,11 +272,6 @@ bool mir_from(const cut_problem& p, const std::vector<vub>& vubs, const std::uno
     const int j = ints[q];
     return comp[q] ? p.ub[j] - x[j] : x[j] - p.lb[j];
   };
-  auto sstar = [&](const cont& c) {
-    if (c.kind == 0) return x[c.j] - p.lb[c.j];
-    if (c.kind == 1) return p.ub[c.j] - x[c.j];
-    return vubs[c.j].u * x[vubs[c.j].k] - x[c.j];
-  };
   // Candidate divisors: coefficients of integers strictly inside their bounds.
   std::vector<double> deltas;
   for (size_t q = 0; q < ints.size(); ++q) {
@@ -335,7 +330,6 @@ bool mir_from(const cut_problem& p, const std::vector<vub>& vubs, const std::uno
     if (sink) *sink = std::move(c);
     return e;
   };
-  (void)sstar;
   for (double d : deltas) {
     const double e = evaluate(d, nullptr);
     if (e > best_eff) {
@@ -362,12 +356,6 @@ void mir_cuts(const cut_problem& p, const std::vector<vub>& vubs, const std::vec
   const int m = static_cast<int>(p.rows.size());
   for (int i = 0; i < m; ++i) {
     const cut_row& r = p.rows[i];
-    bool has_int = false;
-    for (int j : r.idx) has_int = has_int || p.is_int[j];
-    if (!has_int && r.idx.size() > 2) {
-      // Aggregation can still bring integers in, starting from a row of
-      // continuous columns only when it is short; skip the rest.
-    }
     for (int sidenum = 0; sidenum < 2; ++sidenum) {
       const double rhs = sidenum == 0 ? r.hi : -r.lo;
       if (!p.finite(sidenum == 0 ? r.hi : r.lo)) continue;
@@ -381,7 +369,6 @@ void mir_cuts(const cut_problem& p, const std::vector<vub>& vubs, const std::vec
         bool any_int = false;
         for (auto& [j, v] : agg) any_int = any_int || (p.is_int[j] && v != 0);
         if (any_int) mir_from(p, vubs, agg, b, x, best);
-        if (best.efficacy > 0) break;
         // Eliminate the continuous column farthest inside its bounds.
         int pick = -1;
         double dist = 1e-6;
@@ -439,7 +426,7 @@ void mir_cuts(const cut_problem& p, const std::vector<vub>& vubs, const std::vec
 void separate_gomory(const cut_problem& p, const std::vector<double>& x, const std::vector<char>& basic,
                      std::vector<cut>& out) {
   const int n = p.n, m = static_cast<int>(p.rows.size());
-  if (m == 0 || static_cast<int>(basic.size()) != n + m || m > 1500) return;
+  if (m == 0 || static_cast<int>(basic.size()) != n + m || m > 1200) return;
   // Variables 0..n-1 are the columns, n+i the activity s_i = a_i.x of row i.
   std::vector<int> head;
   for (int v = 0; v < n + m; ++v)
@@ -788,16 +775,20 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
 
   simplex_state* s = spx_state(model);
   const int rows0 = model->n_rows;
-  const int max_rounds = 12;
+  const int max_rounds = 30;
   const int max_total = std::max(50, std::min(4 * rows0, 2000));
   std::vector<double> sol(model->n_total + 1, 0.0);
   std::vector<cut> kept;
   double z_prev = 0;
   int stall = 0;
   bool failed = false;
+  // The rounds get a few times the first LP's time (and at least a second).
+  const double started = timer_now();
+  double budget = 1;
   for (int round = 0; round <= max_rounds; ++round) {
     impose_root(model, lower, upper);
     const int st = spx_run(model);
+    if (round == 0) budget = 2 + 10 * (timer_now() - started);
     if (st != STATUS_OPTIMAL) {
       // The search solves the root afresh (and reports it) as without cuts.
       failed = true;
@@ -815,13 +806,15 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
     }
     ms->root_cut_bound = z;
     z_prev = z;
-    if (round == max_rounds || stall >= 2 || ms->cut_count >= max_total) break;
+    if (round == max_rounds || stall >= 2 || ms->cut_count >= max_total || timer_now() - started > budget) break;
     if (poll_abort(model, -1)) break;
     std::vector<double> x(cols);
     for (int j = 1; j <= cols; ++j) x[j - 1] = sol[model->n_rows + j];
     std::vector<cut> cand;
     separate_cuts(p, x, cand);
-    if (model->n_rows <= 1500) {
+    // The tableau rows come from a dense factorization: on larger models
+    // only in the first rounds.
+    if (model->n_rows <= 500 || (model->n_rows <= 1200 && round < 3)) {
       std::vector<char> basic(cols + model->n_rows, 0);
       for (int j = 1; j <= cols; ++j) basic[j - 1] = model->is_basic[model->n_rows + j] ? 1 : 0;
       for (int i = 1; i <= model->n_rows; ++i) basic[cols + i - 1] = model->is_basic[i] ? 1 : 0;
