@@ -345,6 +345,26 @@ bool mir_from(const cut_problem& p, const std::vector<vub>& vubs, const std::uno
       best_delta = best_delta / div;
     }
   }
+  // Complementing an integer column strictly inside its bounds may help.
+  for (size_t q = 0; q < ints.size(); ++q) {
+    const int j = ints[q];
+    if (!p.finite(p.lb[j]) || !p.finite(p.ub[j])) continue;
+    const double y = ystar(q);
+    if (y < 1e-6 || y > p.ub[j] - p.lb[j] - 1e-6) continue;
+    const double v = a[j];
+    const double old_beta = beta, old_g = g[j];
+    beta += comp[q] ? v * p.ub[j] - v * p.lb[j] : v * p.lb[j] - v * p.ub[j];
+    g[j] = comp[q] ? v : -v;
+    comp[q] = !comp[q];
+    const double e = evaluate(best_delta, nullptr);
+    if (e > best_eff * 1.0001) {
+      best_eff = e;
+    } else {
+      comp[q] = !comp[q];
+      beta = old_beta;
+      g[j] = old_g;
+    }
+  }
   cut c;
   if (evaluate(best_delta, &c) <= 0) return false;
   if (c.efficacy > best.efficacy) best = std::move(c);
