@@ -627,6 +627,9 @@ bool dualloop(model_rec* model, bool dual_feasible) {
       break;
     }
     double* pcol = s->pcol.data();
+    // The bound the leaving variable violated when it was chosen (as the
+    // ratio test read it): the flips below may carry it past that bound.
+    const double x_selected = model->rhs[r];
     if (!s->flips.empty()) {
       // Move the passed-over boxed variables to their other bound first.
       std::vector<double>& w = s->work;
@@ -675,7 +678,8 @@ bool dualloop(model_rec* model, bool dual_feasible) {
     rejections = 0;
     const int leaving = model->basis_heading[r];
     const double x = model->rhs[r];
-    const double target = x < 0 ? 0.0 : model->upbo[leaving];
+    const double ul = model->upbo[leaving];
+    const double target = ul < model->infinity_value && x_selected >= ul - model->eps_primal && x_selected > 0 ? ul : 0.0;
     double theta = (x - target) / piv;
     model->bfp->bfp_prepareupdate(model, r, e, pcol);
     int res = performiteration(model, r, e, theta, false, s->prow.data(), s->nzprow.data());
