@@ -1,6 +1,7 @@
 // libFuzzer harness for the LP reader. Any text the reader accepts must be
 // written out again and read back: the writer's output is checked as hard as
 // the reader's input.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   if (get_Nrows(back) != get_Nrows(m) || get_Ncolumns(back) != get_Ncolumns(m)) std::abort();
+  if (is_maxim(back) != is_maxim(m)) std::abort();
+  // Every stored coefficient comes back, except NaN, which is written as 0.
+  bool has_nan = false;
+  for (int k = 0; k < get_nonzeros(m) && !has_nan; ++k) has_nan = std::isnan(get_mat_byindex(m, k, 0, 1));
+  if (!has_nan && get_nonzeros(back) != get_nonzeros(m)) {
+    std::fprintf(stderr, "%d coefficients written, %d read back:\n%s\n", get_nonzeros(m), get_nonzeros(back), text);
+    std::abort();
+  }
   delete_lp(back);
   delete_lp(m);
   std::free(text);
