@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Long libFuzzer run of one harness under ASan+UBSan with leak detection, in
 # fork mode so it keeps going past findings (stored under fuzzrun/<h>/art/).
-# The work corpus is fresh each run, seeded from tests/fuzz/corpus_*.
+# The work corpus is fresh each run (unless KEEP=1), seeded from tests/fuzz/corpus_*.
 #
 #   scripts/fuzz.sh read_xli 1800        # harness suffix, seconds
 #   JOBS=2 scripts/fuzz.sh api_model 1800
+#   KEEP=1 scripts/fuzz.sh read_lp 1800  # go on from the last run's corpus
 #
 # The closing lines of fuzzrun/<h>/log give the executions and findings.
 set -euo pipefail
@@ -26,7 +27,7 @@ if [[ ! -x build-fuzz/tests/fuzz/fuzz_$h ]]; then
   cmake --build build-fuzz -j"${BUILD_JOBS:-5}" --target "fuzz_$h"
 fi
 dir=fuzzrun/$h
-rm -rf "$dir/work"
+[[ -n ${KEEP:-} ]] || rm -rf "$dir/work"
 mkdir -p "$dir/work" "$dir/art"
 start=$(date +%s)
 # Through a pipe: a long fork-mode run was seen to leave its log file empty

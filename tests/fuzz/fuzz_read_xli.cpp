@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   if (get_Nrows(back) != get_Nrows(m) || get_Ncolumns(back) != get_Ncolumns(m)) std::abort();
+  if (is_maxim(back) != is_maxim(m)) std::abort();
+  // Every stored coefficient comes back (NaN has no text form).
+  bool has_nan = false;
+  for (int k = 0; k < get_nonzeros(m) && !has_nan; ++k) has_nan = std::isnan(get_mat_byindex(m, k, 0, 1));
+  if (!has_nan && get_nonzeros(back) != get_nonzeros(m)) {
+    std::fprintf(stderr, "%d coefficients written, %d read back (kept in %s)\n", get_nonzeros(m),
+                 get_nonzeros(back), out.c_str());
+    std::abort();
+  }
   delete_lp(back);
   delete_lp(m);
   return 0;
