@@ -384,6 +384,7 @@ int row_dual(model_rec* model, int mode) {
     return s->scan_reversed ? ci > cu : ci < cu;
   };
   double clear_margin = 0;
+  const double inside = std::max(model->eps_primal, 0.0);
   for (int t = 0; t < passes && !have; t++) {
     const int b = pb ? (pb->current_block - 1 + t) % passes + 1 : 0;
     const int lo = pb ? pb->starts[b] : 1;
@@ -395,6 +396,8 @@ int row_dual(model_rec* model, int mode) {
       if (is_rejected(model, v)) continue;
       double x = model->rhs[i];
       double u = model->upbo[v];
+      // Well inside its bounds (the usual case): no candidate in any mode.
+      if (x >= inside && x <= u - inside) continue;
       double tol = harris_dual * (1 + std::min(std::fabs(x), 1e3));
       double g;
       if (x < -tol) g = x;
