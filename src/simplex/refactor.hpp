@@ -64,6 +64,8 @@ bool build_var_list(model_rec* model, int selection, int* list, bool append);
 // pricing selection). nz_x (optional) lists the nonzero rows of x. With
 // nz_output, listed results are those nonzero and (sign != 0) with
 // value*sign > 0, relatively below round_zero dropped; returns its length.
+// Only those entries are defined then: inside a run a sparse x is taken by
+// the rows of the matrix, which leaves the zero results unwritten.
 int row_times_columns(model_rec* model, const int* collist, double* x, const int* nz_x, int sign,
                       double round_zero, double obj_scalar, double* output, int* nz_output);
 // Two products in one pass over the columns.
