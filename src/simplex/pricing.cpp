@@ -544,7 +544,8 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
     if (d < 0) d = 0;
     c.push_back({d / -a, -a, j, static_cast<int>(c.size())});
     const cand& q = c.back();
-    harris_all = std::min(harris_all, (q.t * q.a + harris_dual) / q.a);
+    // A breakpoint beyond the bound cannot lower it: no division for it.
+    if (q.t < harris_all) harris_all = std::min(harris_all, (q.t * q.a + harris_dual) / q.a);
     if (earlier(q, c[first])) first = c.size() - 1;
   }
   s->flips.clear();
