@@ -847,7 +847,11 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
     // Few, diverse cuts per round.
     std::vector<const cut*> take;
     const int per_round = std::max(10, std::min(rows0, 200));
+    // Dense cuts make every node LP slower and noisier: a node LP that reads
+    // the objective a little high is pruned against an incumbent.
+    const size_t dense = static_cast<size_t>(std::max(50, cols / 5));
     for (const cut& c : cand) {
+      if (c.idx.size() > dense) continue;
       if (static_cast<int>(take.size()) >= per_round || ms->cut_count + static_cast<int>(take.size()) >= max_total) break;
       bool parallel = false;
       for (const cut* t : take)
@@ -896,6 +900,19 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
     delete_rows(model, slack);
     ms->cut_count -= static_cast<int>(slack.size());
     if (ms->cut_count == 0) ms->cut_first = 0;
+    // The search starts from this LP: it must still solve, or the search
+    // goes without cuts.
+    if (ms->cut_count > 0) {
+      impose_root(model, lower, upper);
+      model->refactor_request = 1;
+      const int st = spx_run(model);
+      if (st != STATUS_OPTIMAL) {
+        report(model, 5, "Root cuts dropped: the LP with them ends with status %d\n", st);
+        remove_cut_rows(model);
+        ms->root_cut_bound = ms->root_lp_bound;
+        default_basis(model);
+      }
+    }
   }
   model->refactor_request = 1;
   model->bounds_unshifted = 1;

@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Models, RootCutsBench,
                                            bench_case{"p0033", BB_SELECT_FRACTION, DIR_FLOOR_FIRST},
                                            bench_case{"p0033", BB_SELECT_PSEUDOCOST, DIR_AUTOMATIC},
                                            bench_case{"lseu", BB_SELECT_FIRST, DIR_CEILING_FIRST},
-                                           bench_case{"mod008", BB_SELECT_FRACTION, DIR_CEILING_FIRST}),
+                                           bench_case{"lseu", BB_SELECT_FRACTION, DIR_FLOOR_FIRST}),
                          [](const ::testing::TestParamInfo<bench_case>& i) {
                            return std::string(i.param.model) + "_rule" + std::to_string(i.param.rule) + "_dir" +
                                   std::to_string(i.param.floor);
