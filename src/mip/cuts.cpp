@@ -726,6 +726,21 @@ double cosine(const cut& a, const cut& b) {
   return dot / std::sqrt(na * nb);
 }
 
+// Puts back a basis saved for the model's present size (the slack basis
+// when none was saved).
+void restore_basis(model_rec* model, const std::vector<int>& heading, const std::vector<unsigned char>& basic,
+                   const std::vector<unsigned char>& lower) {
+  if (static_cast<int>(heading.size()) != model->n_rows + 1 || static_cast<int>(basic.size()) != model->n_total + 1) {
+    default_basis(model);
+    return;
+  }
+  std::copy(heading.begin(), heading.end(), model->basis_heading);
+  std::copy(basic.begin(), basic.end(), model->is_basic);
+  std::copy(lower.begin(), lower.end(), model->at_lower);
+  model->basis_is_valid = 1;
+  model->refactor_request = 1;
+}
+
 void delete_rows(model_rec* model, std::vector<int> rows_to_go) {
   std::sort(rows_to_go.rbegin(), rows_to_go.rend());
   for (int r : rows_to_go) del_constraint(model, r);
@@ -801,18 +816,50 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   std::vector<cut> kept;
   double z_prev = 0;
   int stall = 0;
+  std::vector<int> heading0;
+  std::vector<unsigned char> basic0, lower0;
   bool failed = false;
   // The rounds get a few times the first LP's time (and at least a second).
   const double started = timer_now();
   double budget = 1;
   for (int round = 0; round <= max_rounds; ++round) {
     impose_root(model, lower, upper);
-    const int st = spx_run(model);
-    if (round == 0) budget = 2 + 10 * (timer_now() - started);
+    // After the first LP the rounds run under their own time limit.
+    const int saved_timeout = model->timeout_seconds;
+    if (round > 0) {
+      const double left = std::max(0.5, budget - (timer_now() - started));
+      int limit = static_cast<int>(std::ceil(timer_now() - model->time_started + left));
+      if (saved_timeout > 0) limit = std::min(limit, saved_timeout);
+      model->timeout_seconds = std::max(1, limit);
+    }
+    int st = spx_run(model);
+    model->timeout_seconds = saved_timeout;
+    if (round > 0 && st == STATUS_TIMEOUT &&
+        !(saved_timeout > 0 && timer_now() - model->time_started > saved_timeout)) {
+      // Our own limit, not the caller's: the stop is forgotten.
+      s->solve_stop = 0;
+      s->run_stop = 0;
+      s->stop_had_incumbent = false;
+      s->stop_point_feasible = false;
+      model->solve_status = STATUS_RUNNING;
+    }
+    if (round == 0) {
+      // A long first LP leaves no room for rounds: the search starts from it.
+      const double first = timer_now() - started;
+      budget = first > 5 ? 0 : 1 + 4 * first;
+      if (model->timeout_seconds > 0) budget = std::min(budget, 0.1 * model->timeout_seconds);
+    }
     if (st != STATUS_OPTIMAL) {
       // The search solves the root afresh (and reports it) as without cuts.
       failed = true;
       break;
+    }
+    if (round == 0) {
+      // The optimal basis without cuts: where the search starts when the
+      // rounds go wrong.
+      heading0.assign(model->basis_heading, model->basis_heading + model->n_rows + 1);
+      basic0.assign(model->is_basic, model->is_basic + model->n_total + 1);
+      lower0.assign(model->at_lower, model->at_lower + model->n_total + 1);
     }
     sol.assign(model->n_total + 1, 0.0);
     build_solution(model, sol.data());
@@ -886,7 +933,7 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
     // The relaxation with cuts went wrong: the search runs without them.
     remove_cut_rows(model);
     ms->root_cut_bound = ms->root_lp_bound;
-    default_basis(model);
+    restore_basis(model, heading0, basic0, lower0);
   } else if (ms->cut_count > 0) {
     // Cuts that the last LP leaves slack go again (their slack is basic,
     // so the basis stays valid).
@@ -910,7 +957,7 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
         report(model, 5, "Root cuts dropped: the LP with them ends with status %d\n", st);
         remove_cut_rows(model);
         ms->root_cut_bound = ms->root_lp_bound;
-        default_basis(model);
+        restore_basis(model, heading0, basic0, lower0);
       }
     }
   }
