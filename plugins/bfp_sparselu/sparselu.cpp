@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -979,21 +980,57 @@ bool ft_update(model_rec* lp, slu_data* d, int p, bool changesign) {
   d->ucol.clear(p);
   // Row r leaves its place: its entries (all in later columns) are
   // eliminated by the rows of those columns, recorded as a row eta.
+  // The rows to eliminate come in order from a heap of ranks, which
+  // touches only the rows the eta reaches; once it has reached many, a
+  // scan of the rest of the order is cheaper.
   std::vector<double>& w = d->work2;  // by position
+  std::vector<int>& heap = d->stack;
+  std::vector<unsigned char>& queued = d->mark;
+  heap.clear();
+  int pushes = 0;
+  auto enqueue = [&](int q) {
+    int i = d->row_of_pos[q];
+    if (queued[i]) return;
+    queued[i] = 1;
+    pushes++;
+    heap.push_back(d->rank[i]);
+    std::push_heap(heap.begin(), heap.end(), std::greater<int>());
+  };
   for (int k = 0; k < d->urow.size(r); k++) {
     int q = d->urow.idx(r)[k];
     w[q] = d->urow.val(r)[k];
+    enqueue(q);
     d->ucol.erase(q, r);
     d->unz--;
   }
   d->urow.clear(r);
   double diag = s[r];
-  int from = d->rank[r];
   int eta_entries = 0;
   double growth = 0;
-  for (int k = from + 1; k < static_cast<int>(d->order.size()); k++) {
-    int i = d->order[k];
-    if (i < 0) continue;
+  const int order_size = static_cast<int>(d->order.size());
+  const int heap_limit = order_size / 64 + 4;
+  bool scanning = false;
+  int next_rank = 0;
+  while (true) {
+    int i;
+    if (!scanning && pushes > heap_limit) {
+      // Switch to the scan from the lowest rank still waiting.
+      scanning = true;
+      next_rank = heap.empty() ? order_size : heap.front();
+      for (int k : heap) queued[d->order[k]] = 0;
+      heap.clear();
+    }
+    if (scanning) {
+      if (next_rank >= order_size) break;
+      i = d->order[next_rank++];
+      if (i < 0) continue;
+    } else {
+      if (heap.empty()) break;
+      std::pop_heap(heap.begin(), heap.end(), std::greater<int>());
+      i = d->order[heap.back()];
+      heap.pop_back();
+      queued[i] = 0;
+    }
     int q = d->pos_of_row[i];
     double v = w[q];
     if (v == 0) continue;
@@ -1006,10 +1043,21 @@ bool ft_update(model_rec* lp, slu_data* d, int p, bool changesign) {
     eta_entries++;
     diag -= m * s[i];
     d->ops += d->urow.size(i) + 1;
-    scatter(w.data(), d->urow, i, m);
+    const int* idx = d->urow.idx(i);
+    const double* val = d->urow.val(i);
+    int end = d->urow.size(i);
+    if (scanning) {
+      for (int e = 0; e < end; e++) w[idx[e]] -= val[e] * m;
+    } else {
+      for (int e = 0; e < end; e++) {
+        w[idx[e]] -= val[e] * m;
+        enqueue(idx[e]);
+      }
+    }
   }
   if (eta_entries > 0) d->R.close(r);
   // Row r goes to the end of the order with the new column.
+  int from = d->rank[r];
   d->order[from] = -1;
   d->rank[r] = static_cast<int>(d->order.size());
   d->order.push_back(r);
