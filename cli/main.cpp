@@ -42,7 +42,10 @@ struct options {
   bool break_first = false;
   double break_value = 0;
   bool break_value_set = false;
-  int bb_rule = -1;      // set_bb_rule value
+  // set_bb_rule value. The pseudo-cost ratio rule proves the harder models
+  // (fixed-charge and knapsack structures) far sooner than first-index
+  // selection, the library's own default.
+  int bb_rule = BB_SELECT_PSEUDOCOST_C;
   // DIR_* branching direction. Automatic (the nearer integer first) finds
   // good incumbents much earlier than the library's floor-first default.
   int bb_floor = DIR_AUTOMATIC;
@@ -98,7 +101,8 @@ void usage(FILE* out) {
                "                      4..6 pseudo-cost; plus mode bits: 8 reversed, 16 reversed direction,\n"
                "                      32 objective weight, 64 pseudo-cost weight, 128 prefer frequent,\n"
                "                      256 randomize, 2048 pseudo-cost restarts, 4096 prefer rare,\n"
-               "                      8192 automatic priority)\n"
+               "                      8192 automatic priority; default here: 6; the library's own\n"
+               "                      default is 0)\n"
                "  -Bf, -Bc, -Ba       branch floor first, ceiling first, or automatic (default here: the\n"
                "                      nearer integer first; the library's own default is floor first)\n"
                "  -progress <s>       seconds between node progress lines of a long search on stderr\n"
@@ -461,7 +465,7 @@ int main(int argc, char** argv) {
   if (o.depth_limit_set) set_bb_depthlimit(lp, o.depth_limit);
   if (o.break_first) set_break_at_first(lp, 1);
   if (o.break_value_set) set_break_at_value(lp, o.break_value);
-  if (o.bb_rule >= 0) set_bb_rule(lp, o.bb_rule);
+  set_bb_rule(lp, o.bb_rule);
   if (o.bb_floor >= 0) set_bb_floorfirst(lp, o.bb_floor);
   progress prog;
   prog.every = o.progress_every;
