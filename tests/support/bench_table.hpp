@@ -2,6 +2,7 @@
 // model, cells split at tabs, columns found by their header name.
 #pragma once
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -52,6 +53,13 @@ inline std::map<std::string, double> expected_optima() {
     if (static_cast<int>(row.size()) > c && !row[static_cast<size_t>(c)].empty())
       result[row[0]] = std::strtod(row[static_cast<size_t>(c)].c_str(), nullptr);
   return result;
+}
+
+// The "expected" value of one model; NaN when the table does not give one.
+inline double expected_optimum(const std::string& model) {
+  const auto all = expected_optima();
+  const auto it = all.find(model);
+  return it == all.end() ? NAN : it->second;
 }
 
 }  // namespace test_support

@@ -2,6 +2,7 @@
 // fixing is checked against all integer points of random small problems;
 // benchmark models reach their optimum with it under several branching
 // rules; and the caller's model looks the same after a solve with cuts.
+#include "support/bench_table.hpp"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -183,24 +184,7 @@ TEST(RootCuts, GomoryCutsFromTheOptimalBasisKeepEveryIntegerPoint) {
 std::string bench(const std::string& name) { return std::string(VEXLIN_BENCH_DIR) + "/miplib/" + name + ".mps"; }
 bool have(const std::string& path) { return std::ifstream(path).good(); }
 
-double expected_optimum(const std::string& model) {
-  std::ifstream in(std::string(VEXLIN_BENCH_DIR) + "/optimal.tsv");
-  std::string line, header;
-  std::getline(in, header);
-  std::vector<std::string> cols;
-  std::stringstream hs(header);
-  for (std::string c; std::getline(hs, c, '\t');) cols.push_back(c);
-  int at = -1;
-  for (size_t i = 0; i < cols.size(); ++i)
-    if (cols[i] == "expected") at = static_cast<int>(i);
-  while (std::getline(in, line)) {
-    std::stringstream ls(line);
-    std::vector<std::string> f;
-    for (std::string c; std::getline(ls, c, '\t');) f.push_back(c);
-    if (!f.empty() && f[0] == model && at >= 0 && at < static_cast<int>(f.size())) return std::stod(f[at]);
-  }
-  return NAN;
-}
+using test_support::expected_optimum;
 
 struct bench_case {
   const char* model;

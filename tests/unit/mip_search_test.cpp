@@ -3,6 +3,7 @@
 // a value, depth limit, abort), the message events, pseudo-costs, special
 // ordered sets, semi-continuous columns, Lagrangean rows and the automatic
 // branching order.
+#include "support/bench_table.hpp"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,29 +37,7 @@ model_ptr read_model(const std::string& name) {
   return lp;
 }
 
-// The expected optimum from optimal.tsv.
-double expected_optimum(const std::string& model) {
-  std::ifstream in(std::string(VEXLIN_BENCH_DIR) + "/optimal.tsv");
-  std::string line, header;
-  std::getline(in, header);
-  std::vector<std::string> cols;
-  {
-    std::stringstream hs(header);
-    std::string c;
-    while (std::getline(hs, c, '\t')) cols.push_back(c);
-  }
-  int at = -1;
-  for (size_t i = 0; i < cols.size(); ++i)
-    if (cols[i] == "expected") at = (int)i;
-  while (std::getline(in, line)) {
-    std::stringstream ls(line);
-    std::vector<std::string> f;
-    std::string c;
-    while (std::getline(ls, c, '\t')) f.push_back(c);
-    if (!f.empty() && f[0] == model && at >= 0 && at < (int)f.size()) return std::stod(f[at]);
-  }
-  return NAN;
-}
+using test_support::expected_optimum;
 
 bool near_optimum(double value, double expected) {
   return std::fabs(value - expected) <= 1e-6 * std::max(1.0, std::fabs(expected));
