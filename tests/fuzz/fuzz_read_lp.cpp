@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "vexlin.h"
+#include "read_back_check.hpp"
 
 namespace {
 
@@ -39,15 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "written text does not read back:\n%s\n", text);
     std::abort();
   }
-  if (get_Nrows(back) != get_Nrows(m) || get_Ncolumns(back) != get_Ncolumns(m)) std::abort();
-  if (is_maxim(back) != is_maxim(m)) std::abort();
-  // Every stored coefficient comes back, except NaN, which is written as 0.
-  bool has_nan = false;
-  for (int k = 0; k < get_nonzeros(m) && !has_nan; ++k) has_nan = std::isnan(get_mat_byindex(m, k, 0, 1));
-  if (!has_nan && get_nonzeros(back) != get_nonzeros(m)) {
-    std::fprintf(stderr, "%d coefficients written, %d read back:\n%s\n", get_nonzeros(m), get_nonzeros(back), text);
-    std::abort();
-  }
+  check_read_back(m, back, text);
   delete_lp(back);
   delete_lp(m);
   std::free(text);

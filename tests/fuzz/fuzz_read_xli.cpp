@@ -12,6 +12,7 @@
 #include <string>
 
 #include "vexlin.h"
+#include "read_back_check.hpp"
 
 namespace {
 
@@ -81,16 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "written model does not read back (kept in %s)\n", out.c_str());
     std::abort();
   }
-  if (get_Nrows(back) != get_Nrows(m) || get_Ncolumns(back) != get_Ncolumns(m)) std::abort();
-  if (is_maxim(back) != is_maxim(m)) std::abort();
-  // Every stored coefficient comes back (NaN has no text form).
-  bool has_nan = false;
-  for (int k = 0; k < get_nonzeros(m) && !has_nan; ++k) has_nan = std::isnan(get_mat_byindex(m, k, 0, 1));
-  if (!has_nan && get_nonzeros(back) != get_nonzeros(m)) {
-    std::fprintf(stderr, "%d coefficients written, %d read back (kept in %s)\n", get_nonzeros(m),
-                 get_nonzeros(back), out.c_str());
-    std::abort();
-  }
+  check_read_back(m, back, out.c_str());
   delete_lp(back);
   delete_lp(m);
   return 0;
