@@ -5,6 +5,7 @@
 // 2 unreadable model file, 3 infeasible, 4 unbounded, 5 any other failure.
 #include <cctype>
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@ struct options {
   // good incumbents much earlier than the library's floor-first default.
   int bb_floor = DIR_AUTOMATIC;
   double progress_every = 5;  // seconds between node progress lines on long searches (0 = never)
+  std::string progress_csv;   // search progress as CSV rows (-progress-csv)
   bool no_int = false;
   bool print_all = false;
   bool time_it = false;
@@ -107,6 +109,9 @@ void usage(FILE* out) {
                "                      nearer integer first; the library's own default is floor first)\n"
                "  -progress <s>       seconds between node progress lines of a long search on stderr\n"
                "                      (nodes, depth, incumbent, best bound; default 5, 0 off)\n"
+               "  -progress-csv <file> write the search's progress as CSV: time, nodes, depth,\n"
+               "                      incumbent, best_bound, gap, lp_iterations (a row at each\n"
+               "                      better solution and at most ten a second in between)\n"
                "  -bfp <file>         factorization package (shared library) to install (also --bfp);\n"
                "                      default: the sparse LU package next to the program or in its\n"
                "                      installation, \"builtin\" the library's own engine\n"
@@ -275,6 +280,9 @@ int parse_args(int argc, char** argv, options* o) {
       } else {
         o->progress_every = x;
       }
+    } else if (s == "-progress-csv") {
+      if (!(v = need(i, a))) return 1;
+      o->progress_csv = v;
     } else if (s == "-BB") {
       if (!(v = need(i, a))) return 1;
       int n;
@@ -371,21 +379,44 @@ struct progress {
   double every = 5, start = 0, last = 0;
   double bound = 0;
   bool have_bound = false, have_incumbent = false;
+  FILE* csv = nullptr;  // -progress-csv
+  double csv_last = -1;
 };
+
+// One CSV row: empty fields where there is no incumbent or bound yet. The
+// bound is the root relaxation's (with cuts), the one the search proves from.
+void csv_row(model_rec* lp, progress* p, double t) {
+  if (!p->csv) return;
+  p->csv_last = t;
+  char incumbent[32] = "", bound[32] = "", gap[32] = "";
+  const double inc = p->have_incumbent ? get_objective(lp) : 1e30;
+  // The improvement event may come before the new incumbent is stored.
+  const bool have_inc = std::fabs(inc) < 1e30;
+  if (have_inc) std::snprintf(incumbent, sizeof incumbent, "%.17g", inc);
+  if (p->have_bound) std::snprintf(bound, sizeof bound, "%.17g", p->bound);
+  if (have_inc && p->have_bound)
+    std::snprintf(gap, sizeof gap, "%.6g", std::fabs(inc - p->bound) / std::max(1.0, std::fabs(inc)));
+  std::fprintf(p->csv, "%.3f,%lld,%d,%s,%s,%s,%lld\n", t - p->start, get_total_nodes(lp), get_max_level(lp),
+               incumbent, bound, gap, get_total_iter(lp));
+}
 
 void VX_CALL on_search_event(model_rec* lp, void* handle, int code) {
   auto* p = static_cast<progress*>(handle);
   if (code == EVT_ROOT_RELAXATION) {
     p->bound = get_working_objective(lp);
     p->have_bound = true;
+    csv_row(lp, p, now_seconds());
     return;
   }
   if (code == EVT_FIRST_INTEGER || code == EVT_BETTER_INTEGER) {
     p->have_incumbent = true;
+    csv_row(lp, p, now_seconds());
     return;
   }
-  if (code != EVT_NEW_BRANCH || p->every <= 0) return;
+  if (code != EVT_NEW_BRANCH) return;
   const double t = now_seconds();
+  if (p->csv && t - p->csv_last >= 0.1) csv_row(lp, p, t);
+  if (p->every <= 0) return;
   if (t - p->start < p->every || t - p->last < p->every) return;
   p->last = t;
   char incumbent[32] = "none", bound[32] = "unknown";
@@ -470,10 +501,19 @@ int main(int argc, char** argv) {
   progress prog;
   prog.every = o.progress_every;
   prog.start = prog.last = now_seconds();
+  if (!o.progress_csv.empty()) {
+    prog.csv = std::fopen(o.progress_csv.c_str(), "w");
+    if (!prog.csv) {
+      std::fprintf(stderr, "vexlin: cannot write '%s': %s\n", o.progress_csv.c_str(), std::strerror(errno));
+      delete_lp(lp);
+      return 1;
+    }
+    std::fprintf(prog.csv, "time,nodes,depth,incumbent,best_bound,gap,lp_iterations\n");
+  }
   // Always told of the root relaxation: an unfinished search prints its bound.
   put_msgfunc(lp, on_search_event, &prog,
               EVT_ROOT_RELAXATION | EVT_FIRST_INTEGER | EVT_BETTER_INTEGER |
-                  (o.progress_every > 0 ? EVT_NEW_BRANCH : 0));
+                  (o.progress_every > 0 || prog.csv ? EVT_NEW_BRANCH : 0));
 
   int rc = 0;
   if (!o.write_lp.empty() && !write_lp(lp, o.write_lp.c_str())) {
@@ -508,6 +548,15 @@ int main(int argc, char** argv) {
 
   const int status = solve(lp);
   const double t2 = now_seconds();
+  if (prog.csv) {
+    // A proven optimum closes the gap: the last row's bound is the optimum.
+    if (status == STATUS_OPTIMAL && prog.have_incumbent) prog.bound = get_objective(lp), prog.have_bound = true;
+    csv_row(lp, &prog, t2);
+    if (std::fclose(prog.csv) != 0) {
+      std::fprintf(stderr, "vexlin: could not write '%s'\n", o.progress_csv.c_str());
+      rc = rc ? rc : 5;
+    }
+  }
   if (o.time_it) {
     std::printf("\nparse time: %.3f s\n", t1 - t0);
     std::printf("simplex time: %.3f s\n", t2 - t1);

@@ -11,6 +11,9 @@ command -v pkg-config >/dev/null || need+=(pkg-config)
 # Optional: a reference BLAS the vector-kernel loader tests load by path.
 [ -e /usr/lib/x86_64-linux-gnu/libblas.so.3 ] || ls /usr/lib/*/libblas.so.3 >/dev/null 2>&1 || need+=(libblas3)
 command -v glpsol >/dev/null || need+=(glpk-utils)
+# Bench pictures and the native HiGHS peer: Debian's python3 with matplotlib and scipy.
+/usr/bin/python3 -c 'import matplotlib' 2>/dev/null || need+=(python3-matplotlib)
+/usr/bin/python3 -c 'import scipy.optimize' 2>/dev/null || need+=(python3-scipy)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   export DEBIAN_FRONTEND=noninteractive
