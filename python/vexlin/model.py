@@ -1,0 +1,924 @@
+"""The Pythonic layer: Model, variables, constraints, expressions, results."""
+import collections
+import dataclasses
+import enum
+import math
+import os
+import signal
+import threading
+
+import numpy as np
+
+from . import _lib
+from ._lib import lib
+
+INF = math.inf
+_LIB_INF = 1e30
+
+# Bits and codes of vexlin.h used here.
+ROW_LE, ROW_GE, ROW_EQ = 1, 2, 3
+PRE_WANT_DUALS, PRE_WANT_SENSITIVITY = 128, 256
+PRE_PROBE, PRE_CUTS = 512, 1024
+EVT_FIRST_INTEGER, EVT_BETTER_INTEGER = 128, 512
+VERB_NOTICE = 3
+
+
+class Status(enum.IntEnum):
+    """Status codes of a solve (the library's STATUS_* values)."""
+    INVALID_INPUT = -4
+    NO_BFP = -3
+    OUT_OF_MEMORY = -2
+    NOT_SOLVED = -1
+    OPTIMAL = 0
+    SUBOPTIMAL = 1
+    INFEASIBLE = 2
+    UNBOUNDED = 3
+    DEGENERATE = 4
+    NUMERIC_FAILURE = 5
+    USER_ABORT = 6
+    TIMEOUT = 7
+    RUNNING = 8
+    PRESOLVED = 9
+    BB_FAILED = 10
+    BB_BREAK = 11
+    BB_FEASIBLE = 12
+    BB_NO_FEASIBLE = 13
+
+
+class VexlinError(Exception):
+    """A library call failed; the text is the library's own message where it
+    gave one."""
+
+
+# The CLI's tuned settings (cli/main.cpp): geometric scaling with a final max
+# pass and integer columns, pseudo-cost ratio branching, the nearer integer
+# first, root probing and cuts on models with integer columns, and the sparse
+# LU factorization package.
+CLI_PRESET = {"scaling": 4 + 64 + 128, "bb_rule": 6, "bb_floorfirst": 2}
+
+
+def _to_lib_bound(v, default):
+    if v is None:
+        return default
+    v = float(v)
+    if math.isnan(v):
+        raise ValueError("bound is NaN")
+    return max(-_LIB_INF, min(_LIB_INF, v))
+
+
+def _from_lib(a):
+    """Library infinities (|v| >= 1e30) as numpy infinities."""
+    a = np.asarray(a, dtype=np.float64)
+    out = a.copy()
+    out[a >= _LIB_INF] = INF
+    out[a <= -_LIB_INF] = -INF
+    return out
+
+
+_SENSES = {"<=": ROW_LE, "<": ROW_LE, "L": ROW_LE, "le": ROW_LE, ROW_LE: ROW_LE,
+           ">=": ROW_GE, ">": ROW_GE, "G": ROW_GE, "ge": ROW_GE, ROW_GE: ROW_GE,
+           "==": ROW_EQ, "=": ROW_EQ, "E": ROW_EQ, "eq": ROW_EQ, ROW_EQ: ROW_EQ}
+
+
+def _sense_code(s):
+    try:
+        return _SENSES[s]
+    except (KeyError, TypeError):
+        raise ValueError("unknown constraint sense %r (use '<=', '>=' or '==')" % (s,)) from None
+
+
+# ---- expressions --------------------------------------------------------------
+
+class LinExpr:
+    """A linear expression: {column index: coefficient} plus a constant."""
+    __slots__ = ("terms", "constant", "model")
+
+    def __init__(self, terms=None, constant=0.0, model=None):
+        self.terms = dict(terms or {})
+        self.constant = float(constant)
+        self.model = model
+
+    @staticmethod
+    def of(x):
+        if isinstance(x, LinExpr):
+            return x
+        if isinstance(x, Var):
+            return LinExpr({x.index: 1.0}, 0.0, x.model)
+        if isinstance(x, (int, float, np.number)):
+            return LinExpr(constant=float(x))
+        raise TypeError("cannot use %r in a linear expression" % (x,))
+
+    def _combine(self, other, sign):
+        o = LinExpr.of(other)
+        model = self.model or o.model
+        if self.model is not None and o.model is not None and self.model is not o.model:
+            raise ValueError("expression mixes variables of different models")
+        t = dict(self.terms)
+        for j, c in o.terms.items():
+            t[j] = t.get(j, 0.0) + sign * c
+        return LinExpr(t, self.constant + sign * o.constant, model)
+
+    def __add__(self, o): return self._combine(o, 1.0)
+    __radd__ = __add__
+    def __sub__(self, o): return self._combine(o, -1.0)
+    def __rsub__(self, o): return LinExpr.of(o)._combine(self, -1.0)
+    def __neg__(self): return self * -1.0
+    def __pos__(self): return self
+
+    def __mul__(self, k):
+        if not isinstance(k, (int, float, np.number)):
+            raise TypeError("only products with numbers are linear")
+        k = float(k)
+        return LinExpr({j: c * k for j, c in self.terms.items()}, self.constant * k, self.model)
+    __rmul__ = __mul__
+
+    def __truediv__(self, k): return self * (1.0 / float(k))
+
+    def __le__(self, o): return TempConstr(self - o, ROW_LE)
+    def __ge__(self, o): return TempConstr(self - o, ROW_GE)
+    def __eq__(self, o): return TempConstr(self - o, ROW_EQ)
+    __hash__ = None
+
+    def __repr__(self):
+        parts = ["%+g*C%d" % (c, j + 1) for j, c in sorted(self.terms.items())]
+        return "LinExpr(%s%+g)" % (" ".join(parts), self.constant)
+
+
+def quicksum(items):
+    """Sum of variables/expressions without building intermediate copies."""
+    e = LinExpr()
+    for it in items:
+        o = LinExpr.of(it)
+        e.model = e.model or o.model
+        for j, c in o.terms.items():
+            e.terms[j] = e.terms.get(j, 0.0) + c
+        e.constant += o.constant
+    return e
+
+
+class TempConstr:
+    """`expr (<=|>=|==) 0`, made by comparing expressions; passed to add_constr."""
+    __slots__ = ("expr", "sense")
+
+    def __init__(self, expr, sense):
+        self.expr, self.sense = expr, sense
+
+    def __bool__(self):
+        raise TypeError("a constraint has no truth value (pass it to Model.add_constr)")
+
+
+class Var:
+    """A column of a model (0-based `index`)."""
+    __slots__ = ("model", "index")
+
+    def __init__(self, model, index):
+        self.model, self.index = model, index
+
+    def _col(self):
+        return self.index + 1
+
+    name = property(lambda s: s.model._col_name(s.index),
+                    lambda s, v: s.model._call("set_col_name", s._col(), _lib.enc(v)))
+    lb = property(lambda s: s.model.lower_bounds[s.index],
+                  lambda s, v: s.model._call("set_lowbo", s._col(), _to_lib_bound(v, -_LIB_INF)))
+    ub = property(lambda s: s.model.upper_bounds[s.index],
+                  lambda s, v: s.model._call("set_upbo", s._col(), _to_lib_bound(v, _LIB_INF)))
+    obj = property(lambda s: lib.get_mat(s.model._lp, 0, s._col()),
+                   lambda s, v: s.model._call("set_obj", s._col(), float(v)))
+    is_integer = property(lambda s: bool(lib.is_int(s.model._lp, s._col())),
+                          lambda s, v: s.model._call("set_int", s._col(), bool(v)))
+    is_semicont = property(lambda s: bool(lib.is_semicont(s.model._lp, s._col())),
+                           lambda s, v: s.model._call("set_semicont", s._col(), bool(v)))
+
+    def _e(self): return LinExpr({self.index: 1.0}, 0.0, self.model)
+    def __add__(self, o): return self._e() + o
+    __radd__ = __add__
+    def __sub__(self, o): return self._e() - o
+    def __rsub__(self, o): return LinExpr.of(o) - self._e()
+    def __neg__(self): return self._e() * -1.0
+    def __mul__(self, k): return self._e() * k
+    __rmul__ = __mul__
+    def __truediv__(self, k): return self._e() / k
+    def __le__(self, o): return self._e() <= o
+    def __ge__(self, o): return self._e() >= o
+
+    def __eq__(self, o):
+        if isinstance(o, Var) and o.model is self.model and o.index == self.index:
+            return True  # identity, so Vars work in lists and dicts
+        return self._e() == o
+
+    def __hash__(self): return hash((id(self.model), self.index))
+    def __repr__(self): return "<Var %s>" % self.name
+
+
+class Constr:
+    """A row of a model (0-based `index`)."""
+    __slots__ = ("model", "index")
+
+    def __init__(self, model, index):
+        self.model, self.index = model, index
+
+    name = property(lambda s: s.model._row_name(s.index),
+                    lambda s, v: s.model._call("set_row_name", s.index + 1, _lib.enc(v)))
+    rhs = property(lambda s: lib.get_rh(s.model._lp, s.index + 1),
+                   lambda s, v: s.model._call("set_rh", s.index + 1, float(v)))
+    sense = property(lambda s: {ROW_LE: "<=", ROW_GE: ">=", ROW_EQ: "=="}.get(
+        lib.get_constr_type(s.model._lp, s.index + 1) & 3))
+
+    def __repr__(self): return "<Constr %s>" % self.name
+
+
+# ---- results ------------------------------------------------------------------
+
+@dataclasses.dataclass(frozen=True)
+class Result:
+    """What one solve found. Arrays are numpy float64 arrays, None where the
+    solve produced no such data. Rows and columns are 0-based."""
+    status: Status
+    status_text: str
+    objective: float = None
+    x: np.ndarray = None               # column values
+    row_activity: np.ndarray = None    # row values (A x)
+    duals: np.ndarray = None           # dual value of each row
+    reduced_costs: np.ndarray = None   # reduced cost of each column
+    dual_from: np.ndarray = None       # rows then columns: range of validity of the dual value
+    dual_till: np.ndarray = None
+    obj_from: np.ndarray = None        # per column: range of the cost keeping the basis optimal
+    obj_till: np.ndarray = None
+    obj_from_value: np.ndarray = None  # objective value at obj_from
+    iterations: int = 0
+    nodes: int = 0
+    max_depth: int = 0
+    solution_count: int = 0
+    time: float = 0.0
+
+    @property
+    def has_solution(self):
+        return self.x is not None
+
+    def __repr__(self):
+        return "Result(status=%s, objective=%r, iterations=%d, nodes=%d)" % (
+            self.status.name, self.objective, self.iterations, self.nodes)
+
+
+_HAS_SOLUTION = {Status.OPTIMAL, Status.SUBOPTIMAL, Status.PRESOLVED}
+_MAY_HAVE_SOLUTION = {Status.USER_ABORT, Status.TIMEOUT, Status.BB_BREAK, Status.BB_FEASIBLE}
+
+
+# ---- the model ----------------------------------------------------------------
+
+_FORMATS = {".lp": "lp", ".mps": "mps", ".fmps": "freemps", ".cplex": "cplex"}
+_CPLEX_XLI = "libxli_CPLEX.so"
+_SPARSE_LU = "libbfp_sparseLU.so"
+
+
+def _format_of(path, fmt):
+    if fmt is None:
+        fmt = _FORMATS.get(os.path.splitext(str(path))[1].lower())
+        if fmt is None:
+            raise ValueError("cannot tell the format of %r: give format='lp', 'mps', "
+                             "'freemps' or 'cplex'" % (str(path),))
+    if fmt not in ("lp", "mps", "freemps", "cplex"):
+        raise ValueError("unknown format %r" % (fmt,))
+    return fmt
+
+
+class Model:
+    """An LP/MIP model. Use as a context manager or call close().
+
+    Parameters are keyword arguments and properties under the library's names
+    (timeout, epsint, scaling, presolve, bb_rule, ...; mip_gap_abs and
+    mip_gap_rel for the two gaps). preset="cli" applies the CLI's settings.
+    log: callable(text) receiving every library message."""
+
+    def __init__(self, name=None, *, preset=None, log=None, verbose=1, _handle=None, **params):
+        object.__setattr__(self, "_lp", None)
+        self._messages = collections.deque(maxlen=64)
+        self._user_log = log
+        self._log_cb = _lib.LOG_FUNC(self._on_log)
+        self._cli_cuts = False
+        if _handle is None:
+            _handle = lib.make_lp(0, 0)
+            if not _handle:
+                raise MemoryError("make_lp failed")
+        self._lp = _handle
+        # Messages go to the log callback only; the library's stream is muted.
+        lib.set_outputfile(self._lp, b"/dev/null")
+        lib.put_logfunc(self._lp, self._log_cb, None)
+        self.verbose = verbose
+        if name is not None:
+            self.name = name
+        if preset is not None:
+            self.apply_preset(preset)
+        for k, v in params.items():
+            setattr(self, k, v)
+
+    # -- lifetime
+    def close(self):
+        if self._lp:
+            lib.delete_lp(self._lp)
+            self._lp = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def __del__(self):
+        try:
+            self.close()
+        except Exception:
+            pass
+
+    def _handle(self):
+        if not self._lp:
+            raise VexlinError("the model is closed")
+        return self._lp
+
+    # -- messages and errors
+    def _on_log(self, _lp, _h, text):
+        line = _lib.text(text)
+        self._messages.append(line)
+        if self._user_log is not None:
+            try:
+                self._user_log(line)
+            except Exception:
+                pass
+        elif self._verbose >= 4:
+            import sys
+            sys.stderr.write(line)
+
+    def _call(self, fname, *args):
+        if len(self._messages) > 48:
+            self._messages.clear()
+        mark = len(self._messages)
+        ok = getattr(lib, fname)(self._handle(), *args)
+        if not ok:
+            msgs = [m.strip() for m in list(self._messages)[mark:] if m.strip()]
+            raise VexlinError("; ".join(msgs) if msgs else "%s failed" % fname)
+        return ok
+
+    # -- parameters
+    @property
+    def verbose(self):
+        return self._verbose
+
+    @verbose.setter
+    def verbose(self, v):
+        v = int(v)
+        if not 0 <= v <= 6:
+            raise ValueError("verbose must be 0..6")
+        object.__setattr__(self, "_verbose", v)
+        # Notices (bad arguments) always reach the log callback, so that
+        # exceptions can carry the library's text.
+        lib.set_verbose(self._handle(), max(v, VERB_NOTICE))
+
+    def __getattr__(self, name):
+        p = _lib.PARAMS.get(name)
+        if p is not None and name != "verbose":
+            v = getattr(lib, p[2])(self._handle())
+            return bool(v) if p[0] is _lib.c_bool else v
+        if name in ("mip_gap_abs", "mip_gap_rel"):
+            return lib.get_mip_gap(self._handle(), name == "mip_gap_abs")
+        raise AttributeError("%s has no attribute %r" % (type(self).__name__, name))
+
+    def __setattr__(self, name, value):
+        p = _lib.PARAMS.get(name)
+        if p is not None and name != "verbose":
+            if isinstance(value, float) and math.isnan(value):
+                raise ValueError("%s: NaN is not a value" % name)
+            getattr(lib, p[1])(self._handle(), p[0](value).value if p[0] is not _lib.c_bool else bool(value))
+        elif name in ("mip_gap_abs", "mip_gap_rel"):
+            value = float(value)
+            if not value >= 0:
+                raise ValueError("%s must be >= 0" % name)
+            lib.set_mip_gap(self._handle(), name == "mip_gap_abs", value)
+        else:
+            object.__setattr__(self, name, value)
+
+    def set_params(self, **params):
+        for k, v in params.items():
+            if k not in _lib.PARAMS and k not in ("mip_gap_abs", "mip_gap_rel"):
+                raise AttributeError("unknown parameter %r" % k)
+            setattr(self, k, v)
+
+    def apply_preset(self, preset):
+        if preset != "cli":
+            raise ValueError("unknown preset %r (known: 'cli')" % (preset,))
+        self.set_params(**CLI_PRESET)
+        self._cli_cuts = True  # probing and cuts, decided at solve time
+        path = _lib.find_plugin(_SPARSE_LU)
+        if path:
+            self.set_bfp(path)
+
+    def set_bfp(self, path):
+        """Installs a factorization package (None: the built-in engine)."""
+        self._call("set_BFP", _lib.enc(path))
+        self._bfp_path = path
+
+    # -- sizes and names
+    @property
+    def num_vars(self):
+        return lib.get_Ncolumns(self._handle())
+
+    @property
+    def num_constrs(self):
+        return lib.get_Nrows(self._handle())
+
+    @property
+    def num_nonzeros(self):
+        return lib.get_nonzeros(self._handle())
+
+    @property
+    def name(self):
+        return _lib.text(lib.get_lp_name(self._handle()))
+
+    @name.setter
+    def name(self, v):
+        self._call("set_lp_name", _lib.enc(v))
+
+    def _col_name(self, j):
+        return _lib.text(lib.get_col_name(self._handle(), j + 1))
+
+    def _row_name(self, i):
+        return _lib.text(lib.get_row_name(self._handle(), i + 1))
+
+    @property
+    def vars(self):
+        return [Var(self, j) for j in range(self.num_vars)]
+
+    @property
+    def constrs(self):
+        return [Constr(self, i) for i in range(self.num_constrs)]
+
+    def var(self, key):
+        """Column by 0-based index or by name."""
+        if isinstance(key, str):
+            j = lib.get_nameindex(self._handle(), _lib.enc(key), False)
+            if j < 1:
+                raise KeyError(key)
+            return Var(self, j - 1)
+        if not 0 <= key < self.num_vars:
+            raise IndexError("column %d out of range" % key)
+        return Var(self, int(key))
+
+    def constr(self, key):
+        if isinstance(key, str):
+            i = lib.get_nameindex(self._handle(), _lib.enc(key), True)
+            if i < 1:
+                raise KeyError(key)
+            return Constr(self, i - 1)
+        if not 0 <= key < self.num_constrs:
+            raise IndexError("row %d out of range" % key)
+        return Constr(self, int(key))
+
+    @property
+    def var_names(self):
+        return [self._col_name(j) for j in range(self.num_vars)]
+
+    @property
+    def constr_names(self):
+        return [self._row_name(i) for i in range(self.num_constrs)]
+
+    @property
+    def lower_bounds(self):
+        lp = self._handle()
+        return _from_lib([lib.get_lowbo(lp, j) for j in range(1, self.num_vars + 1)])
+
+    @property
+    def upper_bounds(self):
+        lp = self._handle()
+        return _from_lib([lib.get_upbo(lp, j) for j in range(1, self.num_vars + 1)])
+
+    @property
+    def objective_coefs(self):
+        row = np.zeros(self.num_vars + 1)
+        self._call("get_row", 0, _lib.dptr(row))
+        return row[1:]
+
+    def constraint_matrix(self):
+        """The matrix as scipy.sparse.csr_matrix (rows x columns)."""
+        import scipy.sparse as sp
+        m, n = self.num_constrs, self.num_vars
+        cols, data, idx = [], [], []
+        buf = np.zeros(m + 1)
+        for j in range(1, n + 1):
+            self._call("get_column", j, _lib.dptr(buf))
+            nz = np.flatnonzero(buf[1:])
+            idx.append(nz)
+            data.append(buf[1:][nz])
+            cols.append(np.full(nz.size, j - 1))
+        if n == 0:
+            return sp.csr_matrix((m, 0))
+        return sp.csr_matrix((np.concatenate(data), (np.concatenate(idx), np.concatenate(cols))),
+                             shape=(m, n))
+
+    # -- building, one at a time
+    def add_var(self, lb=0.0, ub=INF, obj=0.0, name=None, *, integer=False, binary=False,
+                semicont=False):
+        """Adds a column; bounds take None or +-inf for no bound."""
+        lp = self._handle()
+        if binary:
+            integer, lb, ub = True, 0.0, 1.0
+        lo, hi = _to_lib_bound(lb, -_LIB_INF), _to_lib_bound(ub, _LIB_INF)
+        if lo > hi:
+            raise ValueError("lower bound %g above upper bound %g" % (lo, hi))
+        obj = float(obj)
+        if not math.isfinite(obj):
+            raise ValueError("objective coefficient must be finite")
+        vals = np.array([obj])
+        rows = np.array([0], dtype=np.intc)
+        self._call("add_columnex", 1, _lib.dptr(vals), _lib.iptr(rows))
+        j = lib.get_Ncolumns(lp)
+        try:
+            if lo != 0.0 or hi != _LIB_INF:
+                self._call("set_bounds", j, lo, hi)
+            if integer:
+                self._call("set_int", j, True)
+            if semicont:
+                self._call("set_semicont", j, True)
+            if name is not None:
+                self._call("set_col_name", j, _lib.enc(str(name)))
+        except Exception:
+            lib.del_column(lp, j)
+            raise
+        return Var(self, j - 1)
+
+    def add_constr(self, lhs, sense=None, rhs=None, name=None):
+        """Adds a row from `expr <= rhs` style comparisons, or (expr, sense, rhs)."""
+        if isinstance(lhs, TempConstr):
+            if sense is not None or rhs is not None:
+                raise TypeError("give either a comparison or (expr, sense, rhs)")
+            expr, code = lhs.expr, lhs.sense
+            rhs_v = -expr.constant
+        else:
+            expr = LinExpr.of(lhs)
+            code = _sense_code(sense)
+            rhs_v = float(rhs) - expr.constant
+        if expr.model is not None and expr.model is not self:
+            raise ValueError("the expression belongs to another model")
+        items = [(j, c) for j, c in expr.terms.items() if c != 0.0]
+        cols = np.array([j + 1 for j, _ in items], dtype=np.intc)
+        vals = np.array([c for _, c in items], dtype=np.float64)
+        if not np.all(np.isfinite(vals)) or math.isnan(rhs_v):
+            raise ValueError("coefficients must be finite")
+        self._call("add_constraintex", len(items), _lib.dptr(vals), _lib.iptr(cols), code,
+                   _to_lib_bound(rhs_v, 0))
+        i = lib.get_Nrows(self._lp)
+        if name is not None:
+            self._call("set_row_name", i, _lib.enc(str(name)))
+        return Constr(self, i - 1)
+
+    def set_objective(self, expr, sense=None):
+        """Replaces the objective; sense 'min' or 'max' (None keeps it)."""
+        e = LinExpr.of(expr)
+        n = self.num_vars
+        vals = np.zeros(n + 1)
+        for j, c in e.terms.items():
+            vals[j + 1] += c
+        self._call("set_obj_fnex", 0, _lib.dptr(vals), None)
+        self._call("set_rh", 0, e.constant) if e.constant else None
+        if sense is not None:
+            self.sense = sense
+
+    @property
+    def sense(self):
+        return "max" if lib.is_maxim(self._handle()) else "min"
+
+    @sense.setter
+    def sense(self, s):
+        if s not in ("min", "max", "minimize", "maximize"):
+            raise ValueError("sense must be 'min' or 'max'")
+        lib.set_sense(self._handle(), s.startswith("max"))
+
+    def add_sos(self, variables, weights=None, sostype=1, priority=0, name=None):
+        """A special ordered set of type 1 or 2 over the given columns."""
+        idx = np.array([(v.index if isinstance(v, Var) else int(v)) + 1 for v in variables],
+                       dtype=np.intc)
+        w = _lib.as_dbl(np.arange(1, idx.size + 1) if weights is None else weights, idx.size,
+                        "weights")
+        if sostype not in (1, 2):
+            raise ValueError("sostype must be 1 or 2")
+        nm = name if name is not None else "SOS%d" % (getattr(self, "_sos_count", 0) + 1)
+        object.__setattr__(self, "_sos_count", getattr(self, "_sos_count", 0) + 1)
+        self._call("add_SOS", _lib.enc(nm), sostype, int(priority), idx.size, _lib.iptr(idx),
+                   _lib.dptr(w))
+
+    # -- building in bulk
+    def add_vars(self, n=None, lb=0.0, ub=INF, obj=0.0, *, integer=False, semicont=False,
+                 names=None):
+        """Adds n columns; lb, ub, obj, integer, semicont are scalars or arrays.
+        Returns the 0-based indices of the new columns."""
+        arrays = [a for a in (lb, ub, obj, integer) if np.ndim(a) > 0]
+        if n is None:
+            if not arrays:
+                raise ValueError("add_vars: give n or array arguments")
+            n = len(arrays[0])
+        n = int(n)
+        if n < 0:
+            raise ValueError("add_vars: negative count")
+        lo = np.broadcast_to(_clip(lb, -_LIB_INF, 0.0), (n,))
+        hi = np.broadcast_to(_clip(ub, _LIB_INF, _LIB_INF), (n,))
+        c = np.ascontiguousarray(np.broadcast_to(np.asarray(obj, dtype=np.float64), (n,)))
+        if not np.all(np.isfinite(c)):
+            raise ValueError("add_vars: objective coefficients must be finite")
+        if np.any(lo > hi):
+            j = int(np.flatnonzero(lo > hi)[0])
+            raise ValueError("add_vars: lower bound above upper bound at %d" % j)
+        if names is not None and len(names) != n:
+            raise ValueError("add_vars: %d names for %d columns" % (len(names), n))
+        lp = self._handle()
+        first = lib.get_Ncolumns(lp)
+        zero = np.zeros(1, dtype=np.intc)
+        base = c.ctypes.data
+        for k in range(n):
+            if not lib.add_columnex(lp, 1, _lib.ctypes.cast(base + 8 * k, _lib.p_dbl),
+                                    _lib.iptr(zero)):
+                self._call("add_columnex", 1, _lib.dptr(c[k:k + 1]), _lib.iptr(zero))
+        for k in np.flatnonzero((lo != 0.0) | (hi != _LIB_INF)):
+            self._call("set_bounds", first + int(k) + 1, float(lo[k]), float(hi[k]))
+        for k in np.flatnonzero(np.broadcast_to(np.asarray(integer, dtype=bool), (n,))):
+            self._call("set_int", first + int(k) + 1, True)
+        for k in np.flatnonzero(np.broadcast_to(np.asarray(semicont, dtype=bool), (n,))):
+            self._call("set_semicont", first + int(k) + 1, True)
+        if names is not None:
+            for k, nm in enumerate(names):
+                self._call("set_col_name", first + k + 1, _lib.enc(str(nm)))
+        return np.arange(first, first + n)
+
+    def add_constrs(self, A, sense=None, rhs=None, *, lb=None, ub=None, names=None):
+        """Adds the rows of A (numpy 2-d array or scipy.sparse matrix) over the
+        first A.shape[1] columns: either sense/rhs (scalars or arrays, '<=',
+        '>=', '==') or ranges lb <= A x <= ub (None/-inf/inf for no side).
+        Returns the 0-based indices of the new rows."""
+        import scipy.sparse as sp
+        A = sp.csr_matrix(A, dtype=np.float64)
+        A.sum_duplicates()
+        m, ncols = A.shape
+        if ncols > self.num_vars:
+            raise ValueError("add_constrs: matrix has %d columns, the model %d" % (ncols, self.num_vars))
+        if not np.all(np.isfinite(A.data)):
+            raise ValueError("add_constrs: matrix entries must be finite")
+        if names is not None and len(names) != m:
+            raise ValueError("add_constrs: %d names for %d rows" % (len(names), m))
+        rng = None
+        if sense is not None or rhs is not None:
+            if lb is not None or ub is not None:
+                raise ValueError("add_constrs: give sense/rhs or lb/ub, not both")
+            codes = np.broadcast_to(
+                np.array([_sense_code(s) for s in np.atleast_1d(np.asarray(sense, dtype=object))]
+                         if sense is not None else [ROW_LE], dtype=np.intc), (m,))
+            r = np.broadcast_to(_clip(rhs if rhs is not None else 0.0, 0.0, 0.0), (m,))
+        else:
+            lo = np.broadcast_to(_clip(lb, -_LIB_INF, -_LIB_INF), (m,))
+            hi = np.broadcast_to(_clip(ub, _LIB_INF, _LIB_INF), (m,))
+            if np.any(lo > hi):
+                raise ValueError("add_constrs: lb above ub at row %d" % int(np.flatnonzero(lo > hi)[0]))
+            fin_lo, fin_hi = lo > -_LIB_INF, hi < _LIB_INF
+            codes = np.where(fin_lo & fin_hi & (lo == hi), ROW_EQ,
+                             np.where(fin_hi, ROW_LE, ROW_GE)).astype(np.intc)
+            # A row with neither side is "<= infinity".
+            r = np.where(fin_hi, hi, np.where(fin_lo, lo, _LIB_INF))
+            rng = np.flatnonzero(fin_lo & fin_hi & (lo != hi))
+            width = hi - lo
+        lp = self._handle()
+        first = lib.get_Nrows(lp)
+        indptr = A.indptr
+        cols = np.ascontiguousarray(A.indices + 1, dtype=np.intc)
+        data = np.ascontiguousarray(A.data)
+        cbase, dbase = cols.ctypes.data, data.ctypes.data
+        cast = _lib.ctypes.cast
+        lib.set_add_rowmode(lp, True)
+        try:
+            for i in range(m):
+                s = int(indptr[i])
+                cnt = int(indptr[i + 1]) - s
+                if not lib.add_constraintex(lp, cnt, cast(dbase + 8 * s, _lib.p_dbl),
+                                            cast(cbase + 4 * s, _lib.p_int), int(codes[i]),
+                                            float(r[i])):
+                    self._call("add_constraintex", cnt, cast(dbase + 8 * s, _lib.p_dbl),
+                               cast(cbase + 4 * s, _lib.p_int), int(codes[i]), float(r[i]))
+        finally:
+            lib.set_add_rowmode(lp, False)
+        if rng is not None:
+            for i in rng:
+                self._call("set_rh_range", first + int(i) + 1, float(width[i]))
+        if names is not None:
+            for k, nm in enumerate(names):
+                self._call("set_row_name", first + k + 1, _lib.enc(str(nm)))
+        return np.arange(first, first + m)
+
+    def set_objective_coefs(self, c, sense=None, constant=None):
+        c = _lib.as_dbl(c, self.num_vars, "objective")
+        vals = np.concatenate([[0.0], c])
+        self._call("set_obj_fnex", 0, _lib.dptr(vals), None)
+        if constant is not None:
+            self._call("set_rh", 0, float(constant))
+        if sense is not None:
+            self.sense = sense
+
+    # -- files
+    @classmethod
+    def read(cls, path, format=None, **kwargs):
+        """Reads an LP, fixed MPS ('mps'), free MPS ('freemps') or CPLEX-style
+        LP ('cplex', through the language-interface plug-in) file."""
+        path = os.fspath(path)
+        fmt = _format_of(path, format)
+        if not os.path.exists(path):
+            raise FileNotFoundError(path)
+        p = _lib.enc(path)
+        if fmt == "cplex":
+            xli = _lib.find_plugin(_CPLEX_XLI)
+            if not xli:
+                raise VexlinError("the CPLEX-style LP plug-in (%s) was not found" % _CPLEX_XLI)
+            reader = lambda v: lib.read_XLI(_lib.enc(xli), p, None, b"", v)
+        else:
+            fn = {"lp": lambda v: lib.read_LP(p, v, None), "mps": lambda v: lib.read_MPS(p, v),
+                  "freemps": lambda v: lib.read_freeMPS(p, v)}[fmt]
+            reader = fn
+        h = reader(0)
+        if not h:
+            # Read once more with the reports on, to tell why.
+            h, out = _lib.capture_c_output(lambda: reader(4))
+            if h:
+                lib.delete_lp(h)
+            lines = [ln for ln in out.splitlines() if ln.strip()]
+            raise VexlinError("cannot read %s as %s: %s" % (path, fmt, " / ".join(lines[-5:]) or
+                                                            "unreadable"))
+        return cls(_handle=h, **kwargs)
+
+    def write(self, path, format=None):
+        path = os.fspath(path)
+        fmt = _format_of(path, format)
+        p = _lib.enc(path)
+        if fmt == "lp":
+            self._call("write_lp", p)
+        elif fmt == "mps":
+            self._call("write_mps", p)
+        elif fmt == "freemps":
+            self._call("write_freemps", p)
+        else:
+            xli = _lib.find_plugin(_CPLEX_XLI)
+            if not xli:
+                raise VexlinError("the CPLEX-style LP plug-in (%s) was not found" % _CPLEX_XLI)
+            self._call("set_XLI", _lib.enc(xli))
+            self._call("write_XLI", p, b"", False)
+
+    # -- snapshots (pickling, solve_many)
+    def snapshot(self):
+        """A picklable copy: the model as free MPS text plus its parameters."""
+        import tempfile
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "model.mps")
+            self.write(path, "freemps")
+            with open(path, "rb") as f:
+                text = f.read()
+        params = {k: getattr(self, k) for k in _lib.PARAMS}
+        params["mip_gap_abs"], params["mip_gap_rel"] = self.mip_gap_abs, self.mip_gap_rel
+        return {"mps": text, "params": params, "sense": self.sense, "cli": self._cli_cuts,
+                "bfp": getattr(self, "_bfp_path", None)}
+
+    @classmethod
+    def from_snapshot(cls, snap):
+        import tempfile
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "model.mps")
+            with open(path, "wb") as f:
+                f.write(snap["mps"])
+            m = cls.read(path, "freemps")
+        m.sense = snap["sense"]
+        m.set_params(**snap["params"])
+        m._cli_cuts = snap["cli"]
+        if snap.get("bfp"):
+            m.set_bfp(snap["bfp"])
+        return m
+
+    def __reduce__(self):
+        return (Model.from_snapshot, (self.snapshot(),))
+
+    # -- solving
+    def solve(self, *, sensitivity=False, abort=None, on_solution=None, log=None, **params):
+        """Solves and returns a Result. abort: callable() -> true to stop;
+        on_solution: callable(objective, x) at each improved MIP solution;
+        keyword parameters are set first. Ctrl-C stops the solve cleanly and
+        raises KeyboardInterrupt afterwards."""
+        lp = self._handle()
+        self.set_params(**params)
+        old_log = self._user_log
+        if log is not None:
+            self._user_log = log
+        presolve = lib.get_presolve(lp)
+        mode = presolve | PRE_WANT_DUALS | (PRE_WANT_SENSITIVITY if sensitivity else 0)
+        n = lib.get_Ncolumns(lp)
+        if self._cli_cuts and any(lib.is_int(lp, j) for j in range(1, n + 1)):
+            mode |= PRE_PROBE | PRE_CUTS
+        lib.set_presolve(lp, mode)
+        state = {"exc": None, "interrupt": False}
+        on_main = threading.current_thread() is threading.main_thread() and \
+            signal.getsignal(signal.SIGINT) is signal.default_int_handler
+
+        def _abort(_lp, _h):
+            try:
+                if abort is not None and abort():
+                    return 1
+            except KeyboardInterrupt:
+                state["interrupt"] = True
+                return 1
+            except BaseException as e:  # noqa: B902 - reraised after the solve
+                state["exc"] = e
+                return 1
+            return 0
+
+        def _msg(_lp, _h, event):
+            try:
+                x = np.zeros(n)
+                lib.get_variables(_lp, _lib.dptr(x))
+                on_solution(lib.get_objective(_lp), x)
+            except KeyboardInterrupt:
+                state["interrupt"] = True
+            except BaseException as e:
+                state["exc"] = e
+
+        # A Python abort callback costs a trip through the GIL per iteration:
+        # installed only when asked for, or to hear Ctrl-C on the main thread.
+        abort_cb = _lib.ABORT_FUNC(_abort) if (abort is not None or on_main) else None
+        msg_cb = _lib.MSG_FUNC(_msg) if on_solution is not None else None
+        if abort_cb:
+            lib.put_abortfunc(lp, abort_cb, None)
+        if msg_cb:
+            lib.put_msgfunc(lp, msg_cb, None, EVT_FIRST_INTEGER | EVT_BETTER_INTEGER)
+        try:
+            status = lib.solve(lp)
+        except KeyboardInterrupt:
+            state["interrupt"] = True
+            status = lib.get_status(lp)
+        finally:
+            if abort_cb:
+                lib.put_abortfunc(lp, _lib.ABORT_FUNC(0), None)
+            if msg_cb:
+                lib.put_msgfunc(lp, _lib.MSG_FUNC(0), None, 0)
+            lib.set_presolve(lp, presolve)
+            self._user_log = old_log
+        result = self._result(status, sensitivity)
+        object.__setattr__(self, "result", result)
+        if state["exc"] is not None:
+            raise state["exc"]
+        if state["interrupt"]:
+            raise KeyboardInterrupt("vexlin: solve interrupted (status %s)" % result.status.name)
+        return result
+
+    def _result(self, status, sensitivity):
+        lp = self._lp
+        try:
+            st = Status(status)
+        except ValueError:
+            st = status
+        m, n = lib.get_Nrows(lp), lib.get_Ncolumns(lp)
+        common = dict(status=st, status_text=_lib.text(lib.get_statustext(lp, status)),
+                      iterations=int(lib.get_total_iter(lp)), nodes=int(lib.get_total_nodes(lp)),
+                      max_depth=int(lib.get_max_level(lp)),
+                      solution_count=int(lib.get_solutioncount(lp)), time=lib.time_elapsed(lp))
+        has = st in _HAS_SOLUTION or (st in _MAY_HAVE_SOLUTION and common["solution_count"] > 0)
+        if not has:
+            return Result(**common)
+        x = np.zeros(n)
+        act = np.zeros(m)
+        lib.get_variables(lp, _lib.dptr(x))
+        lib.get_constraints(lp, _lib.dptr(act))
+        extra = {}
+        duals = np.zeros(m + n)
+        mark = len(self._messages)
+        if lib.get_sensitivity_rhs(lp, _lib.dptr(duals), None, None):
+            extra["duals"], extra["reduced_costs"] = duals[:m], duals[m:]
+        if sensitivity:
+            lo, hi = np.zeros(m + n), np.zeros(m + n)
+            if lib.get_sensitivity_rhs(lp, None, _lib.dptr(lo), _lib.dptr(hi)):
+                extra["dual_from"], extra["dual_till"] = _from_lib(lo), _from_lib(hi)
+            of, ot, ov = np.zeros(n), np.zeros(n), np.zeros(n)
+            if lib.get_sensitivity_objex(lp, _lib.dptr(of), _lib.dptr(ot), _lib.dptr(ov), None):
+                extra["obj_from"], extra["obj_till"] = _from_lib(of), _from_lib(ot)
+                extra["obj_from_value"] = _from_lib(ov)
+        # "Sensitivity unknown" after a search is expected, not worth keeping.
+        while len(self._messages) > mark:
+            self._messages.pop()
+        return Result(objective=lib.get_objective(lp), x=x, row_activity=act, **common, **extra)
+
+
+def _clip(v, default, _unused):
+    """Bounds array from scalars/arrays with None meaning the default;
+    infinities become the library's 1e30."""
+    if v is None:
+        return np.asarray(default, dtype=np.float64)
+    a = np.array(v, dtype=object if isinstance(v, (list, tuple)) else None)
+    if a.dtype == object:
+        a = np.array([default if e is None else e for e in a.reshape(-1)], dtype=np.float64)
+    a = np.asarray(a, dtype=np.float64)
+    if np.any(np.isnan(a)):
+        raise ValueError("bounds must not be NaN")
+    return np.clip(a, -_LIB_INF, _LIB_INF)
+
+
+def read(path, format=None, **kwargs):
+    """Reads a model file (see Model.read)."""
+    return Model.read(path, format, **kwargs)
