@@ -14,6 +14,13 @@ command -v glpsol >/dev/null || need+=(glpk-utils)
 # Bench pictures and the native HiGHS peer: Debian's python3 with matplotlib and scipy.
 /usr/bin/python3 -c 'import matplotlib' 2>/dev/null || need+=(python3-matplotlib)
 /usr/bin/python3 -c 'import scipy.optimize' 2>/dev/null || need+=(python3-scipy)
+# The Python package's tests run under Debian's interpreter and its packages.
+[ -x /usr/bin/python3 ] || need+=(python3)
+for mod in numpy:python3-numpy scipy:python3-scipy pulp:python3-pulp pytest:python3-pytest \
+           distributed:python3-distributed setuptools:python3-setuptools wheel:python3-wheel \
+           pip:python3-pip ensurepip:python3-venv; do
+  [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import ${mod%%:*}" 2>/dev/null || need+=("${mod#*:}")
+done
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   export DEBIAN_FRONTEND=noninteractive

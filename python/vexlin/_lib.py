@@ -91,6 +91,7 @@ _FUNCS = {
     "get_variables": (c_bool, [lp_t, p_dbl]),
     "get_constraints": (c_bool, [lp_t, p_dbl]),
     "get_solutioncount": (c_int, [lp_t]),
+    "get_var_dualresult": (c_dbl, [lp_t, c_int]),
     "get_sensitivity_rhs": (c_bool, [lp_t, p_dbl, p_dbl, p_dbl]),
     "get_sensitivity_objex": (c_bool, [lp_t, p_dbl, p_dbl, p_dbl, p_dbl]),
     "get_total_iter": (c_ll, [lp_t]),
@@ -145,11 +146,28 @@ def _candidates():
         yield env
         return
     yield os.path.join(_here, "libvexlin.so")
+    try:  # installed by cmake --install: the prefix's library directory
+        from ._installed import LIBDIR
+        yield os.path.normpath(os.path.join(_here, LIBDIR, "libvexlin.so.5"))
+    except ImportError:
+        pass
     # python/vexlin inside the source tree: the build trees beside it.
     root = os.path.dirname(os.path.dirname(_here))
     for build in ("build", "build-release", "build-asan"):
         yield os.path.join(root, build, "libvexlin.so")
     yield "libvexlin.so.5"
+
+
+def _loaded_path(name):
+    """Where the system loader found a library (for the plug-ins beside it)."""
+    try:
+        with open("/proc/self/maps") as f:
+            for line in f:
+                if "/libvexlin.so" in line:
+                    return os.path.realpath(line.split(None, 5)[5].strip())
+    except (OSError, IndexError):
+        pass
+    return name
 
 
 def _load():
@@ -166,7 +184,7 @@ def _load():
             f = getattr(lib, name)
             f.restype = res
             f.argtypes = args
-        return lib, os.path.realpath(path) if os.sep in path else path
+        return lib, os.path.realpath(path) if os.sep in path else _loaded_path(path)
     raise ImportError("vexlin: cannot load libvexlin (set VEXLIN_LIBRARY to its path): "
                       + ("; ".join(errors) or "not found"))
 

@@ -261,8 +261,8 @@ class Result:
             self.status.name, self.objective, self.iterations, self.nodes)
 
 
-_HAS_SOLUTION = {Status.OPTIMAL, Status.SUBOPTIMAL, Status.PRESOLVED}
-_MAY_HAVE_SOLUTION = {Status.USER_ABORT, Status.TIMEOUT, Status.BB_BREAK, Status.BB_FEASIBLE}
+_HAS_SOLUTION = {Status.OPTIMAL, Status.PRESOLVED}
+_MAY_HAVE_SOLUTION = {Status.SUBOPTIMAL, Status.USER_ABORT, Status.TIMEOUT, Status.BB_BREAK, Status.BB_FEASIBLE}
 
 
 # ---- the model ----------------------------------------------------------------
@@ -677,7 +677,7 @@ class Model:
                 raise ValueError("add_constrs: lb above ub at row %d" % int(np.flatnonzero(lo > hi)[0]))
             fin_lo, fin_hi = lo > -_LIB_INF, hi < _LIB_INF
             codes = np.where(fin_lo & fin_hi & (lo == hi), ROW_EQ,
-                             np.where(fin_hi, ROW_LE, ROW_GE)).astype(np.intc)
+                             np.where(fin_lo & ~fin_hi, ROW_GE, ROW_LE)).astype(np.intc)
             # A row with neither side is "<= infinity".
             r = np.where(fin_hi, hi, np.where(fin_lo, lo, _LIB_INF))
             rng = np.flatnonzero(fin_lo & fin_hi & (lo != hi))
@@ -814,52 +814,64 @@ class Model:
         if self._cli_cuts and any(lib.is_int(lp, j) for j in range(1, n + 1)):
             mode |= PRE_PROBE | PRE_CUTS
         lib.set_presolve(lp, mode)
-        state = {"exc": None, "interrupt": False}
+        state = {"exc": None, "interrupt": False, "pending": False}
         on_main = threading.current_thread() is threading.main_thread() and \
             signal.getsignal(signal.SIGINT) is signal.default_int_handler
 
-        def _abort(_lp, _h):
-            try:
-                if abort is not None and abort():
-                    return 1
-            except KeyboardInterrupt:
-                state["interrupt"] = True
-                return 1
-            except BaseException as e:  # noqa: B902 - reraised after the solve
-                state["exc"] = e
-                return 1
-            return 0
-
-        def _msg(_lp, _h, event):
+        def deliver():
+            # The event comes before the library stores the new incumbent, so
+            # it is read at the next poll (or after the solve).
+            state["pending"] = False
             try:
                 x = np.zeros(n)
-                lib.get_variables(_lp, _lib.dptr(x))
-                on_solution(lib.get_objective(_lp), x)
-            except KeyboardInterrupt:
-                state["interrupt"] = True
+                lib.get_variables(lp, _lib.dptr(x))
+                on_solution(lib.get_objective(lp), x)
             except BaseException as e:
                 state["exc"] = e
 
+        def _abort(_lp, _h):
+            if state["pending"]:
+                deliver()
+            if state["interrupt"] or state["exc"] is not None:
+                return 1
+            try:
+                return 1 if abort is not None and abort() else 0
+            except BaseException as e:  # reraised after the solve
+                state["exc"] = e
+                return 1
+
+        def _msg(_lp, _h, event):
+            if state["pending"]:
+                deliver()
+            state["pending"] = True
+
+        def _sigint(signum, frame):
+            state["interrupt"] = True
+
         # A Python abort callback costs a trip through the GIL per iteration:
-        # installed only when asked for, or to hear Ctrl-C on the main thread.
-        abort_cb = _lib.ABORT_FUNC(_abort) if (abort is not None or on_main) else None
+        # installed only when asked for, to hear Ctrl-C on the main thread, or
+        # to hand over improved solutions.
+        need_abort = abort is not None or on_main or on_solution is not None
+        abort_cb = _lib.ABORT_FUNC(_abort) if need_abort else None
         msg_cb = _lib.MSG_FUNC(_msg) if on_solution is not None else None
         if abort_cb:
             lib.put_abortfunc(lp, abort_cb, None)
         if msg_cb:
             lib.put_msgfunc(lp, msg_cb, None, EVT_FIRST_INTEGER | EVT_BETTER_INTEGER)
+        old_sigint = signal.signal(signal.SIGINT, _sigint) if on_main else None
         try:
             status = lib.solve(lp)
-        except KeyboardInterrupt:
-            state["interrupt"] = True
-            status = lib.get_status(lp)
         finally:
+            if on_main:
+                signal.signal(signal.SIGINT, old_sigint)
             if abort_cb:
                 lib.put_abortfunc(lp, _lib.ABORT_FUNC(0), None)
             if msg_cb:
                 lib.put_msgfunc(lp, _lib.MSG_FUNC(0), None, 0)
             lib.set_presolve(lp, presolve)
             self._user_log = old_log
+        if state["pending"]:
+            deliver()
         result = self._result(status, sensitivity)
         object.__setattr__(self, "result", result)
         if state["exc"] is not None:
