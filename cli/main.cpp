@@ -1,8 +1,10 @@
 // vexlin: the command-line solver. Reads a model from an LP or MPS file,
 // applies the options, solves and prints the outcome.
 //
-// Exit codes: 0 optimal (or sub-optimal MIP solution), 1 bad arguments,
-// 2 unreadable model file, 3 infeasible, 4 unbounded, 5 any other failure.
+// Results go to standard output, the library's messages and progress to
+// standard error (or -log FILE). Exit codes: 0 optimal, 1 bad arguments,
+// 2 unreadable model file, 3 infeasible, 4 unbounded, 5 any other outcome,
+// 6 stopped early with a solution that is not proven optimal.
 #include <cctype>
 #include <cerrno>
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "results.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -59,6 +62,10 @@ struct options {
   std::string bfp;
   bool parse_only = false;
   bool sensitivity = false;  // print duals and ranges
+  std::string write_solution;  // -wsol FILE ("-" = standard output)
+  bool json = false;           // --json: the solution file as JSON
+  int digits = 12;             // -prec N: significant digits of printed values
+  std::string log_file;        // -log FILE: messages and progress there instead of stderr
   int blocks = -1;           // blocks to print (block bits); -1 = as the print level says
 };
 
@@ -73,6 +80,7 @@ void usage(FILE* out) {
                "  -mps                read the file as fixed MPS\n"
                "  -fmps               read the file as free MPS\n"
                "                      (default by extension: .lp LP, .mps fixed MPS, else LP)\n"
+               "                      (a .mps file that is not valid fixed MPS is tried as free MPS)\n"
                "  -parse              only read (and write) the model, do not solve\n"
                "Output of the model:\n"
                "  -wlp <file>         write the model in LP format\n"
@@ -125,11 +133,23 @@ void usage(FILE* out) {
                "  --print <blocks>    print exactly these blocks, comma-separated: status, objective,\n"
                "                      variables, constraints, duals, lp (the model before solving),\n"
                "                      scales (the scale factors); or all, none\n"
-               "  -stat               print the parse and solve times\n"
+               "  -prec <n>           significant digits of printed values (1..17, default 12)\n"
+               "  -wsol <file>        write the solution for programs: status code and text, objective,\n"
+               "                      per row and column the name, value and dual value or reduced\n"
+               "                      cost, numbers as %%.17g (format in README); \"-\" = standard output\n"
+               "                      (then nothing else is printed there)\n"
+               "  --json              the -wsol file as JSON (alone: JSON on standard output)\n"
+               "  -log <file>         the solver's messages and progress to this file instead of stderr\n"
+               "  -stat               report the parse and solve times (with the messages)\n"
                "  -h, --help          this text\n"
                "\n"
+               "Results are printed on standard output; messages and progress go to standard error\n"
+               "(or the -log file).\n"
+               "\n"
                "Exit status: 0 optimal, 1 bad arguments, 2 unreadable model, 3 infeasible,\n"
-               "4 unbounded, 5 other failure (time-out, numerical trouble, ...).\n");
+               "4 unbounded, 5 other outcome (time-out or stop without a solution, numerical\n"
+               "trouble, ...), 6 stopped early with a solution not proven optimal (-f, -o, a gap,\n"
+               "depth or time limit during a MIP search).\n");
 }
 
 #ifndef VEXLIN_PLUGIN_INSTALL_REL
@@ -241,6 +261,17 @@ int parse_args(int argc, char** argv, options* o) {
     else if (s == "-stat") o->time_it = true;
     else if (s == "--print-solution") o->print_level = 4;
     else if (s == "--sensitivity") o->sensitivity = true;
+    else if (s == "--json") o->json = true;
+    else if (s == "-wsol" || s == "-log") {
+      if (!(v = need(i, a))) return 1;
+      (s == "-wsol" ? o->write_solution : o->log_file) = v;
+    } else if (s == "-prec") {
+      if (!(v = need(i, a))) return 1;
+      if (!parse_int(v, &o->digits) || o->digits < 1 || o->digits > 17) {
+        std::fprintf(stderr, "vexlin: bad value '%s' for -prec (1..17)\n", v);
+        return 1;
+      }
+    }
     else if (s == "--print") {
       if (!(v = need(i, a))) return 1;
       if (!parse_blocks(v, &o->blocks)) {
@@ -379,6 +410,7 @@ struct progress {
   double every = 5, start = 0, last = 0;
   double bound = 0;
   bool have_bound = false, have_incumbent = false;
+  FILE* log = stderr;   // where progress lines go
   FILE* csv = nullptr;  // -progress-csv
   double csv_last = -1;
 };
@@ -422,8 +454,96 @@ void VX_CALL on_search_event(model_rec* lp, void* handle, int code) {
   char incumbent[32] = "none", bound[32] = "unknown";
   if (p->have_incumbent) std::snprintf(incumbent, sizeof incumbent, "%.10g", get_objective(lp));
   if (p->have_bound) std::snprintf(bound, sizeof bound, "%.10g", p->bound);
-  std::fprintf(stderr, "%8.1fs  nodes %10lld  depth %5d  incumbent %s  best bound %s\n", t - p->start,
+  std::fprintf(p->log, "%8.1fs  nodes %10lld  depth %5d  incumbent %s  best bound %s\n", t - p->start,
                get_total_nodes(lp), get_max_level(lp), incumbent, bound);
+}
+
+const char* format_name(format fmt) {
+  return fmt == format::lp ? "LP format" : (fmt == format::free_mps ? "free MPS" : "fixed MPS");
+}
+
+// The readers report on the standard streams before a model exists to take
+// a stream of ours: during a read both are pointed at a scratch file whose
+// text the caller passes on to the log, so nothing but results reaches
+// standard output.
+model_rec* read_as(format fmt, const std::string& file, int verbosity, std::string* messages) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  FILE* scratch = std::tmpfile();
+  const int saved_out = scratch ? dup(STDOUT_FILENO) : -1;
+  const int saved_err = scratch ? dup(STDERR_FILENO) : -1;
+  if (saved_out >= 0) dup2(fileno(scratch), STDOUT_FILENO);
+  if (saved_err >= 0) dup2(fileno(scratch), STDERR_FILENO);
+  model_rec* lp = nullptr;
+  switch (fmt) {
+    case format::fixed_mps: lp = read_MPS(file.c_str(), verbosity); break;
+    case format::free_mps: lp = read_freeMPS(file.c_str(), verbosity); break;
+    default: lp = read_LP(file.c_str(), verbosity, nullptr); break;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (saved_out >= 0) dup2(saved_out, STDOUT_FILENO), close(saved_out);
+  if (saved_err >= 0) dup2(saved_err, STDERR_FILENO), close(saved_err);
+  messages->clear();
+  if (scratch) {
+    std::rewind(scratch);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, scratch)) > 0) messages->append(buf, n);
+    std::fclose(scratch);
+  }
+  return lp;
+}
+
+// Reads the model; a .mps file that fails as fixed MPS is tried as free MPS.
+// A file that cannot be read is read once more with the reader's notices on,
+// so that its reason (line, what was wrong) is told at any verbosity.
+model_rec* read_model(const options& o, format fmt, FILE* log) {
+  const int verbosity = o.verbosity < 1 ? 1 : o.verbosity;
+  std::string messages;
+  model_rec* lp = read_as(fmt, o.file, verbosity, &messages);
+  if (!lp && fmt == format::fixed_mps) {
+    std::string free_messages;
+    lp = read_as(format::free_mps, o.file, verbosity, &free_messages);
+    if (lp) {
+      std::fputs(free_messages.c_str(), log);
+      std::fprintf(stderr, "vexlin: '%s' is not valid fixed MPS; read as free MPS\n", o.file.c_str());
+      return lp;
+    }
+  }
+  if (lp) {
+    std::fputs(messages.c_str(), log);
+    return lp;
+  }
+  const int loud = verbosity < VERB_INFO ? VERB_INFO : verbosity;
+  for (format f : {fmt, format::free_mps}) {
+    if (f == format::free_mps && fmt != format::fixed_mps) break;
+    model_rec* again = read_as(f, o.file, loud, &messages);
+    if (again) delete_lp(again);  // cannot happen: the same read failed
+    std::fprintf(log, "vexlin: reading '%s' as %s:\n%s", o.file.c_str(), format_name(f), messages.c_str());
+  }
+  return nullptr;
+}
+
+
+// Exit status of a solve; *have_solution says whether there are values to
+// report (a stop during a MIP search may or may not have found one).
+int exit_status(model_rec* lp, int status, bool* have_solution) {
+  const bool found = get_solutioncount(lp) > 0;
+  *have_solution = false;
+  switch (status) {
+    case STATUS_OPTIMAL: *have_solution = true; return 0;
+    case STATUS_INFEASIBLE: return 3;
+    case STATUS_UNBOUNDED: return 4;
+    case STATUS_SUBOPTIMAL:
+    case STATUS_BB_BREAK:
+    case STATUS_BB_FEASIBLE:
+    case STATUS_TIMEOUT:
+    case STATUS_USER_ABORT:
+      *have_solution = found;
+      return found ? 6 : 5;
+    default: return 5;
+  }
 }
 
 }  // namespace
@@ -443,24 +563,46 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::fclose(probe);
+  // Messages and progress: standard error, or the -log file.
+  FILE* log = stderr;
+  if (!o.log_file.empty() && !(log = std::fopen(o.log_file.c_str(), "w"))) {
+    std::fprintf(stderr, "vexlin: cannot write log file '%s': %s\n", o.log_file.c_str(), std::strerror(errno));
+    return 1;
+  }
+  auto close_log = [&] {
+    if (log != stderr) std::fclose(log);
+  };
+  // The solution file is opened before the solve so that a bad path fails at once.
+  const bool solution_to_stdout = o.write_solution == "-" || (o.json && o.write_solution.empty());
+  FILE* solution = nullptr;
+  if (!o.write_solution.empty() && !solution_to_stdout &&
+      !(solution = std::fopen(o.write_solution.c_str(), "w"))) {
+    std::fprintf(stderr, "vexlin: cannot write solution file '%s': %s\n", o.write_solution.c_str(),
+                 std::strerror(errno));
+    close_log();
+    return 1;
+  }
+  if (solution_to_stdout) solution = stdout;
+  auto close_solution = [&] {
+    if (solution && solution != stdout) std::fclose(solution);
+  };
 
   format fmt = o.fmt;
   if (fmt == format::by_extension) fmt = ends_with(o.file, ".mps") ? format::fixed_mps : format::lp;
-  const int read_verbosity = o.verbosity < 1 ? 1 : o.verbosity;
   const double t0 = now_seconds();
-  model_rec* lp = nullptr;
-  switch (fmt) {
-    case format::fixed_mps: lp = read_MPS(o.file.c_str(), read_verbosity); break;
-    case format::free_mps: lp = read_freeMPS(o.file.c_str(), read_verbosity); break;
-    default: lp = read_LP(o.file.c_str(), read_verbosity, nullptr); break;
-  }
+  // Modelling tools write "fixed" MPS with names and numbers wider than its fields.
+  model_rec* lp = read_model(o, fmt, log);
   if (!lp) {
-    std::fprintf(stderr, "vexlin: could not read model file '%s' as %s\n", o.file.c_str(),
-                 fmt == format::lp ? "LP format" : (fmt == format::free_mps ? "free MPS" : "fixed MPS"));
+    std::fprintf(stderr, "vexlin: could not read model file '%s' as %s%s%s\n", o.file.c_str(), format_name(fmt),
+                 fmt == format::fixed_mps ? " nor as free MPS" : "",
+                 log != stderr ? " (the reason is in the log file)" : "");
+    close_solution();
+    close_log();
     return 2;
   }
   const double t1 = now_seconds();
-  if (o.time_it) std::printf("\nParse called\n");
+  set_outputstream(lp, log);
+  if (o.time_it) std::fprintf(log, "\nParse called\n");
 
   set_verbose(lp, o.verbosity);
   if (o.bfp.empty()) {
@@ -470,6 +612,8 @@ int main(int argc, char** argv) {
   } else if (!set_BFP(lp, o.bfp == "builtin" ? nullptr : o.bfp.c_str())) {
     std::fprintf(stderr, "vexlin: could not install factorization package '%s'\n", o.bfp.c_str());
     delete_lp(lp);
+    close_solution();
+    close_log();
     return 1;
   }
   if (o.sense > 0) set_maxim(lp);
@@ -499,6 +643,7 @@ int main(int argc, char** argv) {
   set_bb_rule(lp, o.bb_rule);
   if (o.bb_floor >= 0) set_bb_floorfirst(lp, o.bb_floor);
   progress prog;
+  prog.log = log;
   prog.every = o.progress_every;
   prog.start = prog.last = now_seconds();
   if (!o.progress_csv.empty()) {
@@ -506,6 +651,8 @@ int main(int argc, char** argv) {
     if (!prog.csv) {
       std::fprintf(stderr, "vexlin: cannot write '%s': %s\n", o.progress_csv.c_str(), std::strerror(errno));
       delete_lp(lp);
+      close_solution();
+      close_log();
       return 1;
     }
     std::fprintf(prog.csv, "time,nodes,depth,incumbent,best_bound,gap,lp_iterations\n");
@@ -530,6 +677,8 @@ int main(int argc, char** argv) {
   }
   if (o.parse_only) {
     delete_lp(lp);
+    close_solution();
+    close_log();
     return rc;
   }
 
@@ -542,9 +691,16 @@ int main(int argc, char** argv) {
     if (o.print_level >= 4) blocks |= BLOCK_CONSTRAINTS;
   }
   if (o.sensitivity) blocks |= BLOCK_DUALS;
+  // A solution file on standard output is all that goes there.
+  if (solution_to_stdout) blocks = 0;
   // Ranges are kept during the search only when asked for before it.
   if (blocks & BLOCK_DUALS) set_presolve(lp, get_presolve(lp) | PRE_WANT_DUALS | PRE_WANT_SENSITIVITY);
-  if (blocks & BLOCK_LP) print_lp(lp);
+  if (solution) set_presolve(lp, get_presolve(lp) | PRE_WANT_DUALS);
+  if (blocks & BLOCK_LP) {
+    set_outputstream(lp, stdout);
+    print_lp(lp);
+    set_outputstream(lp, log);
+  }
 
   const int status = solve(lp);
   const double t2 = now_seconds();
@@ -558,42 +714,44 @@ int main(int argc, char** argv) {
     }
   }
   if (o.time_it) {
-    std::printf("\nparse time: %.3f s\n", t1 - t0);
-    std::printf("simplex time: %.3f s\n", t2 - t1);
+    std::fprintf(log, "\nparse time: %.3f s\n", t1 - t0);
+    std::fprintf(log, "simplex time: %.3f s\n", t2 - t1);
   }
 
-  switch (status) {
-    case STATUS_OPTIMAL:
-    case STATUS_SUBOPTIMAL:
-    case STATUS_BB_FEASIBLE:
-    case STATUS_BB_BREAK: rc = rc ? rc : 0; break;
-    case STATUS_INFEASIBLE: rc = 3; break;
-    case STATUS_UNBOUNDED: rc = 4; break;
-    default: rc = 5; break;
-  }
-  if (status == STATUS_BB_BREAK && get_solutioncount(lp) == 0) rc = 5;
-  const bool have_solution = rc == 0;
+  cli::outcome out;
+  out.status = status;
+  const int solve_rc = exit_status(lp, status, &out.have_solution);
+  rc = rc ? rc : solve_rc;
+  cli::probe_sensitivity(lp, &out);
+  std::fflush(log);
 
+  const int digits = o.digits;
   if (blocks & BLOCK_STATUS) {
     if (status == STATUS_INFEASIBLE) std::printf("\nThis problem is infeasible\n");
     else if (status == STATUS_UNBOUNDED) std::printf("\nThis problem is unbounded\n");
     else if (status == STATUS_OPTIMAL) std::printf("\nStatus: OPTIMAL solution\n");
     else std::printf("\nStatus: %s (%d)\n", get_statustext(lp, status), status);
   }
-  // The objective keeps twelve digits (print_objective's six are too few to
-  // compare an optimum with); the other blocks are the library's reports.
-  std::fflush(stdout);
-  if (have_solution && (blocks & BLOCK_OBJECTIVE))
-    std::printf("\nValue of objective function: %.12g\n", get_objective(lp));
+  if (out.have_solution && (blocks & BLOCK_OBJECTIVE))
+    std::printf("\nValue of objective function: %.*g\n", digits, get_objective(lp));
   if ((blocks & BLOCK_OBJECTIVE) && status != STATUS_OPTIMAL && prog.have_bound &&
       status != STATUS_INFEASIBLE && status != STATUS_UNBOUNDED)
-    std::printf("Best bound of the search: %.12g\n", prog.bound);
+    std::printf("Best bound of the search: %.*g\n", digits, prog.bound);
+  if (out.have_solution && (blocks & BLOCK_VARIABLES)) cli::print_variables(lp, stdout, digits);
+  if (out.have_solution && (blocks & BLOCK_CONSTRAINTS)) cli::print_constraints_block(lp, stdout, digits);
+  if (out.have_solution && (blocks & BLOCK_DUALS)) cli::print_sensitivity(lp, out, stdout, digits);
+  if (blocks & BLOCK_SCALES) {
+    std::fflush(stdout);
+    set_outputstream(lp, stdout);
+    print_scales(lp);
+  }
   std::fflush(stdout);
-  if (have_solution && (blocks & BLOCK_VARIABLES)) print_solution(lp, 1);
-  if (have_solution && (blocks & BLOCK_CONSTRAINTS)) print_constraints(lp, 1);
-  if (have_solution && (blocks & BLOCK_DUALS)) print_duals(lp);
-  if (blocks & BLOCK_SCALES) print_scales(lp);
-  std::fflush(stdout);
+  if (solution && !cli::write_solution(lp, out, solution, o.json)) {
+    std::fprintf(stderr, "vexlin: could not write solution file '%s'\n", o.write_solution.c_str());
+    rc = 5;
+  }
   delete_lp(lp);
+  close_solution();
+  close_log();
   return rc;
 }

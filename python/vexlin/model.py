@@ -38,7 +38,7 @@ class Status(enum.IntEnum):
     USER_ABORT = 6
     TIMEOUT = 7
     RUNNING = 8
-    PRESOLVED = 9
+    FUTURE = 9
     BB_FAILED = 10
     BB_BREAK = 11
     BB_FEASIBLE = 12
@@ -261,7 +261,7 @@ class Result:
             self.status.name, self.objective, self.iterations, self.nodes)
 
 
-_HAS_SOLUTION = {Status.OPTIMAL, Status.PRESOLVED}
+_HAS_SOLUTION = {Status.OPTIMAL}
 _MAY_HAVE_SOLUTION = {Status.SUBOPTIMAL, Status.USER_ABORT, Status.TIMEOUT, Status.BB_BREAK, Status.BB_FEASIBLE}
 
 

@@ -17,7 +17,6 @@ from pulp.apis.core import LpSolver, PulpSolverError
 from .model import Model, Status, VexlinError
 
 _FOUND = {Status.OPTIMAL: (const.LpStatusOptimal, const.LpSolutionOptimal),
-          Status.PRESOLVED: (const.LpStatusOptimal, const.LpSolutionOptimal),
           Status.INFEASIBLE: (const.LpStatusInfeasible, const.LpSolutionInfeasible),
           Status.BB_NO_FEASIBLE: (const.LpStatusInfeasible, const.LpSolutionInfeasible),
           Status.UNBOUNDED: (const.LpStatusUnbounded, const.LpSolutionUnbounded)}

@@ -9,7 +9,7 @@ from scipy.optimize import OptimizeResult
 from .model import Model, Status
 
 # scipy's status codes: 0 success, 1 limit reached, 2 infeasible, 3 unbounded, 4 other.
-_SCIPY_STATUS = {Status.OPTIMAL: 0, Status.PRESOLVED: 0, Status.SUBOPTIMAL: 1,
+_SCIPY_STATUS = {Status.OPTIMAL: 0, Status.SUBOPTIMAL: 1,
                  Status.TIMEOUT: 1, Status.USER_ABORT: 1, Status.BB_BREAK: 1,
                  Status.BB_FEASIBLE: 1, Status.INFEASIBLE: 2, Status.BB_NO_FEASIBLE: 2,
                  Status.UNBOUNDED: 3}
