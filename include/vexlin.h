@@ -329,7 +329,11 @@ VX_API double VX_CALL get_epsperturb(model_rec *lp);
 VX_API void VX_CALL set_epsint(model_rec *lp, double epsint);
 /* Integrality tolerance. */
 VX_API double VX_CALL get_epsint(model_rec *lp);
-/* Absolute (true) or relative (false) MIP gap (defaults 1e-9). */
+/* Absolute (true) or relative (false) MIP gap (defaults 1e-9). A search
+   that ends STATUS_OPTIMAL has proven that no solution beats the one it
+   returns by more than the larger of the absolute gap and the relative gap
+   times (1 + |objective|); a stop because the incumbent came within the gaps
+   of the root bound is such a proof. */
 VX_API void VX_CALL set_mip_gap(model_rec *lp, vbool absolute, double mip_gap);
 /* Absolute (true) or relative (false) MIP gap. */
 VX_API double VX_CALL get_mip_gap(model_rec *lp, vbool absolute);
@@ -337,11 +341,13 @@ VX_API double VX_CALL get_mip_gap(model_rec *lp, vbool absolute);
 VX_API void VX_CALL set_obj_bound(model_rec *lp, double obj_bound);
 /* Objective bound. */
 VX_API double VX_CALL get_obj_bound(model_rec *lp);
-/* Stop the search at this objective (default -1e30). */
+/* Stop the search at this objective (default -1e30). The solution such a
+   stop returns is STATUS_SUBOPTIMAL unless it is proven within the gaps. */
 VX_API void VX_CALL set_break_at_value(model_rec *lp, double break_at_value);
 /* Break value. */
 VX_API double VX_CALL get_break_at_value(model_rec *lp);
-/* Stop at the first integer solution. */
+/* Stop at the first integer solution (STATUS_SUBOPTIMAL unless that
+   solution is proven within the gaps). */
 VX_API void VX_CALL set_break_at_first(model_rec *lp, vbool break_at_first);
 /* Break-at-first flag. */
 VX_API vbool VX_CALL is_break_at_first(model_rec *lp);

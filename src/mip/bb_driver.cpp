@@ -771,11 +771,41 @@ static int depth_limit(const model_rec* model) {
   return 2 * -limit * (S + P + I);
 }
 
+// An integer column that the LP leaves within eps_int of an integer is
+// reported at that integer (a binary at -3e-16 is 0); the objective and the
+// row activities move with it so that the point stays self-consistent.
+static void round_integer_columns(model_rec* model) {
+  double* x = model->best_values;
+  sparse_matrix* mat = model->matrix;
+  if (model->int_count == 0 || !x || !mat) return;
+  const int rows = model->n_rows;
+  for (int j = 1; j <= model->n_columns; ++j) {
+    if (!is_int_col(model, j)) continue;
+    const double v = x[rows + j];
+    if (std::fabs(v) >= model->infinity_value) continue;
+    const double r = std::round(v) + 0.0;  // no negative zero
+    const double delta = r - v;
+    if (delta == 0 && !(v == 0 && std::signbit(v))) continue;
+    if (std::fabs(delta) > model->eps_int) continue;
+    x[rows + j] = r;
+    if (delta == 0) continue;
+    for (int p = mat->column_ends[j - 1]; p < mat->column_ends[j]; ++p) {
+      const int i = mat->elem_row[p];
+      if (i < 0 || i > rows) continue;
+      const double a = to_user_coef(model, mat->value[p], i, j);
+      x[i] += is_chsign(model, i) ? -a * delta : a * delta;
+    }
+  }
+}
+
 // Stores the working solution as the best one, with the duals of the
 // search's solution and the printing the caller asked for.
 static void accept_solution(model_rec* model, bool with_duals) {
   transfer_solution(model, (model->presolve_mode & 127) != 0);
-  if (with_duals && branching_entities(model) > 0 && model->bb_node_count > 0) {
+  round_integer_columns(model);
+  // With cut rows in the model even the root's basis is not the caller's:
+  // what the caller may ask for later is taken now, cuts and all.
+  if (with_duals && branching_entities(model) > 0 && (model->bb_node_count > 0 || mip_of(model)->cut_count > 0)) {
     bool ok = true;
     if (compute_duals) ok = compute_duals(model) && ok;
     if ((model->presolve_mode & PRE_WANT_SENSITIVITY) && compute_dual_ranges) ok = compute_dual_ranges(model) && ok;
@@ -958,16 +988,20 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
         report(model, 3, "%s solution %18g found at iteration %8lld, %7lld nodes explored (gap %.1f%%)\n",
                first ? "Feasible" : "Improved", model->solution[0], model->total_iter, model->bb_node_count,
                100 * std::fabs(model->solution[0] - s->best_bound) / (1 + std::fabs(s->best_bound)));
+      // The first solution is also a better one: a host listening for
+      // better solutions only hears of it too.
       if (model->msg_fn) {
         if (first && (model->msg_mask & EVT_FIRST_INTEGER)) send_event(model, EVT_FIRST_INTEGER);
-        else if (!first && (model->msg_mask & EVT_BETTER_INTEGER))
+        else if (model->msg_mask & EVT_BETTER_INTEGER)
           send_event(model, EVT_BETTER_INTEGER);
       }
       s->bb_best_depth = model->bb_level;
       if (model->break_first ||
           (std::fabs(model->break_value) < model->infinity_value &&
-           (is_chsign(model, 0) ? model->solution[0] >= model->break_value : model->solution[0] <= model->break_value)))
+           (is_chsign(model, 0) ? model->solution[0] >= model->break_value : model->solution[0] <= model->break_value))) {
         model->search_break = 1;
+        ms->break_stop = true;
+      }
     }
     if (improved || equal) accept_solution(model, true);
   }
@@ -1150,6 +1184,7 @@ static int run_tree_search(model_rec* model);
 // live only while the search runs.
 int run_search(model_rec* model) {
   const int status = run_tree_search(model);
+  mip_of(model)->searched_with_cuts = mip_of(model)->cut_count > 0;
   remove_cut_rows(model);
   return status;
 }
@@ -1157,7 +1192,7 @@ int run_search(model_rec* model) {
 static int run_tree_search(model_rec* model) {
   const int solutions_before = model->solution_count;
   mip_state* ms = mip_of(model);
-  ms->stopped = ms->depth_limited = ms->proven = ms->lp_failed = false;
+  ms->stopped = ms->depth_limited = ms->proven = ms->lp_failed = ms->break_stop = false;
   ms->bound_compressions = 0;
   ms->reduced_cost_fixings = 0;
   ms->objective_step = unscaled_objective_step(model);
@@ -1216,9 +1251,17 @@ static int run_tree_search(model_rec* model) {
     while (model->bb_stack && !advance_branch(model->bb_stack)) close_bb_node(model->bb_stack);
   }
   if (model->solve_status == STATUS_USER_ABORT || model->solve_status == STATUS_TIMEOUT) cut_status = model->solve_status;
-  // A break on the first or a good-enough solution is the caller's choice; an
-  // abort, a time-out or the depth limit leave the search unfinished.
-  const bool unfinished = cut_status != 0 || ms->depth_limited || ms->lp_failed;
+  // A break on the first or a good-enough solution leaves the rest of the
+  // tree unexplored: unless the incumbent already meets the root bound
+  // within the gaps, it is not proven optimal. So do an abort, a time-out,
+  // the depth limit and a failed branch LP.
+  if (ms->break_stop && !ms->proven && model->solution_count > 0) {
+    const double best = model->best_values[0];
+    const double d = std::fabs(spx_state(model)->best_bound - best);
+    if (d < model->mip_gap_abs || d / (1 + std::fabs(best)) < model->mip_gap_rel) ms->proven = true;
+  }
+  const bool unfinished =
+      cut_status != 0 || ms->depth_limited || ms->lp_failed || (ms->break_stop && !ms->proven);
   if (model->solution_count > solutions_before) {
     int st = (status == STATUS_BB_BREAK || status == STATUS_USER_ABORT || status == STATUS_TIMEOUT || unfinished)
                  ? STATUS_SUBOPTIMAL

@@ -63,7 +63,8 @@ struct mip_state {
   bool stopped = false;        // a stop request (abort, time-out, break) cut the search short
   bool depth_limited = false;  // some node was not branched because of the depth limit
   bool lp_failed = false;      // some branch LP ended neither optimal nor infeasible
-  bool proven = false;
+  bool proven = false;         // the incumbent met the root bound within the gaps
+  bool break_stop = false;     // break at first / at value ended the search
   double lag_best_value = 0;   // best feasible Lagrangean objective, caller's sense
   double objective_step = 0;   // improvement threshold of the search (caller's units)
   long long pruned_by_bound = 0;  // branches skipped because the parent's bound could not improve
@@ -73,7 +74,14 @@ struct mip_state {
   // and the root bound before and after them.
   int cut_first = 0, cut_count = 0, cut_rounds = 0;
   double root_lp_bound = 0, root_cut_bound = 0;
+  // The last search ran with cut rows: its final basis belongs to a model
+  // with more rows than the caller's, so duals and ranges are known only
+  // when the search kept them.
+  bool searched_with_cuts = false;
 };
+// Whether the last solve's final basis is foreign to the caller's model
+// (the search had cut rows); sensitivity cannot be rebuilt from it.
+inline bool search_basis_foreign(const model_rec* model) { return model->mip && model->mip->searched_with_cuts; }
 mip_state* mip_of(model_rec* model);
 void free_mip_state(model_rec* model);
 

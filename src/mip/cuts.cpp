@@ -992,6 +992,11 @@ void remove_cut_rows(model_rec* model) {
   std::vector<int> rows_to_go;
   for (int r = first; r < first + count; ++r) rows_to_go.push_back(r);
   delete_rows(model, rows_to_go);
+  // The arrays kept now describe the caller's rows.
+  if (model->duals || model->dual_from || model->obj_from) {
+    model->sensitivity_rows = model->n_rows;
+    model->sensitivity_columns = model->n_columns;
+  }
   // A cut that was binding takes a basic variable with it that the caller's
   // rows have no place for: the next solve then starts from the slacks.
   if (!model->basis_is_valid) default_basis(model);

@@ -15,6 +15,7 @@
 
 #include "frame/guard.hpp"
 #include "frame/report.hpp"
+#include "mip/bb_node.hpp"
 #include "model/matrix.hpp"
 #include "prep/prep.hpp"
 #include "simplex/refactor.hpp"
@@ -105,7 +106,9 @@ bool compute_dual_ranges(model_rec* model) {
   release(model->dual_from);
   release(model->dual_till);
   release(model->obj_from_till_basic);
-  if (!model->basis_is_valid || model->bfp == nullptr || model->bfp_data == nullptr) return false;
+  // A factorization waiting to be redone may hold another row count.
+  if (!model->basis_is_valid || model->refactor_request || model->bfp == nullptr || model->bfp_data == nullptr)
+    return false;
   const int rows = model->n_rows, columns = model->n_columns, sum = rows + columns;
   const double inf = model->infinity_value, eps = model->eps_machine;
   double* col = alloc_array<double>(model, rows + 1);
@@ -176,7 +179,8 @@ bool compute_dual_ranges(model_rec* model) {
 bool compute_objective_ranges(model_rec* model) {
   release(model->obj_from);
   release(model->obj_till);
-  if (!model->basis_is_valid || model->bfp == nullptr || model->bfp_data == nullptr) return false;
+  if (!model->basis_is_valid || model->refactor_request || model->bfp == nullptr || model->bfp_data == nullptr)
+    return false;
   const int rows = model->n_rows, columns = model->n_columns, sum = rows + columns;
   const double inf = model->infinity_value, eps = model->eps_machine;
   const bool maxim = is_maximising(model);
@@ -361,7 +365,7 @@ bool unknown_after_search(model_rec* lp, const char* fn) {
     report(lp, 1, "%s: Sensitivity unknown\n", fn);
     return true;
   }
-  if (vx::has_entities(lp) && lp->bb_node_count > 0) {
+  if (vx::has_entities(lp) && (lp->bb_node_count > 0 || vx::search_basis_foreign(lp))) {
     report(lp, 1, "%s: Sensitivity unknown\n", fn);
     return true;
   }

@@ -199,9 +199,11 @@ void postprocess(model_rec* model) {
   if (!mip && ((model->presolve_mode & PRE_WANT_DUALS) || s->split_columns > 0) && compute_duals &&
       model->basis_is_valid)
     compute_duals(model);
-  // After branch-and-bound nodes the basis is the last node's; the search
+  // After branch-and-bound nodes the basis is the last node's, and after a
+  // search with cut rows it has rows the caller's model lacks; the search
   // kept the ranges of the solution it reports.
-  if ((model->presolve_mode & PRE_WANT_SENSITIVITY) && model->basis_is_valid && !(mip && model->bb_node_count > 0)) {
+  if ((model->presolve_mode & PRE_WANT_SENSITIVITY) && model->basis_is_valid &&
+      !(mip && (model->bb_node_count > 0 || search_basis_foreign(model)))) {
     bool ok = true;
     if (compute_dual_ranges) ok = compute_dual_ranges(model) && ok;
     if (compute_objective_ranges) ok = compute_objective_ranges(model) && ok;
@@ -576,6 +578,7 @@ int solve_entry(model_rec* model) {
   // Sensitivity arrays of an earlier solve are sized for the model as it was
   // then: they go before any early return, or the getters read past them.
   if (free_sensitivity) free_sensitivity(model);
+  if (model->mip) model->mip->searched_with_cuts = false;
   if (mat_element_count(model->matrix) == 0) {
     default_basis(model);
     model->solve_status = STATUS_NOT_SOLVED;

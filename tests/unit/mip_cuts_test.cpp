@@ -3,6 +3,7 @@
 // benchmark models reach their optimum with it under several branching
 // rules; and the caller's model looks the same after a solve with cuts.
 #include "support/bench_table.hpp"
+#include "support/engine_support.hpp"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -333,6 +334,80 @@ TEST(RootCutsModel, RandomMixedModelsKeepTheirOptimum) {
     }
   }
   EXPECT_GT(compared, 50);
+}
+
+// Small knapsacks whose search runs with cut rows (often finishing at the
+// root): the duals and ranges kept are those of the caller's rows and
+// columns, under every factorization engine; integer columns come back
+// exactly integral, with activities and objective computed from them.
+TEST(RootCutsModel, SensitivityAndIntegralityAfterCuts) {
+  const char* engines[] = {"", "bfp_etaPFI", "bfp_denseLU", "bfp_sparseLU"};
+  for (const char* engine : engines) {
+    SCOPED_TRACE(test_support::engine_label(engine));
+    std::mt19937 rng(7);
+    int with_cuts = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+      SCOPED_TRACE(trial);
+      const int n = 3 + static_cast<int>(rng() % 8), m = 1 + static_cast<int>(rng() % 5);
+      std::vector<double> obj(n + 1, 0), up(n + 1);
+      std::vector<std::vector<double>> a(m, std::vector<double>(n + 1, 0));
+      std::vector<double> rhs(m);
+      for (int j = 1; j <= n; ++j) obj[j] = 1 + double(rng() % 20);
+      for (int i = 0; i < m; ++i) {
+        for (int j = 1; j <= n; ++j) a[i][j] = rng() % 3 ? 1 + double(rng() % 15) : 0;
+        rhs[i] = 5 + double(rng() % 30);
+      }
+      for (int j = 1; j <= n; ++j) up[j] = 1 + double(rng() % 3);
+      model_ptr lp(make_lp(0, n));
+      set_verbose(lp.get(), 0);
+      if (engine[0] != '\0') {
+        ASSERT_TRUE(set_BFP(lp.get(), test_support::plugin_path(engine).c_str()));
+      }
+      set_obj_fn(lp.get(), obj.data());
+      set_maxim(lp.get());
+      for (int i = 0; i < m; ++i) add_constraint(lp.get(), a[i].data(), ROW_LE, rhs[i]);
+      for (int j = 1; j <= n; ++j) {
+        set_int(lp.get(), j, 1);
+        set_upbo(lp.get(), j, up[j]);
+      }
+      set_presolve(lp.get(), PRE_CUTS | PRE_WANT_SENSITIVITY);
+      ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+      with_cuts += vx::mip_of(lp.get())->cut_rounds > 0;
+      ASSERT_EQ(get_Nrows(lp.get()), m);
+      const int sum = m + n;
+      std::vector<double> x(n), act(m);
+      ASSERT_TRUE(get_variables(lp.get(), x.data()));
+      ASSERT_TRUE(get_constraints(lp.get(), act.data()));
+      double z = 0;
+      for (int j = 1; j <= n; ++j) {
+        EXPECT_EQ(x[j - 1], std::round(x[j - 1])) << "column " << j;
+        EXPECT_FALSE(std::signbit(x[j - 1])) << "column " << j;
+        z += obj[j] * x[j - 1];
+      }
+      EXPECT_NEAR(get_objective(lp.get()), z, 1e-9 * (1 + std::fabs(z)));
+      for (int i = 0; i < m; ++i) {
+        double ax = 0;
+        for (int j = 1; j <= n; ++j) ax += a[i][j] * x[j - 1];
+        EXPECT_NEAR(act[i], ax, 1e-9 * (1 + std::fabs(ax))) << "row " << i + 1;
+      }
+      double *duals = nullptr, *from = nullptr, *till = nullptr;
+      ASSERT_TRUE(get_ptr_sensitivity_rhs(lp.get(), &duals, &from, &till));
+      std::vector<double> copy(sum), ofrom(n), otill(n), ovalue(n);
+      ASSERT_TRUE(get_sensitivity_rhs(lp.get(), copy.data(), nullptr, nullptr));
+      ASSERT_TRUE(get_sensitivity_objex(lp.get(), ofrom.data(), otill.data(), ovalue.data(), nullptr));
+      for (int v = 0; v < sum; ++v) {
+        EXPECT_EQ(copy[v], duals[v]);
+        EXPECT_TRUE(std::isfinite(duals[v]) && !std::isnan(from[v]) && !std::isnan(till[v])) << v;
+        EXPECT_LE(from[v], till[v]) << v;
+      }
+      for (int i = 0; i < m; ++i)
+        if (rhs[i] - act[i] > 1e-6) {
+          EXPECT_EQ(duals[i], 0) << "slack row " << i + 1;
+        }
+      for (int j = 0; j < n; ++j) EXPECT_LE(ofrom[j], otill[j]) << "column " << j + 1;
+    }
+    EXPECT_GT(with_cuts, 10);
+  }
 }
 
 }  // namespace

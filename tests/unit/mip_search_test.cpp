@@ -215,14 +215,16 @@ TEST(MipStop, DepthLimitOneReturnsRelaxationAsSubOptimal) {
   EXPECT_NE(status, STATUS_OPTIMAL);
 }
 
+// A stop at the first solution leaves the tree unexplored: the solution is
+// sub-optimal unless it is the optimum proven by the root bound.
 TEST(MipStop, BreakAtFirstStopsEarly) {
   if (!have(bench("p0033"))) GTEST_SKIP();
   model_ptr full = read_model("p0033");
   ASSERT_EQ(solve(full.get()), STATUS_OPTIMAL);
   model_ptr lp = read_model("p0033");
   set_break_at_first(lp.get(), 1);
-  EXPECT_EQ(solve(lp.get()), STATUS_OPTIMAL);
-  EXPECT_GE(get_objective(lp.get()), 3089 - 1e-6);
+  EXPECT_EQ(solve(lp.get()), STATUS_SUBOPTIMAL);
+  EXPECT_GT(get_objective(lp.get()), 3089 + 1e-6);
   EXPECT_LT(get_total_nodes(lp.get()), get_total_nodes(full.get()));
 }
 
@@ -230,9 +232,69 @@ TEST(MipStop, BreakAtValue) {
   if (!have(bench("p0033"))) GTEST_SKIP();
   model_ptr lp = read_model("p0033");
   set_break_at_value(lp.get(), 3400);
-  solve(lp.get());
+  EXPECT_EQ(solve(lp.get()), STATUS_SUBOPTIMAL);
   EXPECT_LE(get_objective(lp.get()), 3400 + 1e-6);
-  EXPECT_GE(get_objective(lp.get()), 3089 - 1e-6);
+  EXPECT_GT(get_objective(lp.get()), 3089 + 1e-6);
+}
+
+// Bin packing (x_ib item i in bin b, y_b bin b used, min sum y) into six
+// bins of capacity 7.
+model_ptr bin_packing(const std::vector<double>& size, double capacity) {
+  const int items = static_cast<int>(size.size()), bins = 6, n = items * bins + bins;
+  model_ptr lp(make_lp(0, n));
+  set_verbose(lp.get(), 1);
+  auto x = [&](int i, int b) { return 1 + i * bins + b; };
+  auto y = [&](int b) { return 1 + items * bins + b; };
+  std::vector<double> row(n + 1, 0.0);
+  for (int b = 0; b < bins; ++b) row[y(b)] = 1;
+  set_obj_fn(lp.get(), row.data());
+  for (int i = 0; i < items; ++i) {
+    std::fill(row.begin(), row.end(), 0.0);
+    for (int b = 0; b < bins; ++b) row[x(i, b)] = 1;
+    add_constraint(lp.get(), row.data(), ROW_EQ, 1);
+  }
+  for (int b = 0; b < bins; ++b) {
+    std::fill(row.begin(), row.end(), 0.0);
+    for (int i = 0; i < items; ++i) row[x(i, b)] = size[i];
+    row[y(b)] = -capacity;
+    add_constraint(lp.get(), row.data(), ROW_LE, 0);
+  }
+  for (int j = 1; j <= n; ++j) set_binary(lp.get(), j, 1);
+  return lp;
+}
+
+// Break at first and break at a value leave the tree unexplored: their
+// solution is SUBOPTIMAL unless it meets the root bound within the gaps.
+// Sizes 6,6,6,5,5,5 in bins of 10 need 5 bins, the relaxation proves only
+// 4: no early stop is a proof. Sizes 4,4,3,3,3,3 in bins of 7 need 3 bins
+// and the relaxation proves 3: the first solution is the optimum, proven.
+TEST(MipStop, EarlyStopsAreSubOptimalUnlessProven) {
+  struct stop_case {
+    const char* name;
+    std::vector<double> size;
+    double capacity, optimum;
+    bool first;
+    double value;
+    int status;
+  };
+  const stop_case cases[] = {
+      {"first, open", {6, 6, 6, 5, 5, 5}, 10, 5, true, -1e30, STATUS_SUBOPTIMAL},
+      {"value, open", {6, 6, 6, 5, 5, 5}, 10, 5, false, 100, STATUS_SUBOPTIMAL},
+      {"first, proven", {4, 4, 3, 3, 3, 3}, 7, 3, true, -1e30, STATUS_OPTIMAL},
+      {"value, proven", {4, 4, 3, 3, 3, 3}, 7, 3, false, 100, STATUS_OPTIMAL},
+  };
+  for (const stop_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_ptr full = bin_packing(c.size, c.capacity);
+    ASSERT_EQ(solve(full.get()), STATUS_OPTIMAL);
+    ASSERT_NEAR(get_objective(full.get()), c.optimum, 1e-9);
+    model_ptr lp = bin_packing(c.size, c.capacity);
+    if (c.first) set_break_at_first(lp.get(), 1);
+    set_break_at_value(lp.get(), c.value);
+    EXPECT_EQ(solve(lp.get()), c.status);
+    EXPECT_GE(get_objective(lp.get()), c.optimum - 1e-9);
+    EXPECT_LE(get_total_nodes(lp.get()), get_total_nodes(full.get()));
+  }
 }
 
 TEST(MipStop, LargeGapsAcceptAnEarlyIncumbent) {
@@ -353,6 +415,21 @@ TEST(MipEvents, SearchReportsItsMilestones) {
   // Initial pseudo-costs: the minimised objective coefficient up, its negation down.
   EXPECT_DOUBLE_EQ(log.ceiling_costs[1], -5);
   EXPECT_DOUBLE_EQ(log.floor_costs[1], 5);
+}
+
+// A host that listens only for better solutions hears of the first one
+// too: the first improvement is one.
+TEST(MipEvents, BetterSolutionEventWithoutFirstSolutionEvent) {
+  event_log both, better_only;
+  for (event_log* log : {&both, &better_only}) {
+    model_ptr lp = knapsack();
+    put_msgfunc(lp.get(), on_event, log,
+                log == &both ? EVT_FIRST_INTEGER | EVT_BETTER_INTEGER : EVT_BETTER_INTEGER);
+    ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  }
+  EXPECT_EQ(both.first, 1);
+  EXPECT_EQ(better_only.first, 0);
+  EXPECT_EQ(better_only.better, both.better + 1);
 }
 
 TEST(MipEvents, PseudoCostsOnlyDuringASearch) {
