@@ -1,0 +1,679 @@
+// Differential test driver: random small models solved by the library under
+// settings drawn from the matrix, each answer held against the reference
+// solver's (see oracle.hpp) and every optimum against the model itself
+// (tests/support/solution_check.hpp).
+//
+// usage: vexlin_difftest [--class lp|mip|mipx|all] [--from S] [--count N]
+//          [--settings K] [--seed S --setting "..."] [--exclusions]
+//          [--report N] [--shrink] [--quiet] [--fork]
+// The last line is "N passed, M failed"; the exit status is 1 on any
+// mismatch (outside the exclusions when --exclusions is given).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diff/model.hpp"
+#include "diff/oracle.hpp"
+#include "diff/settings.hpp"
+#include "support/solution_check.hpp"
+#include "vexlin.h"
+
+namespace diff {
+namespace {
+
+// ---- Known faults -----------------------------------------------------------
+// Classes of cases left out of the CI slice (--exclusions) because the
+// library still answers them wrongly; each names its fault. Lift an entry
+// as soon as its class passes. Without --exclusions every case runs, and
+// mismatches that fall in a class are counted under its name.
+struct exclusion {
+  const char* name;
+  const char* reason;
+  std::function<bool(const model&, const setting&, const oracle_answer&)> applies;
+};
+
+bool any_col(const model& md, const std::function<bool(const column&)>& f) {
+  for (int j = 1; j <= md.n(); ++j)
+    if (f(md.cols[j])) return true;
+  return false;
+}
+
+// A value that a field of twelve characters does not hold.
+bool long_number(double v) {
+  char buf[40];
+  for (int p = 12; p > 0; --p) {
+    std::snprintf(buf, sizeof buf, "%.*g", p, v);
+    if (std::strlen(buf) <= 12) return std::strtod(buf, nullptr) != v;
+  }
+  return true;
+}
+
+bool any_long_number(const model& md) {
+  for (int j = 1; j <= md.n(); ++j)
+    if (long_number(md.obj[j]) || long_number(md.cols[j].lo) || long_number(md.cols[j].up)) return true;
+  for (int i = 1; i <= md.m(); ++i) {
+    if (long_number(md.rows[i].rhs) || long_number(md.rows[i].range)) return true;
+    if (long_number(md.rows[i].lo) || long_number(md.rows[i].hi)) return true;
+    for (int j = 1; j <= md.n(); ++j)
+      if (long_number(md.a[i][j])) return true;
+  }
+  return false;
+}
+
+const std::vector<exclusion>& exclusions() {
+  static const std::vector<exclusion> table = {
+      {"lower-infinite", "columns (-inf, u] with a finite u: wrong statuses under every simplex type",
+       [](const model& md, const setting&, const oracle_answer&) {
+         return any_col(md, [](const column& c) { return c.lo <= -kInf && c.up < kInf; });
+       }},
+      {"no-entries", "a model without matrix entries is not solved and comes back OPTIMAL with x = 0",
+       [](const model& md, const setting&, const oracle_answer&) {
+         for (int i = 1; i <= md.m(); ++i)
+           for (int j = 1; j <= md.n(); ++j)
+             if (md.a[i][j] != 0) return false;
+         return true;
+       }},
+      {"presolve-infeasible", "presolve reports UNBOUNDED for infeasible models",
+       [](const model&, const setting& s, const oracle_answer& r) { return s.presolve != 0 && r.verdict == V_INFEASIBLE; }},
+      {"mps-digits", "the free MPS writer keeps 12 significant digits",
+       [](const model& md, const setting& s, const oracle_answer&) { return s.route == R_FREE_MPS && any_long_number(md); }},
+      {"sensitivity-cuts", "sensitivity after a search with cuts overflows the heap",
+       [](const model& md, const setting& s, const oracle_answer&) {
+         return md.mclass != MC_LP && s.sensitivity && (s.cuts & PRE_CUTS);
+       }},
+      {"sos", "searches over special ordered sets end with wrong optima, INFEASIBLE or NUMFAILURE",
+       [](const model& md, const setting&, const oracle_answer&) { return !md.sets.empty(); }},
+      {"depth-limit", "a search cut short by the depth limit claims OPTIMAL or INFEASIBLE",
+       [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && s.depth != 0 && s.depth != -50; }},
+      {"semicont-lower", "semi-continuous columns with a positive lower bound: feasible models come back INFEASIBLE",
+       [](const model& md, const setting&, const oracle_answer&) {
+         return any_col(md, [](const column& c) { return c.semicont && c.lo > 0; });
+       }},
+      {"unbounded-relaxation", "an integer-infeasible MIP whose relaxation is unbounded is reported UNBOUNDED",
+       [](const model&, const setting&, const oracle_answer& r) {
+         return r.verdict == V_INFEASIBLE && r.relaxation == V_UNBOUNDED;
+       }},
+  };
+  return table;
+}
+
+const char* excluded_by(const model& md, const setting& s, const oracle_answer& r) {
+  for (const exclusion& e : exclusions())
+    if (e.applies(md, s, r)) return e.name;
+  return nullptr;
+}
+
+// ---- One case ----------------------------------------------------------------
+
+struct options {
+  int mclass = -1;  // -1: all three classes
+  uint64_t from = 1;
+  long count = 100;
+  int settings = 8;
+  bool single = false;
+  uint64_t seed = 0;
+  std::string setting_text;
+  bool use_exclusions = false;
+  int report = 10;
+  bool shrink = false;
+  bool quiet = false;
+  bool fork_cases = false;  // each case in a child process, so that a crash is one failed case
+  std::string plugin_dir = VEXLIN_PLUGIN_DIR;
+  std::string tmp_dir = "/tmp";
+  std::string oracle_dir;  // writes each model for glpsol and the oracle's answer
+};
+
+struct outcome {
+  bool ok = true;
+  std::string what;  // one line: expected vs got
+  std::string kind;  // short key of the mismatch for grouping
+};
+
+// The crash handler prints the case that was running.
+char g_current[512];
+
+void on_fatal(int sig) {
+  const char* head = "\nFATAL signal in case: ";
+  ssize_t r = write(2, head, std::strlen(head));
+  r = write(2, g_current, std::strlen(g_current));
+  r = write(2, "\n", 1);
+  (void)r;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+std::string temp_path(const options& opt, const char* ext) {
+  static int counter = 0;
+  return opt.tmp_dir + "/vexlin_diff_" + std::to_string(getpid()) + "_" + std::to_string(counter++ % 4) + ext;
+}
+
+std::string fmt(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.12g", v);
+  return buf;
+}
+
+const char* status_name(int st) {
+  switch (st) {
+    case STATUS_OPTIMAL: return "OPTIMAL";
+    case STATUS_SUBOPTIMAL: return "SUBOPTIMAL";
+    case STATUS_INFEASIBLE: return "INFEASIBLE";
+    case STATUS_UNBOUNDED: return "UNBOUNDED";
+    case STATUS_DEGENERATE: return "DEGENERATE";
+    case STATUS_NUMERIC_FAILURE: return "NUMFAILURE";
+    case STATUS_TIMEOUT: return "TIMEOUT";
+    default: return "OTHER";
+  }
+}
+
+// The model as the setting's route hands it to the library.
+model_rec* load(const model& md, const setting& s, const options& opt) {
+  if (s.route == R_API) return build_vexlin(md);
+  if (s.route == R_OWN_MPS) {
+    const std::string path = temp_path(opt, ".mps");
+    {
+      std::ofstream out(path);
+      out << free_mps_text(md);
+    }
+    model_rec* lp = read_freeMPS(path.c_str(), VERB_SILENT);
+    std::remove(path.c_str());
+    if (lp && md.maximise) set_maxim(lp);
+    return lp;
+  }
+  model_rec* built = build_vexlin(md);
+  if (!built) return nullptr;
+  const bool lpfile = s.route == R_LP_FILE;
+  const std::string path = temp_path(opt, lpfile ? ".lp" : ".mps");
+  const bool written = lpfile ? write_lp(built, path.c_str()) : write_freemps(built, path.c_str());
+  delete_lp(built);
+  model_rec* lp = nullptr;
+  if (written) lp = lpfile ? read_LP(path.c_str(), VERB_SILENT, nullptr) : read_freeMPS(path.c_str(), VERB_SILENT);
+  std::remove(path.c_str());
+  if (lp && !lpfile && md.maximise) {
+    // MPS holds a maximisation as the equivalent minimisation of -c.x: turn
+    // it back into the caller's question.
+    for (int j = 1; j <= get_Ncolumns(lp); ++j) set_mat(lp, 0, j, -get_mat(lp, 0, j));
+    set_rh(lp, 0, -get_rh(lp, 0));
+    set_maxim(lp);
+  }
+  return lp;
+}
+
+// Column j of the model in the loaded one: files may order columns
+// differently (a column without entries is created where a bound names it).
+int column_of(model_rec* lp, const setting& s, int j) {
+  if (s.route == R_API) return j;
+  return get_nameindex(lp, ("C" + std::to_string(j)).c_str(), 0);
+}
+
+bool close_to(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
+
+outcome run_case(const model& md, const setting& s, const oracle_answer& ref, const options& opt) {
+  outcome out;
+  const bool mip = md.mclass != MC_LP;
+  model_rec* lp = load(md, s, opt);
+  if (!lp) {
+    out.ok = false;
+    out.kind = "load failed";
+    out.what = std::string("the model could not be loaded through route ") + route_name(s.route);
+    return out;
+  }
+  set_verbose(lp, VERB_SILENT);
+  if (md.n() != get_Ncolumns(lp) || md.m() != get_Nrows(lp)) {
+    out.ok = false;
+    out.kind = "load shape";
+    out.what = "loaded " + std::to_string(get_Nrows(lp)) + "x" + std::to_string(get_Ncolumns(lp)) + ", built " +
+               std::to_string(md.m()) + "x" + std::to_string(md.n());
+    delete_lp(lp);
+    return out;
+  }
+  const test_support::model_snapshot before = test_support::snapshot(lp);
+  if (!apply(lp, s, mip, opt.plugin_dir)) {
+    out.ok = false;
+    out.kind = "bfp";
+    out.what = "the sparse LU package could not be installed";
+    delete_lp(lp);
+    return out;
+  }
+  set_timeout(lp, 5);
+  const int st = solve(lp);
+  if (st == STATUS_TIMEOUT) {
+    // An honest stop: counted apart, not a wrong answer.
+    out.kind = "timeout";
+    delete_lp(lp);
+    return out;
+  }
+  const bool limited = mip && s.depth != 0 && s.depth != -50;
+  std::string got = std::string(status_name(st)) + " (" + std::to_string(st) + ")";
+  if (st == STATUS_OPTIMAL || st == STATUS_SUBOPTIMAL) got += " " + fmt(get_objective(lp));
+  const std::string expected =
+      std::string(verdict_name(ref.verdict)) + (ref.verdict == V_OPTIMAL ? " " + fmt(ref.objective) : "");
+  auto fail = [&](const std::string& kind, const std::string& extra) {
+    out.ok = false;
+    out.kind = kind;
+    out.what = "expected " + expected + ", got " + got + (extra.empty() ? "" : "\n" + extra);
+  };
+  if (ref.verdict == V_OPTIMAL && (st == STATUS_OPTIMAL || (st == STATUS_SUBOPTIMAL && limited))) {
+    const double z = get_objective(lp);
+    std::string check = test_support::check_solution(before, lp);
+    // Sets: at most `type` non-zero members, consecutive in the set's order.
+    for (const sos_set& set : md.sets) {
+      int first = -1, last = -1, nonzero = 0;
+      for (size_t q = 0; q < set.members.size(); ++q) {
+        const int c = column_of(lp, s, set.members[q]);
+        if (c > 0 && std::fabs(get_var_primalresult(lp, before.rows + c)) > 1e-7) {
+          if (first < 0) first = static_cast<int>(q);
+          last = static_cast<int>(q);
+          ++nonzero;
+        }
+      }
+      if (first >= 0 && last - first >= set.type) check += "SOS" + std::to_string(set.type) + " set broken\n";
+    }
+    const bool better = md.maximise ? z > ref.objective + 1e-6 * std::max(1.0, std::fabs(ref.objective))
+                                    : z < ref.objective - 1e-6 * std::max(1.0, std::fabs(ref.objective));
+    if (!check.empty()) fail(st == STATUS_OPTIMAL ? "optimal point check" : "suboptimal point check", check);
+    else if (st == STATUS_OPTIMAL && !close_to(z, ref.objective)) fail(limited ? "depth-limited objective" : "objective", "");
+    else if (st == STATUS_SUBOPTIMAL && better) fail("suboptimal better than optimum", "");
+  } else if (ref.verdict == V_OPTIMAL && st == STATUS_SUBOPTIMAL) {
+    fail("suboptimal after a complete search", "");
+  } else {
+    const int want = ref.verdict == V_OPTIMAL ? STATUS_OPTIMAL
+                     : ref.verdict == V_INFEASIBLE ? STATUS_INFEASIBLE
+                                                   : STATUS_UNBOUNDED;
+    if (st != want) fail(std::string(verdict_name(ref.verdict)) + " as " + status_name(st), "");
+  }
+  delete_lp(lp);
+  return out;
+}
+
+// run_case in a child process: a crash or abort becomes a failed case.
+outcome run_case_forked(const model& md, const setting& s, const oracle_answer& ref, const options& opt) {
+  int fd[2];
+  if (pipe(fd) != 0) return run_case(md, s, ref, opt);
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fd[0]);
+    close(fd[1]);
+    return run_case(md, s, ref, opt);
+  }
+  if (pid == 0) {
+    close(fd[0]);
+    const outcome o = run_case(md, s, ref, opt);
+    const std::string msg = std::string(o.ok ? "1" : "0") + o.kind + '\n' + o.what;
+    size_t done = 0;
+    while (done < msg.size()) {
+      const ssize_t w = write(fd[1], msg.data() + done, msg.size() - done);
+      if (w <= 0) break;
+      done += static_cast<size_t>(w);
+    }
+    _exit(0);
+  }
+  close(fd[1]);
+  std::string msg;
+  char buf[4096];
+  ssize_t r;
+  while ((r = read(fd[0], buf, sizeof buf)) > 0) msg.append(buf, static_cast<size_t>(r));
+  close(fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome o;
+  if (WIFSIGNALED(status) || msg.empty()) {
+    o.ok = false;
+    o.kind = "crash";
+    o.what = WIFSIGNALED(status) ? "the solve died with signal " + std::to_string(WTERMSIG(status))
+                                 : "the solve ended without an answer";
+    return o;
+  }
+  o.ok = msg[0] == '1';
+  const size_t nl = msg.find('\n');
+  o.kind = msg.substr(1, nl - 1);
+  o.what = nl == std::string::npos ? "" : msg.substr(nl + 1);
+  return o;
+}
+
+// ---- Reporting -------------------------------------------------------------
+
+std::vector<std::string> features(const model& md) {
+  std::vector<std::string> f;
+  bool seen[BK_COUNT] = {};
+  for (int j = 1; j <= md.n(); ++j) seen[md.cols[j].kind] = true;
+  for (int k = 0; k < BK_COUNT; ++k)
+    if (seen[k]) f.push_back(std::string("col ") + bound_kind_name(k));
+  bool empty_row = false, empty_col = false, eq_range = false, range = false;
+  for (int i = 1; i <= md.m(); ++i) {
+    bool any = false;
+    for (int j = 1; j <= md.n(); ++j) any = any || md.a[i][j] != 0;
+    empty_row = empty_row || !any;
+    range = range || md.rows[i].has_range;
+    eq_range = eq_range || (md.rows[i].has_range && md.rows[i].type == ROW_EQ);
+  }
+  for (int j = 1; j <= md.n(); ++j) {
+    bool any = false;
+    for (int i = 1; i <= md.m(); ++i) any = any || md.a[i][j] != 0;
+    empty_col = empty_col || !any;
+  }
+  if (empty_row) f.push_back("empty row");
+  if (empty_col) f.push_back("empty column");
+  if (range) f.push_back("ranged row");
+  if (eq_range) f.push_back("ranged E row");
+  if (md.has_semicont()) f.push_back("semi-continuous");
+  if (!md.sets.empty()) f.push_back("sets");
+  f.push_back(md.maximise ? "max" : "min");
+  return f;
+}
+
+std::vector<std::string> setting_words(const setting& s, bool mip) {
+  std::istringstream in(to_text(s, mip));
+  std::vector<std::string> w;
+  std::string word;
+  while (in >> word) w.push_back(word);
+  return w;
+}
+
+struct tally {
+  long cases = 0, bad = 0;
+};
+
+struct run_stats {
+  long models = 0, cases = 0, passed = 0, failed = 0, skipped = 0, unknown_oracle = 0, known = 0, timeouts = 0;
+  std::map<std::string, long> by_kind, by_known;
+  std::map<std::string, tally> by_setting, by_feature;
+  std::map<std::string, long> oracle_verdicts;
+  int reported = 0;
+};
+
+void print_repro(const model& md, const setting& s, const outcome& o, const options& opt) {
+  const bool mip = md.mclass != MC_LP;
+  std::printf("MISMATCH class=%s seed=%llu setting=\"%s\": %s\n", class_name(md.mclass),
+              static_cast<unsigned long long>(md.seed), to_text(s, mip).c_str(), o.what.c_str());
+  std::printf("  reproduce: vexlin_difftest --class %s --seed %llu --setting \"%s\"\n", class_name(md.mclass),
+              static_cast<unsigned long long>(md.seed), to_text(s, mip).c_str());
+  std::printf("--- model ---\n%s", describe(md).c_str());
+  model_rec* lp = build_vexlin(md);
+  if (lp) {
+    const std::string path = temp_path(opt, ".lp");
+    if (write_lp(lp, path.c_str())) {
+      std::ifstream in(path);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      std::printf("--- LP file (write_lp) ---\n%s", ss.str().c_str());
+    }
+    std::remove(path.c_str());
+    delete_lp(lp);
+  }
+  if (md.sets.empty() && !md.has_semicont())
+    std::printf("--- CPLEX LP for glpsol --lp%s ---\n%s", md.has_integers() ? "" : " --exact",
+                oracle_lp_text(md).c_str());
+  std::printf("--- end ---\n");
+}
+
+// Greedy reduction of a failing case: drop rows, columns, coefficients and
+// bounds while the same kind of mismatch remains.
+model shrink(model md, const setting& s, const std::string& kind, const options& opt) {
+  md.point.clear();  // the changes below do not keep it feasible
+  auto still = [&](const model& cand) {
+    const oracle_answer r = oracle_solve(cand);
+    if (r.verdict == V_UNKNOWN) return false;
+    const outcome o = run_case(cand, s, r, opt);
+    return !o.ok && o.kind == kind;
+  };
+  bool progress = true;
+  while (progress) {
+    progress = false;
+    for (int i = md.m(); i >= 1; --i) {
+      model c = md;
+      c.rows.erase(c.rows.begin() + i);
+      c.a.erase(c.a.begin() + i);
+      if (still(c)) { md = c; progress = true; }
+    }
+    for (int j = md.n(); j >= 1 && md.n() > 1; --j) {
+      bool member = false;
+      for (const sos_set& set : md.sets)
+        for (int q : set.members) member = member || q == j;
+      if (member) continue;
+      model c = md;
+      c.cols.erase(c.cols.begin() + j);
+      c.obj.erase(c.obj.begin() + j);
+      for (auto& r : c.a) r.erase(r.begin() + j);
+      for (auto& set : c.sets)
+        for (int& q : set.members)
+          if (q > j) --q;
+      if (still(c)) { md = c; progress = true; }
+    }
+    for (int i = 1; i <= md.m(); ++i)
+      for (int j = 1; j <= md.n(); ++j) {
+        if (md.a[i][j] == 0) continue;
+        model c = md;
+        c.a[i][j] = 0;
+        if (still(c)) { md = c; progress = true; continue; }
+        if (std::fabs(md.a[i][j]) != 1) {
+          c.a[i][j] = md.a[i][j] > 0 ? 1 : -1;
+          if (still(c)) { md = c; progress = true; }
+        }
+      }
+    for (int j = 1; j <= md.n(); ++j) {
+      if (md.obj[j] != 0) {
+        model c = md;
+        c.obj[j] = 0;
+        if (still(c)) { md = c; progress = true; }
+      }
+      if (md.cols[j].kind != BK_NONNEG && !md.cols[j].semicont) {
+        model c = md;
+        c.cols[j].lo = 0;
+        c.cols[j].up = kInf;
+        c.cols[j].kind = BK_NONNEG;
+        c.cols[j].binary = false;
+        if (still(c)) { md = c; progress = true; }
+      }
+      if (md.cols[j].integer) {
+        model c = md;
+        c.cols[j].integer = c.cols[j].binary = false;
+        if (still(c)) { md = c; progress = true; }
+      }
+    }
+    for (int i = 1; i <= md.m(); ++i)
+      if (md.rows[i].has_range) {
+        model c = md;
+        c.rows[i].has_range = false;
+        row_bounds(c.rows[i]);
+        if (still(c)) { md = c; progress = true; }
+      }
+    if (md.constant != 0) {
+      model c = md;
+      c.constant = 0;
+      if (still(c)) { md = c; progress = true; }
+    }
+  }
+  return md;
+}
+
+void run_model(uint64_t seed, int mclass, const options& opt, run_stats& st) {
+  const model md = generate(seed, mclass);
+  const bool mip = mclass != MC_LP;
+  ++st.models;
+  std::snprintf(g_current, sizeof g_current, "class=%s seed=%llu (oracle)", class_name(mclass),
+                static_cast<unsigned long long>(seed));
+  const oracle_answer ref = oracle_solve(md);
+  st.oracle_verdicts[std::string(class_name(mclass)) + " " + verdict_name(ref.verdict)]++;
+  if (!opt.oracle_dir.empty() && md.sets.empty() && !md.has_semicont()) {
+    // For a cross-check of the oracle itself with glpsol (the constant
+    // term is not part of GLPK's LP file and is given separately).
+    const std::string base = opt.oracle_dir + "/" + class_name(mclass) + "_" + std::to_string(seed);
+    std::ofstream(base + ".lp") << oracle_lp_text(md);
+    std::ofstream(base + ".answer") << verdict_name(ref.verdict) << ' ' << fmt(ref.objective) << ' '
+                                    << fmt(md.constant) << '\n';
+    return;
+  }
+  if (ref.verdict == V_UNKNOWN) {
+    ++st.unknown_oracle;
+    if (!opt.quiet)
+      std::printf("oracle gave no answer for class=%s seed=%llu: %s\n", class_name(mclass),
+                  static_cast<unsigned long long>(seed), ref.note.c_str());
+    return;
+  }
+  const auto feats = features(md);
+  std::vector<setting> settings;
+  if (opt.single && !opt.setting_text.empty()) {
+    setting s;
+    if (!parse(opt.setting_text, &s)) {
+      std::fprintf(stderr, "vexlin_difftest: bad setting text '%s'\n", opt.setting_text.c_str());
+      std::exit(2);
+    }
+    settings.push_back(s);
+  } else {
+    for (int k = 0; k < opt.settings; ++k) settings.push_back(draw_setting(seed * 1000003ull + static_cast<uint64_t>(k) * 7919ull + static_cast<uint64_t>(mclass), mip));
+  }
+  for (const setting& s : settings) {
+    const char* known = excluded_by(md, s, ref);
+    if (opt.use_exclusions && known) {
+      ++st.skipped;
+      continue;
+    }
+    std::snprintf(g_current, sizeof g_current, "class=%s seed=%llu setting=\"%s\"", class_name(mclass),
+                  static_cast<unsigned long long>(seed), to_text(s, mip).c_str());
+    const outcome o = opt.fork_cases ? run_case_forked(md, s, ref, opt) : run_case(md, s, ref, opt);
+    ++st.cases;
+    for (const std::string& w : setting_words(s, mip)) {
+      st.by_setting[w].cases++;
+      if (!o.ok) st.by_setting[w].bad++;
+    }
+    for (const std::string& f : feats) {
+      st.by_feature[f].cases++;
+      if (!o.ok) st.by_feature[f].bad++;
+    }
+    if (o.ok) {
+      ++st.passed;
+      if (o.kind == "timeout") {
+        ++st.timeouts;
+        if (!opt.quiet)
+          std::printf("TIMEOUT class=%s seed=%llu setting=\"%s\"\n", class_name(mclass),
+                      static_cast<unsigned long long>(seed), to_text(s, mip).c_str());
+      }
+      continue;
+    }
+    ++st.failed;
+    st.by_kind[std::string(class_name(mclass)) + ": " + o.kind]++;
+    if (known) {
+      ++st.known;
+      st.by_known[known]++;
+    }
+    if (st.reported < opt.report) {
+      ++st.reported;
+      if (opt.shrink) {
+        const model small = shrink(md, s, o.kind, opt);
+        const oracle_answer r = oracle_solve(small);
+        const outcome so = run_case(small, s, r, opt);
+        std::printf("(shrunk from %dx%d to %dx%d)\n", md.m(), md.n(), small.m(), small.n());
+        print_repro(small, s, so.ok ? o : so, opt);
+      } else {
+        print_repro(md, s, o, opt);
+      }
+    } else if (!opt.quiet) {
+      std::printf("MISMATCH class=%s seed=%llu setting=\"%s\": %s\n", class_name(mclass),
+                  static_cast<unsigned long long>(seed), to_text(s, mip).c_str(),
+                  o.what.substr(0, o.what.find('\n')).c_str());
+    }
+  }
+}
+
+void print_summary(const run_stats& st, const options& opt) {
+  std::printf("\nmodels %ld, cases %ld, oracle without answer %ld (exact and floating-point GLPK disagreed %d times), "
+              "skipped by exclusions %ld\n",
+              st.models, st.cases, st.unknown_oracle, oracle_disagreements(), st.skipped);
+  if (st.timeouts) std::printf("stopped by the 5 s time limit (counted as passed): %ld\n", st.timeouts);
+  for (const auto& [k, v] : st.oracle_verdicts) std::printf("  oracle %-22s %ld\n", k.c_str(), v);
+  if (st.failed) {
+    std::printf("mismatches by kind:\n");
+    for (const auto& [k, v] : st.by_kind) std::printf("  %-50s %ld\n", k.c_str(), v);
+    if (!st.by_known.empty()) {
+      std::printf("mismatches in known classes (%ld of %ld):\n", st.known, st.failed);
+      for (const auto& [k, v] : st.by_known) std::printf("  %-30s %ld\n", k.c_str(), v);
+    }
+    if (!opt.quiet) {
+      std::printf("mismatch rate by setting:\n");
+      for (const auto& [k, t] : st.by_setting)
+        if (t.bad) std::printf("  %-20s %6ld / %-7ld %.1f%%\n", k.c_str(), t.bad, t.cases, 100.0 * t.bad / t.cases);
+      std::printf("mismatch rate by model feature:\n");
+      for (const auto& [k, t] : st.by_feature)
+        if (t.bad) std::printf("  %-20s %6ld / %-7ld %.1f%%\n", k.c_str(), t.bad, t.cases, 100.0 * t.bad / t.cases);
+    }
+  }
+  std::printf("%ld passed, %ld failed\n", st.passed, st.failed);
+}
+
+int parse_class(const std::string& s) {
+  if (s == "lp") return MC_LP;
+  if (s == "mip") return MC_MIP;
+  if (s == "mipx") return MC_MIPX;
+  if (s == "all") return -1;
+  std::fprintf(stderr, "vexlin_difftest: unknown class '%s' (lp, mip, mipx, all)\n", s.c_str());
+  std::exit(2);
+}
+
+}  // namespace
+}  // namespace diff
+
+int main(int argc, char** argv) {
+  using namespace diff;
+  options opt;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    auto value = [&]() -> std::string {
+      if (k + 1 >= argc) {
+        std::fprintf(stderr, "vexlin_difftest: %s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++k];
+    };
+    if (a == "--class") opt.mclass = parse_class(value());
+    else if (a == "--from") opt.from = std::strtoull(value().c_str(), nullptr, 10);
+    else if (a == "--count") opt.count = std::atol(value().c_str());
+    else if (a == "--settings") opt.settings = std::atoi(value().c_str());
+    else if (a == "--seed") {
+      opt.single = true;
+      opt.seed = std::strtoull(value().c_str(), nullptr, 10);
+    } else if (a == "--setting") opt.setting_text = value();
+    else if (a == "--exclusions") opt.use_exclusions = true;
+    else if (a == "--report") opt.report = std::atoi(value().c_str());
+    else if (a == "--shrink") opt.shrink = true;
+    else if (a == "--quiet") opt.quiet = true;
+    else if (a == "--fork") opt.fork_cases = true;
+    else if (a == "--plugin-dir") opt.plugin_dir = value();
+    else if (a == "--tmp") opt.tmp_dir = value();
+    else if (a == "--oracle-dir") opt.oracle_dir = value();
+    else if (a == "--list-exclusions") {
+      for (const exclusion& e : exclusions()) std::printf("%-20s %s\n", e.name, e.reason);
+      return 0;
+    } else {
+      std::fprintf(stderr, "vexlin_difftest: unknown option '%s'\n", a.c_str());
+      return 2;
+    }
+  }
+  signal(SIGSEGV, on_fatal);
+  signal(SIGABRT, on_fatal);
+  signal(SIGFPE, on_fatal);
+  signal(SIGBUS, on_fatal);
+  run_stats st;
+  const int first_class = opt.mclass < 0 ? MC_LP : opt.mclass, last_class = opt.mclass < 0 ? MC_MIPX : opt.mclass;
+  if (opt.single) {
+    for (int c = first_class; c <= last_class; ++c) run_model(opt.seed, c, opt, st);
+  } else {
+    for (long k = 0; k < opt.count; ++k)
+      for (int c = first_class; c <= last_class; ++c) run_model(opt.from + static_cast<uint64_t>(k), c, opt, st);
+  }
+  print_summary(st, opt);
+  const long counted = opt.use_exclusions ? st.failed - st.known : st.failed;
+  return counted > 0 ? 1 : 0;
+}

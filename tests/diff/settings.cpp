@@ -1,0 +1,129 @@
+#include "diff/settings.hpp"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "diff/model.hpp"
+#include "vexlin.h"
+
+namespace diff {
+
+namespace {
+
+const int kSimplex[] = {SPX_PP, SPX_DP, SPX_PD, SPX_DD};
+// None, geometric, and the command-line default (geometric, final max pass,
+// integer columns too).
+const int kScaling[] = {0, SCL_TYPE_GEOMETRIC, SCL_TYPE_GEOMETRIC + SCL_FINAL_MAX_PASS + SCL_INTEGER_COLUMNS};
+const int kPresolve[] = {0, PRE_ROWS | PRE_COLUMNS,
+                         PRE_ROWS | PRE_COLUMNS | PRE_DUPLICATE_ROWS | PRE_SOS_CONVERT | PRE_IN_PHASES};
+const int kPricing[] = {PRICE_RULE_DEVEX, PRICE_RULE_STEEPEST, PRICE_RULE_LARGEST};
+const int kRules[] = {BB_SELECT_FIRST,
+                      BB_SELECT_GAP,
+                      BB_SELECT_RANGE,
+                      BB_SELECT_FRACTION,
+                      BB_SELECT_PSEUDOCOST,
+                      BB_SELECT_PSEUDOCOST_B,
+                      BB_SELECT_PSEUDOCOST_C,
+                      BB_SELECT_FIRST + BB_SELECT_REVERSED,
+                      BB_SELECT_FRACTION + BB_WEIGHT_OBJECTIVE,
+                      BB_SELECT_PSEUDOCOST + BB_RANDOMIZE,
+                      BB_SELECT_RANGE + BB_PREFER_FREQUENT,
+                      BB_SELECT_GAP + BB_DIRECTION_REVERSED + BB_AUTO_PRIORITY};
+const int kFloor[] = {DIR_CEILING_FIRST, DIR_FLOOR_FIRST, DIR_AUTOMATIC};
+const int kCuts[] = {0, PRE_PROBE, PRE_CUTS, PRE_PROBE | PRE_CUTS};
+const int kDepth[] = {-50, 0, -2, 30};
+
+template <class T, size_t N>
+T pick(rng& g, const T (&a)[N]) {
+  return a[g.below(static_cast<int>(N))];
+}
+
+}  // namespace
+
+const char* route_name(int r) {
+  static const char* const names[] = {"api", "lp", "mps", "ownmps"};
+  return r >= 0 && r < R_COUNT ? names[r] : "?";
+}
+
+setting draw_setting(uint64_t seed, bool mip) {
+  rng g(seed ^ 0x5eed5eedull);
+  setting s;
+  s.simplex = pick(g, kSimplex);
+  s.scaling = pick(g, kScaling);
+  s.presolve = pick(g, kPresolve);
+  s.pricing = pick(g, kPricing);
+  s.sparse_lu = g.chance(50);
+  s.crash = g.chance(50) ? CRASH_BUILD : CRASH_OFF;
+  // Most cases go through the API; the files check that the readers and
+  // writers carry the same model.
+  const int r = g.below(10);
+  s.route = r < 6 ? R_API : r == 6 ? R_LP_FILE : r == 7 ? R_FREE_MPS : R_OWN_MPS;
+  s.sensitivity = g.chance(30);
+  if (mip) {
+    s.bb_rule = pick(g, kRules);
+    s.bb_floor = pick(g, kFloor);
+    s.cuts = pick(g, kCuts);
+    s.depth = pick(g, kDepth);
+  }
+  return s;
+}
+
+std::string to_text(const setting& s, bool mip) {
+  std::ostringstream o;
+  o << "spx=" << s.simplex << " scale=" << s.scaling << " pre=" << s.presolve << " piv=" << s.pricing
+    << " bfp=" << (s.sparse_lu ? "lu" : "builtin") << " crash=" << s.crash << " route=" << route_name(s.route)
+    << " sens=" << (s.sensitivity ? 1 : 0);
+  if (mip) o << " bb=" << s.bb_rule << " floor=" << s.bb_floor << " cuts=" << s.cuts << " depth=" << s.depth;
+  return o.str();
+}
+
+bool parse(const std::string& text, setting* s) {
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) {
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = word.substr(0, eq), val = word.substr(eq + 1);
+    const int v = std::atoi(val.c_str());
+    if (key == "spx") s->simplex = v;
+    else if (key == "scale") s->scaling = v;
+    else if (key == "pre") s->presolve = v;
+    else if (key == "piv") s->pricing = v;
+    else if (key == "bfp") s->sparse_lu = val == "lu";
+    else if (key == "crash") s->crash = v;
+    else if (key == "sens") s->sensitivity = v != 0;
+    else if (key == "bb") s->bb_rule = v;
+    else if (key == "floor") s->bb_floor = v;
+    else if (key == "cuts") s->cuts = v;
+    else if (key == "depth") s->depth = v;
+    else if (key == "route") {
+      int r = 0;
+      while (r < R_COUNT && val != route_name(r)) ++r;
+      if (r == R_COUNT) return false;
+      s->route = r;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool apply(model_rec* lp, const setting& s, bool mip, const std::string& plugin_dir) {
+  if (s.sparse_lu && !set_BFP(lp, (plugin_dir + "/libbfp_sparseLU.so").c_str())) return false;
+  set_simplextype(lp, s.simplex);
+  set_scaling(lp, s.scaling);
+  set_pivoting(lp, s.pricing | PRICE_STALL_FALLBACK);
+  set_basiscrash(lp, s.crash);
+  int pre = s.presolve;
+  if (s.sensitivity) pre |= PRE_WANT_DUALS | PRE_WANT_SENSITIVITY;
+  if (mip) {
+    pre |= s.cuts;
+    set_bb_rule(lp, s.bb_rule);
+    set_bb_floorfirst(lp, s.bb_floor);
+    set_bb_depthlimit(lp, s.depth);
+  }
+  set_presolve(lp, pre);
+  return true;
+}
+
+}  // namespace diff
