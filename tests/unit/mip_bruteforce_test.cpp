@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "support/solution_check.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -227,6 +228,7 @@ TEST(MipBruteForce, RandomModelsMatchEnumeration) {
       model_ptr lp = build(m, nullptr);
       set_bb_rule(lp.get(), rc.rule);
       set_bb_floorfirst(lp.get(), rc.floor);
+      const test_support::model_snapshot before = test_support::snapshot(lp.get());
       const int status = solve(lp.get());
       SCOPED_TRACE(testing::Message() << "trial " << trial << " rule " << rc.name);
       if (!expect.feasible) {
@@ -234,6 +236,7 @@ TEST(MipBruteForce, RandomModelsMatchEnumeration) {
       } else {
         ASSERT_EQ(status, STATUS_OPTIMAL);
         EXPECT_NEAR(get_objective(lp.get()), expect.objective, 1e-6 * std::max(1.0, std::fabs(expect.objective)));
+        EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
         // The reported point really has the reported value and meets every restriction.
         std::vector<double> x(m.n);
         ASSERT_TRUE(get_variables(lp.get(), x.data()));

@@ -4,6 +4,7 @@
 // ordered sets, semi-continuous columns, Lagrangean rows and the automatic
 // branching order.
 #include "support/bench_table.hpp"
+#include "support/solution_check.hpp"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,9 +61,11 @@ TEST_P(MipBench, ReachesKnownOptimum) {
   ASSERT_TRUE(lp);
   set_bb_rule(lp.get(), c.rule);
   set_bb_floorfirst(lp.get(), c.direction);
+  const test_support::model_snapshot before = test_support::snapshot(lp.get());
   ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
   EXPECT_TRUE(near_optimum(get_objective(lp.get()), expected_optimum(c.model)))
       << get_objective(lp.get()) << " vs " << expected_optimum(c.model);
+  EXPECT_EQ(test_support::check_solution(before, lp.get()), "") << c.model;
   EXPECT_GT(get_total_nodes(lp.get()), 0);
 }
 

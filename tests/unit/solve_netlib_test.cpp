@@ -16,6 +16,7 @@
 #include "vexlin.h"
 
 #include "support/sanitizer.hpp"
+#include "support/solution_check.hpp"
 
 namespace {
 
@@ -89,7 +90,10 @@ TEST_P(NetlibModel, SolvesToExpectedOptimumWithFeasiblePoint) {
   if (c.simplex.find("scaled") != std::string::npos)
     set_scaling(lp, SCL_TYPE_GEOMETRIC + SCL_FINAL_MAX_PASS + SCL_INTEGER_COLUMNS);
   set_timeout(lp, 120);
+  const test_support::model_snapshot before = test_support::snapshot(lp);
   ASSERT_EQ(solve(lp), STATUS_OPTIMAL) << c.model;
+  // The point, its row activities, objective and duals against the model as read.
+  EXPECT_EQ(test_support::check_solution(before, lp), "") << c.model;
 
   const double exp = expected[c.model];
   const double obj = get_objective(lp);
