@@ -150,8 +150,7 @@ def test_write_and_read_back_equal(tmp_path, fmt, ext):
             assert back.constr_names == m.constr_names and back.var_names == m.var_names
             np.testing.assert_allclose(back.constraint_matrix().toarray(), m.constraint_matrix().toarray())
             np.testing.assert_allclose(back.objective_coefs, m.objective_coefs)
-            assert close(back.solve(preset="cli").objective if False else back.solve().objective,
-                         expected("p0033"))
+            assert close(back.solve().objective, expected("p0033"))
 
 
 def test_bad_input_raises_with_the_librarys_reason(tmp_path):
@@ -269,3 +268,27 @@ def test_expressions():
             z = other.add_var()
             with pytest.raises(ValueError):
                 x + z
+
+
+def test_a_failed_bulk_call_leaves_no_partial_model(monkeypatch):
+    real = vexlin._lib.enc
+    calls = {"n": 0}
+
+    def fail_third(s):
+        calls["n"] += 1
+        if calls["n"] == 3:
+            raise RuntimeError("stop here")
+        return real(s)
+    with Model() as m:
+        m.add_vars(2)
+        monkeypatch.setattr(vexlin._lib, "enc", fail_third)
+        with pytest.raises(RuntimeError):
+            m.add_vars(4, ub=[1, 2, 3, 4], names=list("abcd"))  # fails at the third name
+        assert m.num_vars == 2 and m.num_constrs == 0
+        calls["n"] = 0
+        m.add_constrs(np.eye(2), "<=", 1, names=["r1", "r2"])
+        with pytest.raises(RuntimeError):
+            m.add_constrs(np.eye(2), "<=", 1, names=["r3", "r4"])  # fails at its first name
+        monkeypatch.setattr(vexlin._lib, "enc", real)
+        assert m.num_vars == 2 and m.constr_names == ["r1", "r2"]
+        assert m.solve().status == Status.OPTIMAL

@@ -47,6 +47,7 @@ _FUNCS = {
     "add_constraintex": (c_bool, [lp_t, c_int, p_dbl, p_int, c_int, c_dbl]),
     "add_columnex": (c_bool, [lp_t, c_int, p_dbl, p_int]),
     "del_column": (c_bool, [lp_t, c_int]),
+    "del_constraint": (c_bool, [lp_t, c_int]),
     "set_mat": (c_bool, [lp_t, c_int, c_int, c_dbl]),
     "get_mat": (c_dbl, [lp_t, c_int, c_int]),
     "set_rh": (c_bool, [lp_t, c_int, c_dbl]),

@@ -1,7 +1,5 @@
-"""The Pythonic layer: Model, variables, constraints, expressions, results."""
+"""The model: building, parameters, files and solving."""
 import collections
-import dataclasses
-import enum
 import math
 import os
 import signal
@@ -11,43 +9,18 @@ import numpy as np
 
 from . import _lib
 from ._lib import lib
+from .expr import (ROW_EQ, ROW_GE, ROW_LE, Constr, LinExpr, TempConstr, Var,  # noqa: F401
+                   _to_lib_bound, quicksum)
+from .result import _HAS_SOLUTION, _MAY_HAVE_SOLUTION, Result, Status, VexlinError  # noqa: F401
 
 INF = math.inf
 _LIB_INF = 1e30
 
 # Bits and codes of vexlin.h used here.
-ROW_LE, ROW_GE, ROW_EQ = 1, 2, 3
 PRE_WANT_DUALS, PRE_WANT_SENSITIVITY = 128, 256
 PRE_PROBE, PRE_CUTS = 512, 1024
 EVT_FIRST_INTEGER, EVT_BETTER_INTEGER = 128, 512
 VERB_NOTICE = 3
-
-
-class Status(enum.IntEnum):
-    """Status codes of a solve (the library's STATUS_* values)."""
-    INVALID_INPUT = -4
-    NO_BFP = -3
-    OUT_OF_MEMORY = -2
-    NOT_SOLVED = -1
-    OPTIMAL = 0
-    SUBOPTIMAL = 1
-    INFEASIBLE = 2
-    UNBOUNDED = 3
-    DEGENERATE = 4
-    NUMERIC_FAILURE = 5
-    USER_ABORT = 6
-    TIMEOUT = 7
-    RUNNING = 8
-    FUTURE = 9
-    BB_FAILED = 10
-    BB_BREAK = 11
-    BB_FEASIBLE = 12
-    BB_NO_FEASIBLE = 13
-
-
-class VexlinError(Exception):
-    """A library call failed; the text is the library's own message where it
-    gave one."""
 
 
 # The CLI's tuned settings (cli/main.cpp): geometric scaling with a final max
@@ -55,15 +28,6 @@ class VexlinError(Exception):
 # first, root probing and cuts on models with integer columns, and the sparse
 # LU factorization package.
 CLI_PRESET = {"scaling": 4 + 64 + 128, "bb_rule": 6, "bb_floorfirst": 2}
-
-
-def _to_lib_bound(v, default):
-    if v is None:
-        return default
-    v = float(v)
-    if math.isnan(v):
-        raise ValueError("bound is NaN")
-    return max(-_LIB_INF, min(_LIB_INF, v))
 
 
 def _from_lib(a):
@@ -85,184 +49,6 @@ def _sense_code(s):
         return _SENSES[s]
     except (KeyError, TypeError):
         raise ValueError("unknown constraint sense %r (use '<=', '>=' or '==')" % (s,)) from None
-
-
-# ---- expressions --------------------------------------------------------------
-
-class LinExpr:
-    """A linear expression: {column index: coefficient} plus a constant."""
-    __slots__ = ("terms", "constant", "model")
-
-    def __init__(self, terms=None, constant=0.0, model=None):
-        self.terms = dict(terms or {})
-        self.constant = float(constant)
-        self.model = model
-
-    @staticmethod
-    def of(x):
-        if isinstance(x, LinExpr):
-            return x
-        if isinstance(x, Var):
-            return LinExpr({x.index: 1.0}, 0.0, x.model)
-        if isinstance(x, (int, float, np.number)):
-            return LinExpr(constant=float(x))
-        raise TypeError("cannot use %r in a linear expression" % (x,))
-
-    def _combine(self, other, sign):
-        o = LinExpr.of(other)
-        model = self.model or o.model
-        if self.model is not None and o.model is not None and self.model is not o.model:
-            raise ValueError("expression mixes variables of different models")
-        t = dict(self.terms)
-        for j, c in o.terms.items():
-            t[j] = t.get(j, 0.0) + sign * c
-        return LinExpr(t, self.constant + sign * o.constant, model)
-
-    def __add__(self, o): return self._combine(o, 1.0)
-    __radd__ = __add__
-    def __sub__(self, o): return self._combine(o, -1.0)
-    def __rsub__(self, o): return LinExpr.of(o)._combine(self, -1.0)
-    def __neg__(self): return self * -1.0
-    def __pos__(self): return self
-
-    def __mul__(self, k):
-        if not isinstance(k, (int, float, np.number)):
-            raise TypeError("only products with numbers are linear")
-        k = float(k)
-        return LinExpr({j: c * k for j, c in self.terms.items()}, self.constant * k, self.model)
-    __rmul__ = __mul__
-
-    def __truediv__(self, k): return self * (1.0 / float(k))
-
-    def __le__(self, o): return TempConstr(self - o, ROW_LE)
-    def __ge__(self, o): return TempConstr(self - o, ROW_GE)
-    def __eq__(self, o): return TempConstr(self - o, ROW_EQ)
-    __hash__ = None
-
-    def __repr__(self):
-        parts = ["%+g*C%d" % (c, j + 1) for j, c in sorted(self.terms.items())]
-        return "LinExpr(%s%+g)" % (" ".join(parts), self.constant)
-
-
-def quicksum(items):
-    """Sum of variables/expressions without building intermediate copies."""
-    e = LinExpr()
-    for it in items:
-        o = LinExpr.of(it)
-        e.model = e.model or o.model
-        for j, c in o.terms.items():
-            e.terms[j] = e.terms.get(j, 0.0) + c
-        e.constant += o.constant
-    return e
-
-
-class TempConstr:
-    """`expr (<=|>=|==) 0`, made by comparing expressions; passed to add_constr."""
-    __slots__ = ("expr", "sense")
-
-    def __init__(self, expr, sense):
-        self.expr, self.sense = expr, sense
-
-    def __bool__(self):
-        raise TypeError("a constraint has no truth value (pass it to Model.add_constr)")
-
-
-class Var:
-    """A column of a model (0-based `index`)."""
-    __slots__ = ("model", "index")
-
-    def __init__(self, model, index):
-        self.model, self.index = model, index
-
-    def _col(self):
-        return self.index + 1
-
-    name = property(lambda s: s.model._col_name(s.index),
-                    lambda s, v: s.model._call("set_col_name", s._col(), _lib.enc(v)))
-    lb = property(lambda s: s.model.lower_bounds[s.index],
-                  lambda s, v: s.model._call("set_lowbo", s._col(), _to_lib_bound(v, -_LIB_INF)))
-    ub = property(lambda s: s.model.upper_bounds[s.index],
-                  lambda s, v: s.model._call("set_upbo", s._col(), _to_lib_bound(v, _LIB_INF)))
-    obj = property(lambda s: lib.get_mat(s.model._lp, 0, s._col()),
-                   lambda s, v: s.model._call("set_obj", s._col(), float(v)))
-    is_integer = property(lambda s: bool(lib.is_int(s.model._lp, s._col())),
-                          lambda s, v: s.model._call("set_int", s._col(), bool(v)))
-    is_semicont = property(lambda s: bool(lib.is_semicont(s.model._lp, s._col())),
-                           lambda s, v: s.model._call("set_semicont", s._col(), bool(v)))
-
-    def _e(self): return LinExpr({self.index: 1.0}, 0.0, self.model)
-    def __add__(self, o): return self._e() + o
-    __radd__ = __add__
-    def __sub__(self, o): return self._e() - o
-    def __rsub__(self, o): return LinExpr.of(o) - self._e()
-    def __neg__(self): return self._e() * -1.0
-    def __mul__(self, k): return self._e() * k
-    __rmul__ = __mul__
-    def __truediv__(self, k): return self._e() / k
-    def __le__(self, o): return self._e() <= o
-    def __ge__(self, o): return self._e() >= o
-
-    def __eq__(self, o):
-        if isinstance(o, Var) and o.model is self.model and o.index == self.index:
-            return True  # identity, so Vars work in lists and dicts
-        return self._e() == o
-
-    def __hash__(self): return hash((id(self.model), self.index))
-    def __repr__(self): return "<Var %s>" % self.name
-
-
-class Constr:
-    """A row of a model (0-based `index`)."""
-    __slots__ = ("model", "index")
-
-    def __init__(self, model, index):
-        self.model, self.index = model, index
-
-    name = property(lambda s: s.model._row_name(s.index),
-                    lambda s, v: s.model._call("set_row_name", s.index + 1, _lib.enc(v)))
-    rhs = property(lambda s: lib.get_rh(s.model._lp, s.index + 1),
-                   lambda s, v: s.model._call("set_rh", s.index + 1, float(v)))
-    sense = property(lambda s: {ROW_LE: "<=", ROW_GE: ">=", ROW_EQ: "=="}.get(
-        lib.get_constr_type(s.model._lp, s.index + 1) & 3))
-
-    def __repr__(self): return "<Constr %s>" % self.name
-
-
-# ---- results ------------------------------------------------------------------
-
-@dataclasses.dataclass(frozen=True)
-class Result:
-    """What one solve found. Arrays are numpy float64 arrays, None where the
-    solve produced no such data. Rows and columns are 0-based."""
-    status: Status
-    status_text: str
-    objective: float = None
-    x: np.ndarray = None               # column values
-    row_activity: np.ndarray = None    # row values (A x)
-    duals: np.ndarray = None           # dual value of each row
-    reduced_costs: np.ndarray = None   # reduced cost of each column
-    dual_from: np.ndarray = None       # rows then columns: range of validity of the dual value
-    dual_till: np.ndarray = None
-    obj_from: np.ndarray = None        # per column: range of the cost keeping the basis optimal
-    obj_till: np.ndarray = None
-    obj_from_value: np.ndarray = None  # objective value at obj_from
-    iterations: int = 0
-    nodes: int = 0
-    max_depth: int = 0
-    solution_count: int = 0
-    time: float = 0.0
-
-    @property
-    def has_solution(self):
-        return self.x is not None
-
-    def __repr__(self):
-        return "Result(status=%s, objective=%r, iterations=%d, nodes=%d)" % (
-            self.status.name, self.objective, self.iterations, self.nodes)
-
-
-_HAS_SOLUTION = {Status.OPTIMAL}
-_MAY_HAVE_SOLUTION = {Status.SUBOPTIMAL, Status.USER_ABORT, Status.TIMEOUT, Status.BB_BREAK, Status.BB_FEASIBLE}
 
 
 # ---- the model ----------------------------------------------------------------
@@ -606,45 +392,64 @@ class Model:
                    _lib.dptr(w))
 
     # -- building in bulk
+    def _undo_to(self, rows, columns):
+        """Removes what a failed bulk call added: no half-built model."""
+        lp = self._lp
+        lib.set_add_rowmode(lp, False)
+        for i in range(lib.get_Nrows(lp), rows, -1):
+            lib.del_constraint(lp, i)
+        for j in range(lib.get_Ncolumns(lp), columns, -1):
+            lib.del_column(lp, j)
+
+    def _raise_since(self, mark, fname):
+        msgs = [m.strip() for m in list(self._messages)[mark:] if m.strip()]
+        raise VexlinError("; ".join(msgs) if msgs else "%s failed" % fname)
+
     def add_vars(self, n=None, lb=0.0, ub=INF, obj=0.0, *, integer=False, semicont=False,
                  names=None):
-        """Adds n columns; lb, ub, obj, integer, semicont are scalars or arrays.
-        Returns the 0-based indices of the new columns."""
-        arrays = [a for a in (lb, ub, obj, integer) if np.ndim(a) > 0]
+        """Adds n columns; lb, ub, obj, integer, semicont are scalars or arrays
+        (None in lb/ub: no bound). Returns the 0-based indices of the new columns."""
         if n is None:
+            arrays = [a for a in (lb, ub, obj, integer, semicont) if np.ndim(a) > 0]
             if not arrays:
                 raise ValueError("add_vars: give n or array arguments")
             n = len(arrays[0])
         n = int(n)
         if n < 0:
             raise ValueError("add_vars: negative count")
-        lo = np.broadcast_to(_clip(lb, -_LIB_INF, 0.0), (n,))
-        hi = np.broadcast_to(_clip(ub, _LIB_INF, _LIB_INF), (n,))
+        lo = np.broadcast_to(_bounds(lb, -_LIB_INF), (n,))
+        hi = np.broadcast_to(_bounds(ub, _LIB_INF), (n,))
         c = np.ascontiguousarray(np.broadcast_to(np.asarray(obj, dtype=np.float64), (n,)))
+        ints = np.broadcast_to(np.asarray(integer, dtype=bool), (n,))
+        scs = np.broadcast_to(np.asarray(semicont, dtype=bool), (n,))
         if not np.all(np.isfinite(c)):
             raise ValueError("add_vars: objective coefficients must be finite")
         if np.any(lo > hi):
-            j = int(np.flatnonzero(lo > hi)[0])
-            raise ValueError("add_vars: lower bound above upper bound at %d" % j)
+            raise ValueError("add_vars: lower bound above upper bound at %d" % int(np.flatnonzero(lo > hi)[0]))
         if names is not None and len(names) != n:
             raise ValueError("add_vars: %d names for %d columns" % (len(names), n))
         lp = self._handle()
-        first = lib.get_Ncolumns(lp)
+        rows, first = lib.get_Nrows(lp), lib.get_Ncolumns(lp)
+        mark = len(self._messages)
         zero = np.zeros(1, dtype=np.intc)
-        base = c.ctypes.data
-        for k in range(n):
-            if not lib.add_columnex(lp, 1, _lib.ctypes.cast(base + 8 * k, _lib.p_dbl),
-                                    _lib.iptr(zero)):
-                self._call("add_columnex", 1, _lib.dptr(c[k:k + 1]), _lib.iptr(zero))
-        for k in np.flatnonzero((lo != 0.0) | (hi != _LIB_INF)):
-            self._call("set_bounds", first + int(k) + 1, float(lo[k]), float(hi[k]))
-        for k in np.flatnonzero(np.broadcast_to(np.asarray(integer, dtype=bool), (n,))):
-            self._call("set_int", first + int(k) + 1, True)
-        for k in np.flatnonzero(np.broadcast_to(np.asarray(semicont, dtype=bool), (n,))):
-            self._call("set_semicont", first + int(k) + 1, True)
-        if names is not None:
-            for k, nm in enumerate(names):
-                self._call("set_col_name", first + k + 1, _lib.enc(str(nm)))
+        base, cast = c.ctypes.data, _lib.ctypes.cast
+        try:
+            # One call per column, each with its objective entry (row 0).
+            for k in range(n):
+                if not lib.add_columnex(lp, 1, cast(base + 8 * k, _lib.p_dbl), _lib.iptr(zero)):
+                    self._raise_since(mark, "add_columnex")
+            for k in np.flatnonzero((lo != 0.0) | (hi != _LIB_INF)):
+                self._call("set_bounds", first + int(k) + 1, float(lo[k]), float(hi[k]))
+            for k in np.flatnonzero(ints):
+                self._call("set_int", first + int(k) + 1, True)
+            for k in np.flatnonzero(scs):
+                self._call("set_semicont", first + int(k) + 1, True)
+            if names is not None:
+                for k, nm in enumerate(names):
+                    self._call("set_col_name", first + k + 1, _lib.enc(str(nm)))
+        except BaseException:
+            self._undo_to(rows, first)
+            raise
         return np.arange(first, first + n)
 
     def add_constrs(self, A, sense=None, rhs=None, *, lb=None, ub=None, names=None):
@@ -662,51 +467,49 @@ class Model:
             raise ValueError("add_constrs: matrix entries must be finite")
         if names is not None and len(names) != m:
             raise ValueError("add_constrs: %d names for %d rows" % (len(names), m))
-        rng = None
+        width = None
         if sense is not None or rhs is not None:
             if lb is not None or ub is not None:
                 raise ValueError("add_constrs: give sense/rhs or lb/ub, not both")
-            codes = np.broadcast_to(
-                np.array([_sense_code(s) for s in np.atleast_1d(np.asarray(sense, dtype=object))]
-                         if sense is not None else [ROW_LE], dtype=np.intc), (m,))
-            r = np.broadcast_to(_clip(rhs if rhs is not None else 0.0, 0.0, 0.0), (m,))
+            senses = np.atleast_1d(np.asarray("<=" if sense is None else sense, dtype=object))
+            codes = np.broadcast_to(np.array([_sense_code(s) for s in senses], dtype=np.intc), (m,))
+            r = np.broadcast_to(_bounds(0.0 if rhs is None else rhs, 0.0), (m,))
         else:
-            lo = np.broadcast_to(_clip(lb, -_LIB_INF, -_LIB_INF), (m,))
-            hi = np.broadcast_to(_clip(ub, _LIB_INF, _LIB_INF), (m,))
+            lo = np.broadcast_to(_bounds(lb, -_LIB_INF), (m,))
+            hi = np.broadcast_to(_bounds(ub, _LIB_INF), (m,))
             if np.any(lo > hi):
                 raise ValueError("add_constrs: lb above ub at row %d" % int(np.flatnonzero(lo > hi)[0]))
             fin_lo, fin_hi = lo > -_LIB_INF, hi < _LIB_INF
             codes = np.where(fin_lo & fin_hi & (lo == hi), ROW_EQ,
                              np.where(fin_lo & ~fin_hi, ROW_GE, ROW_LE)).astype(np.intc)
-            # A row with neither side is "<= infinity".
+            # A row with neither side is "<= infinity"; both sides: "<= ub" with a range.
             r = np.where(fin_hi, hi, np.where(fin_lo, lo, _LIB_INF))
-            rng = np.flatnonzero(fin_lo & fin_hi & (lo != hi))
-            width = hi - lo
+            width = np.where(fin_lo & fin_hi & (lo != hi), hi - lo, np.nan)
         lp = self._handle()
-        first = lib.get_Nrows(lp)
+        first, columns = lib.get_Nrows(lp), lib.get_Ncolumns(lp)
+        mark = len(self._messages)
         indptr = A.indptr
         cols = np.ascontiguousarray(A.indices + 1, dtype=np.intc)
         data = np.ascontiguousarray(A.data)
-        cbase, dbase = cols.ctypes.data, data.ctypes.data
-        cast = _lib.ctypes.cast
-        lib.set_add_rowmode(lp, True)
+        cbase, dbase, cast = cols.ctypes.data, data.ctypes.data, _lib.ctypes.cast
         try:
+            # Row-entry mode: rows are appended without reshaping the matrix each time.
+            lib.set_add_rowmode(lp, True)
             for i in range(m):
                 s = int(indptr[i])
-                cnt = int(indptr[i + 1]) - s
-                if not lib.add_constraintex(lp, cnt, cast(dbase + 8 * s, _lib.p_dbl),
-                                            cast(cbase + 4 * s, _lib.p_int), int(codes[i]),
-                                            float(r[i])):
-                    self._call("add_constraintex", cnt, cast(dbase + 8 * s, _lib.p_dbl),
-                               cast(cbase + 4 * s, _lib.p_int), int(codes[i]), float(r[i]))
-        finally:
+                if not lib.add_constraintex(lp, int(indptr[i + 1]) - s, cast(dbase + 8 * s, _lib.p_dbl),
+                                            cast(cbase + 4 * s, _lib.p_int), int(codes[i]), float(r[i])):
+                    self._raise_since(mark, "add_constraintex")
             lib.set_add_rowmode(lp, False)
-        if rng is not None:
-            for i in rng:
-                self._call("set_rh_range", first + int(i) + 1, float(width[i]))
-        if names is not None:
-            for k, nm in enumerate(names):
-                self._call("set_row_name", first + k + 1, _lib.enc(str(nm)))
+            if width is not None:
+                for i in np.flatnonzero(~np.isnan(width)):
+                    self._call("set_rh_range", first + int(i) + 1, float(width[i]))
+            if names is not None:
+                for k, nm in enumerate(names):
+                    self._call("set_row_name", first + k + 1, _lib.enc(str(nm)))
+        except BaseException:
+            self._undo_to(first, columns)
+            raise
         return np.arange(first, first + m)
 
     def set_objective_coefs(self, c, sense=None, constant=None):
@@ -917,15 +720,14 @@ class Model:
         return Result(objective=lib.get_objective(lp), x=x, row_activity=act, **common, **extra)
 
 
-def _clip(v, default, _unused):
-    """Bounds array from scalars/arrays with None meaning the default;
-    infinities become the library's 1e30."""
+def _bounds(v, default):
+    """Float array of bounds or right-hand sides from scalars or sequences;
+    None stands for `default`, infinities become the library's 1e30."""
     if v is None:
         return np.asarray(default, dtype=np.float64)
-    a = np.array(v, dtype=object if isinstance(v, (list, tuple)) else None)
-    if a.dtype == object:
-        a = np.array([default if e is None else e for e in a.reshape(-1)], dtype=np.float64)
-    a = np.asarray(a, dtype=np.float64)
+    if isinstance(v, (list, tuple)) and any(e is None for e in v):
+        v = [default if e is None else e for e in v]
+    a = np.asarray(v, dtype=np.float64)
     if np.any(np.isnan(a)):
         raise ValueError("bounds must not be NaN")
     return np.clip(a, -_LIB_INF, _LIB_INF)
