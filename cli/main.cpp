@@ -573,9 +573,10 @@ int main(int argc, char** argv) {
     if (log != stderr) std::fclose(log);
   };
   // The solution file is opened before the solve so that a bad path fails at once.
-  const bool solution_to_stdout = o.write_solution == "-" || (o.json && o.write_solution.empty());
+  // (-parse solves nothing: no solution file.)
+  const bool solution_to_stdout = !o.parse_only && (o.write_solution == "-" || (o.json && o.write_solution.empty()));
   FILE* solution = nullptr;
-  if (!o.write_solution.empty() && !solution_to_stdout &&
+  if (!o.write_solution.empty() && !solution_to_stdout && !o.parse_only &&
       !(solution = std::fopen(o.write_solution.c_str(), "w"))) {
     std::fprintf(stderr, "vexlin: cannot write solution file '%s': %s\n", o.write_solution.c_str(),
                  std::strerror(errno));

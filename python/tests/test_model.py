@@ -194,6 +194,24 @@ def test_parameters_and_cli_preset():
         assert close(m.solve().objective, expected("p0033"))
     with pytest.raises(ValueError):
         Model(preset="fast")
+    with Model(timeout=2.5) as m:  # whole seconds, rounded up
+        assert m.timeout == 3
+        for bad in ({"bb_rule": 2.5}, {"epsint": float("nan")}, {"scaling": "4"}):
+            with pytest.raises((ValueError, TypeError)):
+                m.set_params(**bad)
+
+
+def test_wide_fixed_mps_is_read_as_free_mps(tmp_path):
+    path = tmp_path / "wide.mps"
+    path.write_text("NAME wide\nROWS\n N obj\n L a_rather_long_row_name\nCOLUMNS\n"
+                    "    a_rather_long_column_name obj -1 a_rather_long_row_name 1\n"
+                    "RHS\n    RHS a_rather_long_row_name 4\nENDATA\n")
+    with pytest.warns(UserWarning, match="read as free MPS"):
+        m = vexlin.read(path)
+    with m:
+        assert m.var_names == ["a_rather_long_column_name"] and m.solve().objective == -4
+    with pytest.raises(VexlinError):
+        vexlin.read(path, "mps")  # asked for fixed MPS: no second try
 
 
 def test_log_and_improved_solution_callbacks():

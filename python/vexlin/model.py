@@ -172,9 +172,7 @@ class Model:
     def __setattr__(self, name, value):
         p = _lib.PARAMS.get(name)
         if p is not None and name != "verbose":
-            if isinstance(value, float) and math.isnan(value):
-                raise ValueError("%s: NaN is not a value" % name)
-            getattr(lib, p[1])(self._handle(), p[0](value).value if p[0] is not _lib.c_bool else bool(value))
+            getattr(lib, p[1])(self._handle(), _param_value(name, p[0], value))
         elif name in ("mip_gap_abs", "mip_gap_rel"):
             value = float(value)
             if not value >= 0:
@@ -541,6 +539,12 @@ class Model:
                   "freemps": lambda v: lib.read_freeMPS(p, v)}[fmt]
             reader = fn
         h = reader(0)
+        if not h and fmt == "mps" and format is None:
+            # Modelling tools write "fixed" MPS wider than its fields: as the CLI does.
+            h = lib.read_freeMPS(p, 0)
+            if h:
+                import warnings
+                warnings.warn("%s is not valid fixed MPS; read as free MPS" % path, stacklevel=2)
         if not h:
             # Read once more with the reports on, to tell why.
             h, out = _lib.capture_c_output(lambda: reader(4))
@@ -718,6 +722,24 @@ class Model:
         while len(self._messages) > mark:
             self._messages.pop()
         return Result(objective=lib.get_objective(lp), x=x, row_activity=act, **common, **extra)
+
+
+def _param_value(name, ctype, value):
+    """A parameter value of the setter's C type; whole seconds for timeout."""
+    if ctype is _lib.c_bool:
+        return bool(value)
+    if isinstance(value, bool) or not isinstance(value, (int, float, np.number)):
+        raise TypeError("%s: a number is needed, not %r" % (name, value))
+    v = float(value)
+    if math.isnan(v):
+        raise ValueError("%s: NaN is not a value" % name)
+    if ctype is _lib.c_dbl:
+        return v
+    if name == "timeout" and math.isfinite(v):
+        return max(0, int(math.ceil(v)))
+    if not v.is_integer() or abs(v) >= 2 ** 31:
+        raise ValueError("%s: a whole number is needed, not %r" % (name, value))
+    return int(v)
 
 
 def _bounds(v, default):
