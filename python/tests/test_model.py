@@ -99,7 +99,10 @@ def test_every_status():
             assert r.x is None and not r.has_solution
     with vexlin.read(bench_model("qap12")) as m:
         r = m.solve(timeout=1)
-        assert r.status == Status.TIMEOUT
+        assert r.status == Status.TIMEOUT and not r.has_solution
+    with vexlin.read(bench_model("stein45"), preset="cli") as m:  # a search stopped with an incumbent
+        r = m.solve(timeout=2)
+        assert r.status == Status.SUBOPTIMAL and r.has_solution and r.objective >= expected("stein45")
 
 
 @pytest.mark.xfail(reason="the library reports a break at the first solution as OPTIMAL", strict=False)
