@@ -179,6 +179,11 @@ def test_bad_input_raises_with_the_librarys_reason(tmp_path):
             m.add_constrs([[1, 2]], "<=", [1])  # more columns than the model has
         with pytest.raises(ValueError):
             m.add_constr(m.var(0), "<>", 1)
+        with pytest.raises(ValueError, match="rhs: 2 values for 1"):
+            m.add_constrs([[1]], "<=", [1, 2])
+        with pytest.raises(ValueError, match="lb: 2 values for 3"):
+            m.add_vars(3, lb=[1, 2])
+        assert m.num_vars == 1 and m.num_constrs == 0
         with pytest.raises(AttributeError):
             m.set_params(no_such_parameter=1)
     m.close()

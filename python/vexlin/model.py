@@ -415,11 +415,11 @@ class Model:
         n = int(n)
         if n < 0:
             raise ValueError("add_vars: negative count")
-        lo = np.broadcast_to(_bounds(lb, -_LIB_INF), (n,))
-        hi = np.broadcast_to(_bounds(ub, _LIB_INF), (n,))
-        c = np.ascontiguousarray(np.broadcast_to(np.asarray(obj, dtype=np.float64), (n,)))
-        ints = np.broadcast_to(np.asarray(integer, dtype=bool), (n,))
-        scs = np.broadcast_to(np.asarray(semicont, dtype=bool), (n,))
+        lo = _spread(_bounds(lb, -_LIB_INF), n, "add_vars: lb")
+        hi = _spread(_bounds(ub, _LIB_INF), n, "add_vars: ub")
+        c = np.ascontiguousarray(_spread(np.asarray(obj, dtype=np.float64), n, "add_vars: obj"))
+        ints = _spread(np.asarray(integer, dtype=bool), n, "add_vars: integer")
+        scs = _spread(np.asarray(semicont, dtype=bool), n, "add_vars: semicont")
         if not np.all(np.isfinite(c)):
             raise ValueError("add_vars: objective coefficients must be finite")
         if np.any(lo > hi):
@@ -470,11 +470,11 @@ class Model:
             if lb is not None or ub is not None:
                 raise ValueError("add_constrs: give sense/rhs or lb/ub, not both")
             senses = np.atleast_1d(np.asarray("<=" if sense is None else sense, dtype=object))
-            codes = np.broadcast_to(np.array([_sense_code(s) for s in senses], dtype=np.intc), (m,))
-            r = np.broadcast_to(_bounds(0.0 if rhs is None else rhs, 0.0), (m,))
+            codes = _spread(np.array([_sense_code(s) for s in senses], dtype=np.intc), m, "add_constrs: sense")
+            r = _spread(_bounds(0.0 if rhs is None else rhs, 0.0), m, "add_constrs: rhs")
         else:
-            lo = np.broadcast_to(_bounds(lb, -_LIB_INF), (m,))
-            hi = np.broadcast_to(_bounds(ub, _LIB_INF), (m,))
+            lo = _spread(_bounds(lb, -_LIB_INF), m, "add_constrs: lb")
+            hi = _spread(_bounds(ub, _LIB_INF), m, "add_constrs: ub")
             if np.any(lo > hi):
                 raise ValueError("add_constrs: lb above ub at row %d" % int(np.flatnonzero(lo > hi)[0]))
             fin_lo, fin_hi = lo > -_LIB_INF, hi < _LIB_INF
@@ -740,6 +740,14 @@ def _param_value(name, ctype, value):
     if not v.is_integer() or abs(v) >= 2 ** 31:
         raise ValueError("%s: a whole number is needed, not %r" % (name, value))
     return int(v)
+
+
+def _spread(a, n, what):
+    """A scalar or length-n array as a length-n array."""
+    a = np.asarray(a)
+    if a.ndim > 1 or (a.ndim == 1 and a.shape[0] not in (1, n)):
+        raise ValueError("%s: %s values for %d" % (what, "x".join(map(str, a.shape)), n))
+    return np.broadcast_to(a.reshape(-1) if a.ndim else a, (n,))
 
 
 def _bounds(v, default):
