@@ -18,12 +18,13 @@
 
 #include <unistd.h>
 
+#include "input.hpp"
 #include "results.hpp"
 #include "vexlin.h"
 
-namespace {
+using cli::format;
 
-enum class format { by_extension, lp, fixed_mps, free_mps };
+namespace {
 
 struct options {
   std::string file;
@@ -458,74 +459,6 @@ void VX_CALL on_search_event(model_rec* lp, void* handle, int code) {
                get_total_nodes(lp), get_max_level(lp), incumbent, bound);
 }
 
-const char* format_name(format fmt) {
-  return fmt == format::lp ? "LP format" : (fmt == format::free_mps ? "free MPS" : "fixed MPS");
-}
-
-// The readers report on the standard streams before a model exists to take
-// a stream of ours: during a read both are pointed at a scratch file whose
-// text the caller passes on to the log, so nothing but results reaches
-// standard output.
-model_rec* read_as(format fmt, const std::string& file, int verbosity, std::string* messages) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  FILE* scratch = std::tmpfile();
-  const int saved_out = scratch ? dup(STDOUT_FILENO) : -1;
-  const int saved_err = scratch ? dup(STDERR_FILENO) : -1;
-  if (saved_out >= 0) dup2(fileno(scratch), STDOUT_FILENO);
-  if (saved_err >= 0) dup2(fileno(scratch), STDERR_FILENO);
-  model_rec* lp = nullptr;
-  switch (fmt) {
-    case format::fixed_mps: lp = read_MPS(file.c_str(), verbosity); break;
-    case format::free_mps: lp = read_freeMPS(file.c_str(), verbosity); break;
-    default: lp = read_LP(file.c_str(), verbosity, nullptr); break;
-  }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  if (saved_out >= 0) dup2(saved_out, STDOUT_FILENO), close(saved_out);
-  if (saved_err >= 0) dup2(saved_err, STDERR_FILENO), close(saved_err);
-  messages->clear();
-  if (scratch) {
-    std::rewind(scratch);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, scratch)) > 0) messages->append(buf, n);
-    std::fclose(scratch);
-  }
-  return lp;
-}
-
-// Reads the model; a .mps file that fails as fixed MPS is tried as free MPS.
-// A file that cannot be read is read once more with the reader's notices on,
-// so that its reason (line, what was wrong) is told at any verbosity.
-model_rec* read_model(const options& o, format fmt, FILE* log) {
-  const int verbosity = o.verbosity < 1 ? 1 : o.verbosity;
-  std::string messages;
-  model_rec* lp = read_as(fmt, o.file, verbosity, &messages);
-  if (!lp && fmt == format::fixed_mps) {
-    std::string free_messages;
-    lp = read_as(format::free_mps, o.file, verbosity, &free_messages);
-    if (lp) {
-      std::fputs(free_messages.c_str(), log);
-      std::fprintf(stderr, "vexlin: '%s' is not valid fixed MPS; read as free MPS\n", o.file.c_str());
-      return lp;
-    }
-  }
-  if (lp) {
-    std::fputs(messages.c_str(), log);
-    return lp;
-  }
-  const int loud = verbosity < VERB_INFO ? VERB_INFO : verbosity;
-  for (format f : {fmt, format::free_mps}) {
-    if (f == format::free_mps && fmt != format::fixed_mps) break;
-    model_rec* again = read_as(f, o.file, loud, &messages);
-    if (again) delete_lp(again);  // cannot happen: the same read failed
-    std::fprintf(log, "vexlin: reading '%s' as %s:\n%s", o.file.c_str(), format_name(f), messages.c_str());
-  }
-  return nullptr;
-}
-
-
 // Exit status of a solve; *have_solution says whether there are values to
 // report (a stop during a MIP search may or may not have found one).
 int exit_status(model_rec* lp, int status, bool* have_solution) {
@@ -592,7 +525,7 @@ int main(int argc, char** argv) {
   if (fmt == format::by_extension) fmt = ends_with(o.file, ".mps") ? format::fixed_mps : format::lp;
   const double t0 = now_seconds();
   // Modelling tools write "fixed" MPS with names and numbers wider than its fields.
-  model_rec* lp = read_model(o, fmt, log);
+  model_rec* lp = cli::read_model(o.file, fmt, o.verbosity, log);
   if (!lp) {
     std::fprintf(stderr, "vexlin: could not read model file '%s' as %s%s%s\n", o.file.c_str(), format_name(fmt),
                  fmt == format::fixed_mps ? " nor as free MPS" : "",
