@@ -1,6 +1,7 @@
 // The guard every exported function body runs in: no C++ exception may cross
 // the C boundary, so any escape is reported under the function's name and
-// turned into the function's failure value.
+// turned into the function's failure value; and a function that may not run
+// inside one of the model's callbacks is refused there (reentry.hpp).
 #pragma once
 
 #include <exception>
@@ -14,6 +15,8 @@ namespace vx {
 
 template <class R, class F>
 R guarded(model_rec* model, const char* fn, R fail, F&& body) noexcept {
+  // Inside a callback of the model only reads run (see reentry.hpp).
+  if (refuse_reentry(model, fn)) return fail;
   try {
     return std::forward<F>(body)();
   } catch (const std::bad_alloc&) {

@@ -593,6 +593,8 @@ model_rec* VX_CALL make_lp(int rows, int columns) {
 
 void VX_CALL delete_lp(model_rec* lp) {
   if (!lp) return;
+  // From a callback the caller below still runs on this record: it stays.
+  VX_REFUSE_REENTRY(lp, "delete_lp", );
   VX_GUARD_VOID(lp, "delete_lp", {
     release(lp->model_name);
     release(lp->message_buffer);
@@ -667,13 +669,14 @@ void VX_CALL delete_lp(model_rec* lp) {
 
 void VX_CALL free_lp(model_rec** plp) {
   if (!plp || !*plp) return;
+  VX_REFUSE_REENTRY(*plp, "free_lp", );
   delete_lp(*plp);
   *plp = nullptr;
 }
 
 vbool VX_CALL resize_lp(model_rec* lp, int rows, int columns) {
   if (!lp) return VX_FALSE;
-  VX_GUARD(lp, "resize_lp", VX_TRUE, {
+  VX_GUARD(lp, "resize_lp", VX_FALSE, {
     rows = std::max(rows, 0);
     columns = std::max(columns, 0);
     if (columns > lp->n_columns)
@@ -745,8 +748,12 @@ int VX_CALL get_nonzeros(model_rec* lp) { return lp && lp->matrix ? mat_element_
 
 int VX_CALL solve(model_rec* lp) {
   if (!lp) return STATUS_NOT_SOLVED;
+  // A solve started from one of the model's callbacks would rebuild the
+  // engine state the running solve still works with.
+  VX_REFUSE_REENTRY(lp, "solve", STATUS_RUNNING);
   VX_GUARD(lp, "solve", STATUS_NOT_SOLVED, {
     if (!has_BFP(lp)) return STATUS_NO_BFP;
+    solve_scope running(lp);
     lp->solve_calls++;
     if (is_add_rowmode(lp)) set_add_rowmode(lp, VX_FALSE);
     if (!solve_entry) return STATUS_NOT_SOLVED;

@@ -180,6 +180,10 @@ struct model_rec {
   FILE* output_stream;
   vbool owns_output;
   char* message_buffer;
+
+  // ---- 11. re-entry (frame/reentry.hpp) ----
+  int callback_depth;  // > 0 while one of the host's callbacks runs
+  int solve_depth;     // > 0 while solve runs
 };
 
 static_assert(std::is_standard_layout_v<model_rec>, "model_rec must stay standard layout for plug-ins");

@@ -41,6 +41,7 @@ void free_multiprice(model_rec* model) {
 
 #define VX_DEFINE_PLAIN(field, type, def, setter, getter)                          \
   void VX_CALL setter(model_rec* lp, type value) {                                 \
+    VX_REFUSE_REENTRY(lp, #setter, );                                              \
     if (lp) lp->field = static_cast<decltype(lp->field)>(value);                   \
   }                                                                                \
   type VX_CALL getter(model_rec* lp) { return lp ? static_cast<type>(lp->field) : type(0); }
@@ -51,6 +52,7 @@ VX_PLAIN_PARAMS(VX_DEFINE_PLAIN)
 
 void VX_CALL set_infinite(model_rec* lp, double infinity) {
   if (!lp) return;
+  VX_REFUSE_REENTRY(lp, "set_infinite", );
   const double old_inf = lp->infinity_value;
   infinity = std::fabs(infinity);
   if (lp->objective_bound == old_inf) lp->objective_bound = infinity;
@@ -73,6 +75,7 @@ vbool VX_CALL is_infinite(model_rec* lp, double value) {
 
 void VX_CALL set_mip_gap(model_rec* lp, vbool absolute, double mip_gap) {
   if (!lp) return;
+  VX_REFUSE_REENTRY(lp, "set_mip_gap", );
   if (absolute)
     lp->mip_gap_abs = mip_gap;
   else
@@ -85,6 +88,7 @@ double VX_CALL get_mip_gap(model_rec* lp, vbool absolute) {
 }
 
 void VX_CALL set_scalelimit(model_rec* lp, double scalelimit) {
+  VX_REFUSE_REENTRY(lp, "set_scalelimit", );
   if (lp) lp->scale_limit = std::fabs(scalelimit);
 }
 double VX_CALL get_scalelimit(model_rec* lp) { return lp ? lp->scale_limit : 0; }
@@ -98,11 +102,13 @@ vbool VX_CALL is_scalemode(model_rec* lp, int testmask) {
 vbool VX_CALL is_integerscaling(model_rec* lp) { return is_scalemode(lp, SCL_INTEGER_COLUMNS); }
 
 void VX_CALL set_negrange(model_rec* lp, double negrange) {
+  VX_REFUSE_REENTRY(lp, "set_negrange", );
   if (lp) lp->neg_range = negrange <= 0 ? negrange : 0;
 }
 double VX_CALL get_negrange(model_rec* lp) { return lp ? lp->neg_range : 0; }
 
 void VX_CALL set_preferdual(model_rec* lp, vbool dodual) {
+  VX_REFUSE_REENTRY(lp, "set_preferdual", );
   if (lp) lp->simplex_mode = (dodual & 1) ? SPX_DD : SPX_PP;
 }
 
@@ -123,6 +129,7 @@ vbool VX_CALL is_presolve(model_rec* lp, int testmask) {
 }
 
 void VX_CALL set_maxpivot(model_rec* lp, int max_num_inv) {
+  VX_REFUSE_REENTRY(lp, "set_maxpivot", );
   if (lp) lp->refactor_limit = max_num_inv;
 }
 
@@ -134,6 +141,7 @@ int VX_CALL get_max_level(model_rec* lp) { return lp ? lp->bb_max_depth : 0; }
 
 vbool VX_CALL set_var_branch(model_rec* lp, int colnr, int branch_mode) {
   if (!lp) return VX_FALSE;
+  VX_REFUSE_REENTRY(lp, "set_var_branch", VX_FALSE);
   if (colnr < 1 || colnr > lp->n_columns) {
     vx::report(lp, VERB_NOTICE, "set_var_branch: Column %d out of range\n", colnr);
     return VX_FALSE;
@@ -167,6 +175,7 @@ int VX_CALL get_var_branch(model_rec* lp, int colnr) {
 
 vbool VX_CALL set_multiprice(model_rec* lp, int multiblockdiv) {
   if (!lp) return VX_FALSE;
+  VX_REFUSE_REENTRY(lp, "set_multiprice", VX_FALSE);
   if (multiblockdiv == lp->multiprice_size) return VX_TRUE;
   lp->multiprice_size = multiblockdiv <= 0 ? 1 : multiblockdiv;
   vx::free_multiprice(lp);

@@ -34,7 +34,7 @@ void vreport(model_rec* model, int level, const char* format, va_list args) {
     va_copy(copy, args);
     std::vsnprintf(log_buffer, sizeof log_buffer, format, copy);
     va_end(copy);
-    model->log_fn(model, model->log_handle, log_buffer);
+    call_log_fn(model, log_buffer);
   }
   FILE* out = stream_of(model);
   std::vfprintf(out, format, args);
@@ -74,7 +74,7 @@ bool poll_abort(model_rec* model, int event_code) {
   if (model->timeout_seconds > 0 && timer_now() - model->time_started - model->timeout_seconds > 0)
     model->solve_status = STATUS_TIMEOUT;
   if (model->abort_fn) {
-    int r = model->abort_fn(model, model->abort_handle);
+    int r = call_abort_fn(model);
     if (r == 255 && model->bb_level > 1) {
       model->search_break = 2;  // end the search gracefully; not an abort
     } else if (r != 0) {
@@ -83,7 +83,7 @@ bool poll_abort(model_rec* model, int event_code) {
     }
   }
   if (event_code > 0 && model->msg_fn && (event_code & model->msg_mask) != 0)
-    model->msg_fn(model, model->msg_handle, event_code);
+    call_msg_fn(model, event_code);
   if (model->solve_status == STATUS_RUNNING) {
     model->solve_status = saved;
     return false;
@@ -111,6 +111,8 @@ void VX_CALL print_str(model_rec* lp, const char* str) {
 
 void VX_CALL set_outputstream(model_rec* lp, FILE* stream) {
   if (!lp) return;
+  // A writer or report below the callback may be writing to the old stream.
+  VX_REFUSE_REENTRY(lp, "set_outputstream", );
   FILE* current = lp->output_stream;
   if (current && current != stdout) {
     if (current == stream) {
@@ -129,6 +131,7 @@ void VX_CALL set_outputstream(model_rec* lp, FILE* stream) {
 
 vbool VX_CALL set_outputfile(model_rec* lp, const char* filename) {
   if (!lp) return VX_FALSE;
+  VX_REFUSE_REENTRY(lp, "set_outputfile", VX_FALSE);
   FILE* stream = nullptr;
   if (filename) {
     stream = std::fopen(filename, "w");

@@ -4,6 +4,8 @@
 
 #include <cstdarg>
 
+#include "frame/reentry.hpp"  // the host's callbacks are called through it
+
 struct model_rec;
 
 namespace vx {

@@ -54,7 +54,7 @@ double relative_difference(const model_rec* model, double a, double b) {
 static void send_event(model_rec* model, int code) {
   const int saved = model->solve_status;
   model->solve_status = STATUS_RUNNING;
-  model->msg_fn(model, model->msg_handle, code);
+  call_msg_fn(model, code);
   model->solve_status = saved;
 }
 

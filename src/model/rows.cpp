@@ -134,6 +134,7 @@ VX_API vbool VX_CALL is_add_rowmode(model_rec* lp) { return lp && lp->matrix && 
 // ---- objective ----
 
 VX_API vbool VX_CALL set_obj(model_rec* lp, int colnr, double value) {
+  VX_REFUSE_REENTRY(lp, "set_obj", kNo);
   if (colnr <= 0) return set_rh(lp, 0, value);
   return set_mat(lp, 0, colnr, value);
 }
@@ -199,6 +200,7 @@ VX_API vbool VX_CALL add_constraintex(model_rec* lp, int count, const double* ro
 }
 
 VX_API vbool VX_CALL add_constraint(model_rec* lp, const double* row, int constr_type, double rh) {
+  VX_REFUSE_REENTRY(lp, "add_constraint", kNo);
   return add_constraintex(lp, 0, row, nullptr, constr_type, rh);
 }
 

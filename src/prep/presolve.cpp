@@ -124,7 +124,7 @@ bool presolver::poll() {
     return true;
   }
   if (m_->abort_fn) {
-    int r = m_->abort_fn(m_, m_->abort_handle);
+    int r = call_abort_fn(m_);
     if (r == 255 && m_->bb_level > 1) {
       m_->search_break = 2;
       return false;
@@ -775,7 +775,7 @@ int presolve(model_rec* m) {
     mat_checkcounts(m->matrix, nullptr, nullptr, true);
   }
 
-  if (reductions && m->msg_fn && (m->msg_mask & EVT_PRESOLVE_DONE)) m->msg_fn(m, m->msg_handle, EVT_PRESOLVE_DONE);
+  if (reductions && m->msg_fn && (m->msg_mask & EVT_PRESOLVE_DONE)) call_msg_fn(m, EVT_PRESOLVE_DONE);
   if (m->sos_groups) {
     if (sos_remove_empty(m->sos_groups) > 0 && set_count(m) == 0)
       free_sos_group(&m->sos_groups);

@@ -521,10 +521,12 @@ extern "C" VX_API vbool VX_CALL get_basis(model_rec* lp, int* bascolumn, vbool n
 }
 
 extern "C" VX_API void VX_CALL reset_basis(model_rec* lp) {
+  VX_REFUSE_REENTRY(lp, "reset_basis", );
   if (lp != nullptr) lp->basis_is_valid = VX_FALSE;
 }
 
 extern "C" VX_API void VX_CALL set_basiscrash(model_rec* lp, int mode) {
+  VX_REFUSE_REENTRY(lp, "set_basiscrash", );
   if (lp != nullptr) lp->crash_mode = mode;
 }
 
