@@ -20,6 +20,24 @@
  *    belong to the caller, who releases them with delete_lp or free_lp.
  *  - Everything runs on the caller's thread; one model is used by one thread
  *    at a time.
+ *  - Inside a callback of a model (log, abort, message) that model may be
+ *    read but not changed: the getters, is_/has_ tests and print_ reports
+ *    run, as do set_verbose, set_print_sol, set_trace, set_lag_trace,
+ *    set_debug, set_timeout, set_break_at_first, set_break_at_value,
+ *    set_obj_bound, set_mip_gap, set_solutionlimit, set_PseudoCosts,
+ *    put_logfunc, put_abortfunc, put_msgfunc, print_str and column_in_lp.
+ *    Everything else on that model (building calls, other settings, solve,
+ *    delete_lp, free_lp, resize_lp, file writers, set_BFP, set_XLI, basis
+ *    calls, set_outputfile/set_outputstream, unscale, and the duals and
+ *    sensitivity getters with print_duals and print_tableau, which compute
+ *    on first use) is refused: it reports "<function>: not allowed while the
+ *    model is being solved" and returns its failure value (solve returns
+ *    STATUS_RUNNING) without changing anything.
+ *  - Sizes and counts are checked: a model holds at most 2^28 rows and 2^28
+ *    columns, and a count larger than the entries it can name is refused.
+ *  - Coefficients, objective entries and right-hand sides must be finite or,
+ *    for right-hand sides and bounds, of magnitude at or above infinity
+ *    (get_infinite), which means infinite; NaN is always refused.
  */
 #ifndef VEXLIN_H
 #define VEXLIN_H

@@ -20,6 +20,7 @@
 #include "mip/sos.hpp"
 #include "model/matrix.hpp"
 #include "model/names.hpp"
+#include "model/store.hpp"
 #include "prep/prep.hpp"
 #include "simplex/basis.hpp"
 #include "simplex/refactor.hpp"
@@ -538,6 +539,7 @@ using namespace vx;
 
 model_rec* VX_CALL make_lp(int rows, int columns) {
   if (rows < 0 || columns < 0) return nullptr;
+  if (!room_for(nullptr, "make_lp", rows, columns)) return nullptr;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   auto* lp = static_cast<model_rec*>(std::calloc(1, sizeof(model_rec)));
   if (!lp) return nullptr;
@@ -679,14 +681,16 @@ vbool VX_CALL resize_lp(model_rec* lp, int rows, int columns) {
   VX_GUARD(lp, "resize_lp", VX_FALSE, {
     rows = std::max(rows, 0);
     columns = std::max(columns, 0);
-    if (columns > lp->n_columns)
-      grow_col_space(lp, columns - lp->n_columns);
-    else
+    if (!room_for(lp, "resize_lp", rows, columns)) return VX_FALSE;
+    if (columns > lp->n_columns) {
+      if (!grow_col_space(lp, columns - lp->n_columns)) return VX_FALSE;
+    } else {
       while (lp->n_columns > columns && del_column(lp, lp->n_columns)) {
       }
-    if (rows > lp->n_rows)
-      grow_row_space(lp, rows - lp->n_rows);
-    else
+    }
+    if (rows > lp->n_rows) {
+      if (!grow_row_space(lp, rows - lp->n_rows)) return VX_FALSE;
+    } else
       while (lp->n_rows > rows && del_constraint(lp, lp->n_rows)) {
       }
     return VX_TRUE;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frame/guard.hpp"
+#include "frame/limits.hpp"
 #include "frame/report.hpp"
 
 namespace vx {
@@ -130,6 +131,11 @@ vbool VX_CALL is_presolve(model_rec* lp, int testmask) {
 
 void VX_CALL set_maxpivot(model_rec* lp, int max_num_inv) {
   VX_REFUSE_REENTRY(lp, "set_maxpivot", );
+  // The factorization keeps room for this many updates beyond the rows.
+  if (lp && max_num_inv > vx::max_buffer_setting) {
+    vx::report(lp, VERB_NOTICE, "set_maxpivot: Invalid value %d (at most %d)\n", max_num_inv, vx::max_buffer_setting);
+    return;
+  }
   if (lp) lp->refactor_limit = max_num_inv;
 }
 
@@ -177,6 +183,13 @@ vbool VX_CALL set_multiprice(model_rec* lp, int multiblockdiv) {
   if (!lp) return VX_FALSE;
   VX_REFUSE_REENTRY(lp, "set_multiprice", VX_FALSE);
   if (multiblockdiv == lp->multiprice_size) return VX_TRUE;
+  // Pricing keeps at most as many candidates as the model has variables;
+  // a block beyond any model is a caller's mistake.
+  if (multiblockdiv > vx::max_buffer_setting) {
+    vx::report(lp, VERB_NOTICE, "set_multiprice: Invalid block size %d (at most %d)\n", multiblockdiv,
+               vx::max_buffer_setting);
+    return VX_FALSE;
+  }
   lp->multiprice_size = multiblockdiv <= 0 ? 1 : multiblockdiv;
   vx::free_multiprice(lp);
   return VX_TRUE;

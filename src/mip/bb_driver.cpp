@@ -1,6 +1,8 @@
 // The depth-first branch-and-bound driver and its nodes. A pure LP runs the
 // root node alone; integer columns are branched on by floor and ceiling
 // bounds.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -767,8 +769,9 @@ static int depth_limit(const model_rec* model) {
   const int limit = model->bb_depth_limit;
   const int S = model->sc_count, P = model->sos_priority_count, I = model->int_count;
   if (limit == 0) return 0;
-  if (limit > 1) return S + P + limit;
-  return 2 * -limit * (S + P + I);
+  // Any depth limit the caller sets must not overflow the arithmetic here.
+  const long long depth = limit > 1 ? static_cast<long long>(S) + P + limit : 2LL * -static_cast<long long>(limit) * (S + P + I);
+  return static_cast<int>(std::min<long long>(depth, INT_MAX));
 }
 
 // An integer column that the LP leaves within eps_int of an integer is

@@ -5,6 +5,7 @@
 #include "mip/sos.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -355,6 +356,17 @@ int VX_CALL add_SOS(model_rec* lp, const char* name, int sostype, int priority, 
       vx::report(lp, 3, "add_SOS: Invalid SOS type definition %d\n", sostype);
       return 0;
     }
+    // Members are distinct columns: a larger count cannot be right and must
+    // not be believed before the members are read.
+    if (count > lp->n_columns) {
+      vx::report(lp, 3, "add_SOS: Invalid count %d\n", count);
+      return 0;
+    }
+    for (int i = 0; i < count && weights; ++i)
+      if (std::isnan(weights[i])) {
+        vx::report(lp, 3, "add_SOS: Invalid weight %g of member %d\n", weights[i], i + 1);
+        return 0;
+      }
     // A set naming a column the model does not have is refused whole.
     for (int i = 0; i < count && sosvars; ++i)
       if (sosvars[i] < 1 || sosvars[i] > lp->n_columns) {

@@ -61,6 +61,15 @@ extern "C" {
 VX_API vbool VX_CALL add_columnex(model_rec* lp, int count, const double* column, const int* rowno) {
   VX_GUARD(lp, "add_columnex", kNo, {
     if (!lp) return kNo;
+    // Checked before the column is opened: a refused call leaves no column.
+    if (!room_for(lp, "add_columnex", lp->n_rows, lp->n_columns + 1LL) ||
+        !check_entries(lp, "add_columnex", count, column, rowno, 0, lp->n_rows, "row"))
+      return kNo;
+    int repeated = 0;
+    if (rowno && has_repeat(count, rowno, &repeated)) {
+      report(lp, 2, "add_columnex: Data column %d supplied in non-ascending row index order.\n", lp->n_columns + 1);
+      return kNo;
+    }
     if (!grow_col_space(lp, 1)) return kNo;
     int c = lp->n_columns + 1;
     if (lp->presolved_flag) index_map_insert(lp, c, 1, false);
@@ -78,7 +87,7 @@ VX_API vbool VX_CALL add_columnex(model_rec* lp, int count, const double* column
 
 VX_API vbool VX_CALL add_column(model_rec* lp, const double* column) {
   VX_GUARD(lp, "add_column", kNo, {
-    if (!lp) return kNo;
+    if (!lp || !check_entries(lp, "add_column", 0, column, nullptr, 0, lp->n_rows, "row")) return kNo;
     if (lp->free_split_map) {
       // Helper columns of split free variables are the solver's own; a
       // model that grows gets its caller's columns back first.
@@ -100,6 +109,7 @@ VX_API vbool VX_CALL str_add_column(model_rec* lp, const char* col_string) {
       lp->solve_status = STATUS_INVALID_INPUT;
       return kNo;
     }
+    if (!check_entries(lp, "str_add_column", 0, v.data(), nullptr, 0, lp->n_rows, "row")) return kNo;
     return add_column(lp, v.data());
   });
 }
@@ -112,6 +122,7 @@ VX_API vbool VX_CALL set_columnex(model_rec* lp, int colnr, int count, const dou
       return kNo;
     }
     if (!rowno) count = lp->n_rows + 1;
+    if (!check_entries(lp, "set_columnex", count, column, rowno, 0, lp->n_rows, "row")) return kNo;
     if (!column && count > 0) return kNo;
     return mat_set_column(lp->matrix, colnr, count, column, rowno, lp->scaling_active, true) ? kYes : kNo;
   });
@@ -124,7 +135,7 @@ VX_API vbool VX_CALL set_column(model_rec* lp, int colnr, const double* column) 
       report(lp, 3, "set_column: Column %d out of range\n", colnr);
       return kNo;
     }
-    if (!column) return kNo;
+    if (!column || !check_entries(lp, "set_column", 0, column, nullptr, 0, lp->n_rows, "row")) return kNo;
     return mat_set_column(lp->matrix, colnr, lp->n_rows + 1, column, nullptr, lp->scaling_active, true)
                ? kYes
                : kNo;
@@ -187,6 +198,7 @@ VX_API vbool VX_CALL set_upbo(model_rec* lp, int colnr, double value) {
       report(lp, 3, "set_upbo: Column %d out of range\n", colnr);
       return kNo;
     }
+    if (!check_value(lp, "set_upbo", value, "column", colnr)) return kNo;
     int k = lp->n_rows + colnr;
     value = to_stored_value(lp, value, k);
     if (lp->tighten_bounds) {
@@ -221,6 +233,7 @@ VX_API vbool VX_CALL set_lowbo(model_rec* lp, int colnr, double value) {
       report(lp, 3, "set_lowbo: Column %d out of range\n", colnr);
       return kNo;
     }
+    if (!check_value(lp, "set_lowbo", value, "column", colnr)) return kNo;
     int k = lp->n_rows + colnr;
     value = to_stored_value(lp, value, k);
     if (lp->tighten_bounds) {
@@ -255,6 +268,8 @@ VX_API vbool VX_CALL set_bounds(model_rec* lp, int colnr, double lower, double u
       report(lp, 3, "set_bounds: Column %d out of range\n", colnr);
       return kNo;
     }
+    if (!check_value(lp, "set_bounds", lower, "column", colnr) || !check_value(lp, "set_bounds", upper, "column", colnr))
+      return kNo;
     int k = lp->n_rows + colnr;
     lower = to_stored_value(lp, lower, k);
     upper = to_stored_value(lp, upper, k);
@@ -408,6 +423,8 @@ VX_API vbool VX_CALL is_semicont(model_rec* lp, int colnr) {
 VX_API vbool VX_CALL set_var_weights(model_rec* lp, double* weights) {
   VX_GUARD(lp, "set_var_weights", kNo, {
     if (!lp) return kNo;
+    for (int j = 0; weights && j < lp->n_columns; ++j)
+      if (!check_value(lp, "set_var_weights", weights[j], "column", j + 1)) return kNo;
     if (lp->branch_priority) free_array(lp, &lp->branch_priority);
     if (!weights) return kYes;
     int cap = lp->column_capacity > lp->n_columns ? lp->column_capacity : lp->n_columns;
@@ -440,6 +457,7 @@ VX_API vbool VX_CALL is_feasible(model_rec* lp, const double* values, double thr
       int k = rows + j;
       double x = values[j];
       double lo = to_user_value(lp, lp->orig_lowbo[k], k), up = to_user_value(lp, lp->orig_upbo[k], k);
+      if (std::isnan(x)) return kNo;  // it meets no bound
       if (x < lo || x > up) {
         if ((lp->column_flags[j] & kColSc) && x == 0) continue;
         return kNo;

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "frame/limits.hpp"
 #include "frame/report.hpp"
 #include "frame/utils.hpp"
 #include "model/names.hpp"
@@ -410,9 +411,18 @@ void mat_release(sparse_matrix** matrix) {
   *matrix = nullptr;
 }
 
+// Past the model's limits the capacity arithmetic would leave int; the
+// building calls refuse such sizes with their own message first.
+static bool beyond_limit(sparse_matrix* m, int count, int extra, int limit) {
+  if (extra <= limit + 1 - count) return false;
+  report(m->model, VERB_ERROR, "mat_grow: %d + %d exceeds the largest model\n", count, extra);
+  return true;
+}
+
 bool mat_grow_rows(sparse_matrix* m, int extra) {
   if (extra < 0) extra = 0;
   if (m->row_ends && m->row_capacity >= m->rows + extra) return true;
+  if (beyond_limit(m, m->rows, extra, max_rows)) return false;
   int cap = m->row_capacity + grow_step(m->rows, extra);
   if (cap < m->rows + extra) cap = m->rows + extra;
   if (!resize_array(m->model, &m->row_ends, cap + 1LL)) return false;
@@ -425,6 +435,7 @@ bool mat_grow_rows(sparse_matrix* m, int extra) {
 bool mat_grow_columns(sparse_matrix* m, int extra) {
   if (extra < 0) extra = 0;
   if (m->column_ends && m->column_capacity >= m->columns + extra) return true;
+  if (beyond_limit(m, m->columns, extra, max_columns)) return false;
   int cap = m->column_capacity + grow_step(m->columns, extra);
   if (cap < m->columns + extra) cap = m->columns + extra;
   bool fresh = m->column_ends == nullptr;

@@ -135,6 +135,10 @@ VX_API vbool VX_CALL is_add_rowmode(model_rec* lp) { return lp && lp->matrix && 
 
 VX_API vbool VX_CALL set_obj(model_rec* lp, int colnr, double value) {
   VX_REFUSE_REENTRY(lp, "set_obj", kNo);
+  if (lp && !std::isfinite(value)) {
+    report(lp, VERB_NOTICE, "set_obj: Invalid value %g for column %d\n", value, colnr);
+    return kNo;
+  }
   if (colnr <= 0) return set_rh(lp, 0, value);
   return set_mat(lp, 0, colnr, value);
 }
@@ -143,16 +147,18 @@ VX_API vbool VX_CALL set_obj_fnex(model_rec* lp, int count, const double* row, c
   VX_GUARD(lp, "set_obj_fnex", kNo, {
     if (!lp) return kNo;
     if (!colno) count = lp->n_columns;
-    if (colno && (count < 0 || count > lp->n_columns)) {
-      report(lp, 3, "set_obj_fnex: Invalid count %d\n", count);
-      return kNo;
-    }
+    if (!check_entries(lp, "set_obj_fnex", count, row, colno, 1, lp->n_columns, "column")) return kNo;
     if (!row && count > 0) return kNo;
     return mat_set_row(lp->matrix, 0, count, row, colno, lp->scaling_active, true) ? kYes : kNo;
   });
 }
 
-VX_API vbool VX_CALL set_obj_fn(model_rec* lp, const double* row) { return set_obj_fnex(lp, 0, row, nullptr); }
+VX_API vbool VX_CALL set_obj_fn(model_rec* lp, const double* row) {
+  VX_GUARD(lp, "set_obj_fn", kNo, {
+    if (!lp || !check_entries(lp, "set_obj_fn", 0, row, nullptr, 1, lp->n_columns, "column")) return kNo;
+    return set_obj_fnex(lp, 0, row, nullptr);
+  });
+}
 
 VX_API vbool VX_CALL str_set_obj_fn(model_rec* lp, const char* row_string) {
   VX_GUARD(lp, "str_set_obj_fn", kNo, {
@@ -164,6 +170,7 @@ VX_API vbool VX_CALL str_set_obj_fn(model_rec* lp, const char* row_string) {
       lp->solve_status = STATUS_INVALID_INPUT;
       return kNo;
     }
+    if (!check_entries(lp, "str_set_obj_fn", 0, v.data(), nullptr, 1, lp->n_columns, "column")) return kNo;
     return set_obj_fn(lp, v.data());
   });
 }
@@ -176,6 +183,17 @@ VX_API vbool VX_CALL add_constraintex(model_rec* lp, int count, const double* ro
     if (!lp) return kNo;
     if (constr_type < ROW_LE || constr_type > ROW_EQ) {
       report(lp, 3, "add_constraintex: Invalid %d constraint type\n", constr_type);
+      return kNo;
+    }
+    // Everything the caller gave is checked before the row is opened, so a
+    // refused call leaves no row behind.
+    if (!room_for(lp, "add_constraintex", lp->n_rows + 1LL, lp->n_columns) ||
+        !check_value(lp, "add_constraintex", rh, "row", lp->n_rows + 1) ||
+        !check_entries(lp, "add_constraintex", count, row, colno, 1, lp->n_columns, "column"))
+      return kNo;
+    int repeated = 0;
+    if (colno && has_repeat(count, colno, &repeated)) {
+      report(lp, 3, "add_constraintex: Column %d appears twice\n", repeated);
       return kNo;
     }
     if (!grow_row_space(lp, 1)) return kNo;
@@ -201,6 +219,9 @@ VX_API vbool VX_CALL add_constraintex(model_rec* lp, int count, const double* ro
 
 VX_API vbool VX_CALL add_constraint(model_rec* lp, const double* row, int constr_type, double rh) {
   VX_REFUSE_REENTRY(lp, "add_constraint", kNo);
+  if (lp && (!check_entries(lp, "add_constraint", 0, row, nullptr, 1, lp->n_columns, "column") ||
+             !check_value(lp, "add_constraint", rh, "row", lp->n_rows + 1)))
+    return kNo;
   return add_constraintex(lp, 0, row, nullptr, constr_type, rh);
 }
 
@@ -214,6 +235,7 @@ VX_API vbool VX_CALL str_add_constraint(model_rec* lp, const char* row_string, i
       lp->solve_status = STATUS_INVALID_INPUT;
       return kNo;
     }
+    if (!check_entries(lp, "str_add_constraint", 0, v.data(), nullptr, 1, lp->n_columns, "column")) return kNo;
     return add_constraint(lp, v.data(), constr_type, rh);
   });
 }
@@ -226,6 +248,7 @@ VX_API vbool VX_CALL set_rowex(model_rec* lp, int rownr, int count, const double
       return kNo;
     }
     if (!colno) count = lp->n_columns;
+    if (!check_entries(lp, "set_rowex", count, row, colno, 1, lp->n_columns, "column")) return kNo;
     if (!row && count > 0) return kNo;
     return mat_set_row(lp->matrix, rownr, count, row, colno, lp->scaling_active, true) ? kYes : kNo;
   });
@@ -238,7 +261,7 @@ VX_API vbool VX_CALL set_row(model_rec* lp, int rownr, const double* row) {
       report(lp, 3, "set_row: Row %d out of range\n", rownr);
       return kNo;
     }
-    if (!row) return kNo;
+    if (!row || !check_entries(lp, "set_row", 0, row, nullptr, 1, lp->n_columns, "column")) return kNo;
     return mat_set_row(lp->matrix, rownr, lp->n_columns, row, nullptr, lp->scaling_active, true) ? kYes
                                                                                                 : kNo;
   });
@@ -314,6 +337,7 @@ VX_API vbool VX_CALL set_mat(model_rec* lp, int row, int column, double value) {
       report(lp, 3, "set_mat: Cannot set a single matrix value while in row entry mode\n");
       return kNo;
     }
+    if (!check_entries(lp, "set_mat", 1, &value, &column, 1, lp->n_columns, "column")) return kNo;
     return mat_set_value(lp->matrix, row, column, value, lp->scaling_active) ? kYes : kNo;
   });
 }
@@ -368,6 +392,7 @@ VX_API vbool VX_CALL set_rh(model_rec* lp, int row, double value) {
       report(lp, 3, "set_rh: Row %d out of range\n", row);
       return kNo;
     }
+    if (!check_value(lp, "set_rh", value, "row", row)) return kNo;
     lp->orig_rhs[row] = stored_rhs(lp, row, value);
     return kYes;
   });
@@ -388,6 +413,8 @@ VX_API vbool VX_CALL set_rh_vec(model_rec* lp, const double* rh) {
   VX_GUARD(lp, "set_rh_vec", kNo, {
     if (!lp) return kNo;
     if (!rh) return kNo;
+    for (int i = 1; i <= lp->n_rows; ++i)
+      if (!check_value(lp, "set_rh_vec", rh[i], "row", i)) return kNo;
     for (int i = 1; i <= lp->n_rows; ++i) lp->orig_rhs[i] = stored_rhs(lp, i, rh[i]);
     return kYes;
   });
@@ -403,6 +430,8 @@ VX_API vbool VX_CALL str_set_rh_vec(model_rec* lp, const char* rh_string) {
       lp->solve_status = STATUS_INVALID_INPUT;
       return kNo;
     }
+    for (int i = 1; i <= lp->n_rows; ++i)
+      if (!check_value(lp, "str_set_rh_vec", v[i], "row", i)) return kNo;
     return set_rh_vec(lp, v.data());
   });
 }
@@ -414,6 +443,7 @@ VX_API vbool VX_CALL set_rh_range(model_rec* lp, int row, double deltavalue) {
       report(lp, 3, "set_rh_range: Row %d out of range", row);
       return kNo;
     }
+    if (!check_value(lp, "set_rh_range", deltavalue, "row", row)) return kNo;
     double d = to_stored_value(lp, deltavalue, row);
     if (std::fabs(d) > lp->infinity_value) d = d < 0 ? -lp->infinity_value : lp->infinity_value;
     if (std::fabs(d) < lp->eps_primal) return set_constr_type(lp, row, ROW_EQ);
@@ -516,7 +546,11 @@ VX_API vbool VX_CALL is_maxim(model_rec* lp) { return lp && lp->row_type && (lp-
 
 VX_API vbool VX_CALL add_lag_con(model_rec* lp, const double* row, int con_type, double rhs) {
   VX_GUARD(lp, "add_lag_con", kNo, {
-    if (!lp) return kNo; return add_lag_row(lp, row, con_type, rhs); });
+    if (!lp || !check_entries(lp, "add_lag_con", 0, row, nullptr, 1, lp->n_columns, "column") ||
+        !check_value(lp, "add_lag_con", rhs, "row", get_Lrows(lp) + 1))
+      return kNo;
+    return add_lag_row(lp, row, con_type, rhs);
+  });
 }
 
 VX_API vbool VX_CALL str_add_lag_con(model_rec* lp, const char* row_string, int con_type, double rhs) {
@@ -529,6 +563,7 @@ VX_API vbool VX_CALL str_add_lag_con(model_rec* lp, const char* row_string, int 
       lp->solve_status = STATUS_INVALID_INPUT;
       return kNo;
     }
+    if (!check_entries(lp, "str_add_lag_con", 0, v.data(), nullptr, 1, lp->n_columns, "column")) return kNo;
     return add_lag_con(lp, v.data(), con_type, rhs);
   });
 }

@@ -22,4 +22,19 @@ bool append_empty_row(model_rec* model, int type);
 // Appends empty columns until the model has `columns` columns.
 bool append_empty_columns(model_rec* model, int columns);
 
+// ---- checks before a change (entries.cpp); each reports under fn ----
+
+// A value that may be infinite (a bound, a right-hand side, a range) but
+// not NaN; `what` and `index` name where it goes ("row" 3).
+bool check_value(model_rec* model, const char* fn, double value, const char* what, int index);
+// Entries of a row or column: with `index`, count entries whose indices lie
+// in lo..hi (so count is at most hi-lo+1); without, the dense values[lo..hi].
+// Every value must be finite. `what` is "row" or "column" (the indices' kind).
+bool check_entries(model_rec* model, const char* fn, int count, const double* values, const int* index, int lo,
+                   int hi, const char* what);
+// True, with one of them in *repeated, when an index occurs twice.
+bool has_repeat(int count, const int* index, int* repeated);
+// Room for a model of rows x columns (the counts after the change).
+bool room_for(model_rec* model, const char* fn, long long rows, long long columns);
+
 }  // namespace vx

@@ -193,7 +193,10 @@ int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow) {
   const int multi = plain ? 0 : model->multiprice_size;
 
   if (multi > 1) {
-    multi_store st = get_store(model, multi);
+    // No more candidates than variables; and without a store the full scan
+    // below still runs, so a failed allocation cannot look like optimality.
+    const int keep = std::min(multi, std::max(sum, 2));
+    multi_store st = get_store(model, keep);
     const int refacts = model->bfp ? model->bfp->bfp_refactcount(model, 0) : 0;
     if (st.rec && st.rec->used > 0 && refacts == s->multi_refactcount) {
       // Between refactorizations: the stored candidates that still improve,
@@ -206,20 +209,22 @@ int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow) {
       for (int q = 0; q < kept; q++) consider(c[q]);
       if (pb) scan(pb->starts[pb->current_block], block_end(pb, pb->current_block, sum));
     }
-    if (!have && st.rec) {
-      // Full scan, keeping the best `multi` candidates.
+    if (!st.rec) {
+      scan(0, sum + 1);
+    } else if (!have) {
+      // Full scan, keeping the best `keep` candidates.
       s->multi_refactcount = refacts;
       int* c = st.list();
       int used = 0;
       std::vector<double> scores;
-      scores.reserve(multi);
+      scores.reserve(keep);
       for (int k = 0; k < n; k++) {
         int j = nzdrow[s->scan_reversed ? n - k : k + 1];
         const double sc = score_of(j);
         if (sc <= 0) continue;
         consider(j);
-        if (used == multi && sc <= scores[used - 1]) continue;
-        int pos = used < multi ? used++ : used - 1;
+        if (used == keep && sc <= scores[used - 1]) continue;
+        int pos = used < keep ? used++ : used - 1;
         if (pos == static_cast<int>(scores.size())) scores.push_back(sc);
         while (pos > 0 && scores[pos - 1] < sc) {
           scores[pos] = scores[pos - 1];

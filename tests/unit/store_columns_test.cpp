@@ -90,7 +90,9 @@ TEST(StoreColumns, SparseColumnsAreSortedAndChecked) {
   const int dup[] = {2, 2};
   EXPECT_FALSE(add_columnex(lp.get(), 2, vals, dup));
   EXPECT_TRUE(log.saw("add_columnex: Data column 2 supplied in non-ascending row index order.\n"));
-  EXPECT_EQ(get_Ncolumns(lp.get()), 2);
+  // A refused column is not left behind half made.
+  EXPECT_EQ(get_Ncolumns(lp.get()), 1);
+  ASSERT_TRUE(add_columnex(lp.get(), 0, nullptr, nullptr));
   EXPECT_EQ(vx::mat_col_count(lp->matrix, 2), 0);
   ASSERT_TRUE(str_add_column(lp.get(), "1 0 0 4"));
   EXPECT_EQ(get_mat(lp.get(), 0, 3), 1);
