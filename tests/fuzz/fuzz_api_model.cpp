@@ -9,6 +9,12 @@
 // model was built from well-scaled values only and a solve reports optimal,
 // the point it hands back is checked: bounds, integrality and rows.
 //
+// The abort and message callbacks also try to change, re-solve or delete the
+// model from inside the solve; each such call must be refused and leave the
+// model as it was. The program ends with counts and sizes far beyond the
+// model, which must be refused as well, and no NaN may have been stored.
+// None of this reads the input, so a stored input means what it meant before.
+//
 //   build-fuzz/tests/fuzz/fuzz_api_model -max_total_time=1800 -close_fd_mask=3
 //       -timeout=30 -rss_limit_mb=2048 corpus-api tests/fuzz/corpus_api
 // VEXLIN_FUZZ_TRACE=1 prints the calls of a replayed input.
@@ -25,8 +31,72 @@ namespace {
 
 int polls = 0;
 constexpr int kPollLimit = 4000;
+int callbacks = 0;
 
-int VX_CALL stop_after_limit(model_rec*, void*) { return ++polls > kPollLimit ? 1 : 0; }
+struct shape {
+  int rows, cols, nonzeros, lag_rows;
+  bool operator==(const shape&) const = default;
+};
+shape shape_of(model_rec* m) { return {get_Nrows(m), get_Ncolumns(m), get_nonzeros(m), get_Lrows(m)}; }
+
+// One of the calls a callback must not make, chosen by the callback count.
+void reenter(model_rec* m) {
+  const shape before = shape_of(m);
+  double v[3] = {1, 2, 3};
+  int idx[3] = {1, 2, 0};
+  bool refused = true;
+  switch (callbacks++ % 10) {
+    case 0: refused = !add_constraintex(m, 2, v, idx, ROW_LE, 1); break;
+    case 1: refused = !add_columnex(m, 1, v, idx + 2); break;
+    case 2: refused = solve(m) == STATUS_RUNNING; break;
+    case 3: delete_lp(m); break;  // must not free the record under the solve
+    case 4: refused = !del_column(m, 1) || get_Ncolumns(m) == 0; break;
+    case 5: refused = !del_constraint(m, 1) || get_Nrows(m) == 0; break;
+    case 6: refused = !set_mat(m, 1, 1, 5) || get_Nrows(m) == 0 || get_Ncolumns(m) == 0; break;
+    case 7: refused = !resize_lp(m, 0, 0); break;
+    case 8: refused = !set_BFP(m, nullptr); break;
+    case 9: default_basis(m); break;
+  }
+  if (!refused || !(shape_of(m) == before)) {
+    std::fprintf(stderr, "a call from a callback was not refused (case %d)\n", (callbacks - 1) % 10);
+    std::abort();
+  }
+}
+
+int VX_CALL stop_after_limit(model_rec* m, void*) {
+  if (polls % 97 == 0) reenter(m);
+  return ++polls > kPollLimit ? 1 : 0;
+}
+void VX_CALL reenter_on_event(model_rec* m, void*, int) { reenter(m); }
+
+// Calls whose counts or sizes no model can hold: refused, nothing changed.
+void try_impossible_sizes(model_rec* m) {
+  const shape before = shape_of(m);
+  double v[2] = {1, 1};
+  int idx[2] = {1, 1};
+  const bool refused = !add_constraintex(m, 0x7fffffff, v, idx, ROW_LE, 1) &&
+                       !add_columnex(m, 0x7fffffff, v, idx) && !resize_lp(m, 0x7fffffff, 0x7fffffff) &&
+                       !set_obj_fnex(m, 0x7fffffff, v, idx) && !set_multiprice(m, 1 << 28) &&
+                       make_lp(0x7fffffff, 0x7fffffff) == nullptr;
+  if (!refused || !(shape_of(m) == before)) {
+    std::fprintf(stderr, "an impossible size was accepted\n");
+    std::abort();
+  }
+}
+
+// No setter may have stored a NaN.
+void check_no_nan(model_rec* m) {
+  for (int i = 0; i <= get_Nrows(m); ++i) {
+    if (std::isnan(get_rh(m, i)) || (i > 0 && std::isnan(get_rh_range(m, i)))) std::abort();
+    for (int j = 1; j <= get_Ncolumns(m) && !is_add_rowmode(m); ++j)
+      if (!std::isfinite(get_mat(m, i, j))) {
+        std::fprintf(stderr, "row %d column %d holds %g\n", i, j, get_mat(m, i, j));
+        std::abort();
+      }
+  }
+  for (int j = 1; j <= get_Ncolumns(m); ++j)
+    if (std::isnan(get_lowbo(m, j)) || std::isnan(get_upbo(m, j))) std::abort();
+}
 
 FILE* null_stream() {
   static FILE* f = std::fopen("/dev/null", "w");
@@ -285,6 +355,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set_verbose(m, in.in_range(0, 5) == 5 ? 5 : 1);
   set_outputstream(m, null_stream());
   put_abortfunc(m, stop_after_limit, nullptr);
+  put_msgfunc(m, reenter_on_event, nullptr, EVT_PRESOLVE_DONE | EVT_PHASE1_DONE | EVT_FIRST_INTEGER | EVT_BETTER_INTEGER);
   set_timeout(m, 1);
   Program p{in, m};
   int steps = 0, solves = 0;
@@ -297,6 +368,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (solves < 4) p.do_solve();
+  try_impossible_sizes(m);
+  check_no_nan(m);
   delete_lp(m);
   return 0;
 }
