@@ -342,6 +342,10 @@ static bool fillbranches_BB(bb_node* node) {
         valid = false;
     } else if (!sos_node) {
       ub = s_work;
+    } else if (from_work(model, L, k) > eps) {
+      // The floor branch of a set keeps the member at zero, which its own
+      // positive lower bound forbids: only the ceiling branch is left.
+      valid = false;
     } else {
       ub = is_int ? int_ceil(model, L, k, 1) : L;
     }
@@ -1280,6 +1284,13 @@ static int run_tree_search(model_rec* model) {
   if ((ms->depth_limited || ms->lp_failed) && branching_entities(model) > 0 && status != STATUS_UNBOUNDED) {
     model->solve_status = STATUS_BB_NO_FEASIBLE;
     return STATUS_BB_NO_FEASIBLE;
+  }
+  // A whole tree without a solution proves the restrictions cannot be met,
+  // also when the last LP solved was feasible (a set whose window cannot
+  // hold the members forced non-zero leaves no branch to begin).
+  if (branching_entities(model) > 0 && (status == STATUS_OPTIMAL || status == STATUS_BB_BREAK)) {
+    model->solve_status = STATUS_INFEASIBLE;
+    return STATUS_INFEASIBLE;
   }
   return status;
 }

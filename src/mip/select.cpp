@@ -173,7 +173,6 @@ int select_sc_var(model_rec* model, int* count) {
   const int rows = model->n_rows;
   const double eps = model->eps_primal;
   const double* x = model->solution;
-  int* counts = branch_counts(model);
   const int rule = model->branch_rule;
   const int select = rule & 7;
   const bool reversed = (rule & BB_SELECT_REVERSED) != 0;
@@ -188,7 +187,9 @@ int select_sc_var(model_rec* model, int* count) {
   for (int i = 1; i <= model->n_columns; ++i) {
     const int j = priority_column(model, i);
     if (!(model->column_flags[j] & 2)) continue;
-    if (counts && counts[j] != 0) continue;
+    // A column whose semi-continuous branch is on the stack has its bound
+    // negated; one branched only as an integer above can still sit in the
+    // gap between 0 and its lower bound, and must be branched again here.
     const double s = sc_bound(model, j);
     if (!(s > 0)) continue;
     const int k = rows + j;

@@ -51,10 +51,14 @@ random_mip generate(std::mt19937& rng) {
   std::uniform_int_distribution<int> ncol(3, 6), nrow(2, 4), coef(-4, 4), kindd(0, 9), cobj(-6, 6);
   m.n = ncol(rng);
   m.cols.resize(m.n + 1);
+  // A third of the models have only integer, binary and continuous columns
+  // and no set: root strengthening works on those alone.
+  const bool pure = rng() % 3 == 0;
   for (int j = 1; j <= m.n; ++j) {
     int r = kindd(rng);
     column_spec c;
-    if (r <= 1) c = {CONT, 0, double(1 + rng() % 5)};
+    if (pure && r >= 6) c = {INT, 0, 1};
+    else if (r <= 1) c = {CONT, 0, double(1 + rng() % 5)};
     else if (r <= 4) {
       double lo = -double(rng() % 3);
       c = {INT, lo, lo + double(1 + rng() % 4)};
@@ -82,13 +86,16 @@ random_mip generate(std::mt19937& rng) {
   }
   // An optional set over continuous columns (appended so the set is the
   // only restriction on them).
-  if (rng() % 2 == 0) {
+  if (!pure && rng() % 2 == 0) {
     sos_spec s;
     s.type = 1 + int(rng() % 2);
     const int size = 3 + int(rng() % 2);
     for (int q = 0; q < size; ++q) {
       ++m.n;
-      m.cols.push_back({CONT, 0, double(1 + rng() % 3)});
+      // Now and then a member that must be non-zero: two of them can make
+      // the set impossible.
+      const double lo = rng() % 5 == 0 ? 1 : 0;
+      m.cols.push_back({CONT, lo, lo + double(1 + rng() % 3)});
       m.obj.push_back(cobj(rng) * 0.5);
       for (auto& row : m.a) row.push_back((rng() % 2 == 0) ? 0 : coef(rng) * 0.5);
       s.members.push_back(m.n);
@@ -177,11 +184,17 @@ result brute_force(const random_mip& m) {
   for (;;) {
     std::vector<std::pair<double, double>> fix(m.n + 1);
     for (int j = 1; j <= m.n; ++j) fix[j] = choices[j][pick[j]];
+    // A member outside the window is 0, which its own bounds may forbid.
+    bool possible = true;
     for (size_t s = 0; s < m.sets.size(); ++s)
       for (size_t q = 0; q < m.sets[s].members.size(); ++q)
-        if (!windows[s][wpick[s]][q]) fix[m.sets[s].members[q]] = {0, 0};
+        if (!windows[s][wpick[s]][q]) {
+          const int c = m.sets[s].members[q];
+          if (fix[c].first > 0 || fix[c].second < 0) possible = false;
+          fix[c] = {0, 0};
+        }
     model_ptr lp = build(m, &fix);
-    if (solve(lp.get()) == STATUS_OPTIMAL) {
+    if (possible && solve(lp.get()) == STATUS_OPTIMAL) {
       const double z = get_objective(lp.get());
       if (!best.feasible || (m.maximise ? z > best.objective : z < best.objective)) best = {true, z};
     }
@@ -205,20 +218,25 @@ result brute_force(const random_mip& m) {
 struct rule_case {
   int rule;
   int floor;
+  int presolve;  // root strengthening (applies to models without sets and semi-continuous columns)
   const char* name;
 };
 
 const rule_case kRules[] = {
-    {BB_SELECT_FIRST, DIR_CEILING_FIRST, "first-ceiling"},
-    {BB_SELECT_FIRST, DIR_FLOOR_FIRST, "first-floor"},
-    {BB_SELECT_GAP, DIR_AUTOMATIC, "gap-auto"},
-    {BB_SELECT_FRACTION + BB_SELECT_REVERSED, DIR_FLOOR_FIRST, "fraction-reversed"},
-    {BB_SELECT_PSEUDOCOST + BB_RANDOMIZE, DIR_AUTOMATIC, "pseudocost-random"},
-    {BB_SELECT_RANGE + BB_PREFER_FREQUENT, DIR_CEILING_FIRST, "range-frequent"},
+    {BB_SELECT_FIRST, DIR_CEILING_FIRST, 0, "first-ceiling"},
+    {BB_SELECT_FIRST, DIR_FLOOR_FIRST, 0, "first-floor"},
+    {BB_SELECT_GAP, DIR_AUTOMATIC, 0, "gap-auto"},
+    {BB_SELECT_FRACTION + BB_SELECT_REVERSED, DIR_FLOOR_FIRST, 0, "fraction-reversed"},
+    {BB_SELECT_PSEUDOCOST + BB_RANDOMIZE, DIR_AUTOMATIC, 0, "pseudocost-random"},
+    {BB_SELECT_RANGE + BB_PREFER_FREQUENT, DIR_CEILING_FIRST, 0, "range-frequent"},
+    {BB_SELECT_FIRST, DIR_CEILING_FIRST, PRE_CUTS | PRE_PROBE, "first-ceiling-cuts-probe"},
+    {BB_SELECT_PSEUDOCOST, DIR_AUTOMATIC, PRE_CUTS, "pseudocost-cuts"},
+    {BB_SELECT_GAP, DIR_FLOOR_FIRST, PRE_PROBE, "gap-floor-probe"},
 };
 
 TEST(MipBruteForce, RandomModelsMatchEnumeration) {
-  std::mt19937 rng(20261222);
+  // MIP_TRIALS and MIP_SEED widen the sweep by hand.
+  std::mt19937 rng(std::getenv("MIP_SEED") ? std::strtoul(std::getenv("MIP_SEED"), nullptr, 10) : 20261222);
   int feasible = 0, checked = 0;
   const int trials = std::getenv("MIP_TRIALS") ? std::atoi(std::getenv("MIP_TRIALS")) : 60;
   for (int trial = 0; trial < trials; ++trial) {
@@ -228,13 +246,15 @@ TEST(MipBruteForce, RandomModelsMatchEnumeration) {
       model_ptr lp = build(m, nullptr);
       set_bb_rule(lp.get(), rc.rule);
       set_bb_floorfirst(lp.get(), rc.floor);
+      set_presolve(lp.get(), rc.presolve);
       const test_support::model_snapshot before = test_support::snapshot(lp.get());
       const int status = solve(lp.get());
       SCOPED_TRACE(testing::Message() << "trial " << trial << " rule " << rc.name);
       if (!expect.feasible) {
         EXPECT_EQ(status, STATUS_INFEASIBLE);
+      } else if (status != STATUS_OPTIMAL) {
+        ADD_FAILURE() << "status " << status << ", optimum " << expect.objective;
       } else {
-        ASSERT_EQ(status, STATUS_OPTIMAL);
         EXPECT_NEAR(get_objective(lp.get()), expect.objective, 1e-6 * std::max(1.0, std::fabs(expect.objective)));
         EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
         // The reported point really has the reported value and meets every restriction.

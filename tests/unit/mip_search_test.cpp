@@ -508,6 +508,57 @@ TEST(MipSos, SetsAreEnforced) {
 
 // ---- semi-continuous columns ----
 
+// Small models where the search once went wrong, each solved under the
+// branching directions that showed it, with the answer it must give.
+TEST(MipSearch, SetsAndSemicontinuousEdgeCases) {
+  struct edge_case {
+    const char* name;
+    const char* lp;
+    int status;
+    double objective;
+  };
+  const edge_case cases[] = {
+      // A set member with a positive lower bound cannot take the set's
+      // zero branch: only its window is left (was SUBOPTIMAL).
+      {"member with lower bound",
+       "max: -1.5 C1 -1.5 C2 +2.5 C3 -3 C4 -3 C5 -C6 +0.5 C7 -0.5 C8;\n"
+       "+1.5 C1 -2.25 C2 +3 C3 -0.75 C5 -0.5 C7 +C8 <= 2.7;\n"
+       "+1.5 C1 +1.5 C4 +1.5 C5 -C7 <= 4.1;\n+0.75 C2 +1.5 C7 <= 2.7;\n"
+       "-1 <= C1 <= 3; -1 <= C2 <= 3; C3 <= 4; 1 <= C4 <= 2; C5 <= 4; 1 <= C6 <= 2; C7 <= 3; C8 <= 2;\n"
+       "int C1,C2,C4,C5;\nsec C4;\nsos1\ns: C6:1,C7:2,C8:3;\n",
+       STATUS_OPTIMAL, 5.125},
+      // A semi-continuous column first branched as an integer can still sit
+      // between 0 and its lower bound below (was SUBOPTIMAL).
+      {"semi-continuous branched as integer",
+       "max: -2.5 C1 -1.5 C2 +3 C3 +2.5 C4 +1.5 C5 +C6;\n"
+       "-0.75 C2 -3 C6 >= -4;\n-0.75 C1 +3 C2 +0.75 C3 -2.25 C4 >= 0;\n"
+       "C1 <= 1; C2 <= 4; -2 <= C3 <= -1; 2 <= C4 <= 3; C5 <= 4; 1 <= C6 <= 3;\n"
+       "int C2,C3,C4,C6;\nsec C4,C6;\n",
+       STATUS_OPTIMAL, 6},
+      // Two members of an SOS1 that must both be non-zero (was NUMFAILURE).
+      {"set forcing two members",
+       "min: x + y + z;\nc1: x + y + z <= 10;\n1 <= x <= 5; 1 <= y <= 5; z <= 5;\nsos1\ns: x:1,y:2,z:3;\n",
+       STATUS_INFEASIBLE, 0},
+      {"set forcing two members apart",
+       "min: x + y + z;\nc1: x + y + z <= 10;\n1 <= x <= 5; y <= 5; 1 <= z <= 5;\nsos2\ns: x:1,y:2,z:3;\n",
+       STATUS_INFEASIBLE, 0},
+  };
+  const std::string path = testing::TempDir() + "mip_edge_case.lp";
+  for (const edge_case& c : cases) {
+    for (int floor : {DIR_CEILING_FIRST, DIR_FLOOR_FIRST, DIR_AUTOMATIC}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", direction " << floor);
+      std::ofstream(path) << c.lp;
+      model_ptr lp(read_LP(path.c_str(), 1, nullptr));
+      ASSERT_TRUE(lp);
+      set_bb_floorfirst(lp.get(), floor);
+      ASSERT_EQ(solve(lp.get()), c.status);
+      if (c.status == STATUS_OPTIMAL) {
+        EXPECT_NEAR(get_objective(lp.get()), c.objective, 1e-9);
+      }
+    }
+  }
+}
+
 TEST(MipSemicontinuous, ZeroOrWithinBounds) {
   // min 3y - x, y semi-continuous in {0} or [2, 5], x <= y, x <= 1.5:
   // taking y = 0 gives 0, y = 2 with x = 1.5 gives 4.5, so the optimum is 0.
