@@ -883,9 +883,11 @@ static bool solution_holds(model_rec* model) {
 // integral objective is known only to within the rounding of the node LPs:
 // a step of 1 must not drop a node whose LP reads a hair worse than the next
 // integer, so the step gives up a little more than eps_primal.
+// Before the first solution the reference is the starting bound, which
+// lies on no step of the objective: there only the absolute gap applies.
 static double improvement_threshold(model_rec* model) {
   const double step = mip_of(model)->objective_step;
-  if (step <= 0) return model->mip_gap_abs;
+  if (step <= 0 || model->solution_count == 0) return model->mip_gap_abs;
   const double best = model->best_values ? std::fabs(model->best_values[0]) : 0;
   const double slack = std::max(model->eps_primal, 1e-6 + (best < model->infinity_value ? 1e-9 * best : 0));
   return std::max(model->mip_gap_abs, step - std::min(slack, 0.5 * step));

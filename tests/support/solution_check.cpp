@@ -132,7 +132,9 @@ std::string check_solution(const model_snapshot& s, model_rec* lp, const check_o
 
   bool lp_only = true;
   for (int j = 1; j <= s.columns; ++j)
-    if (s.integer[static_cast<size_t>(j)] || s.semicont[static_cast<size_t>(j)]) lp_only = false;
+    if (s.integer[static_cast<size_t>(j)] || s.semicont[static_cast<size_t>(j)] ||
+        (j <= get_Ncolumns(lp) && is_SOS_var(lp, j)))
+      lp_only = false;  // a set makes a search too: its duals are a node's
   const bool same_shape = get_Nrows(lp) == s.rows && get_Ncolumns(lp) == s.columns;
   if (opt.duals && lp_only && same_shape && bad.count == 0) {
     double* d = nullptr;

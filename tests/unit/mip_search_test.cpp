@@ -516,6 +516,7 @@ TEST(MipSearch, SetsAndSemicontinuousEdgeCases) {
     const char* lp;
     int status;
     double objective;
+    int presolve = 0;
   };
   const edge_case cases[] = {
       // A set member with a positive lower bound cannot take the set's
@@ -542,6 +543,13 @@ TEST(MipSearch, SetsAndSemicontinuousEdgeCases) {
       {"set forcing two members apart",
        "min: x + y + z;\nc1: x + y + z <= 10;\n1 <= x <= 5; y <= 5; 1 <= z <= 5;\nsos2\ns: x:1,y:2,z:3;\n",
        STATUS_INFEASIBLE, 0},
+      // Presolve proves the optimum 0 and makes it the starting bound (with
+      // a little room); the objective's step of 3 must not be asked of the
+      // first solution against that bound (was INFEASIBLE, or OPTIMAL
+      // without a solution).
+      {"objective step against the starting bound",
+       "min: -3 C1;\nR1: -C1 >= 0;\nR2: +3 C1 <= 5;\nC1 <= 5;\nint C1;\nsec C1;\n", STATUS_OPTIMAL, 0,
+       PRE_ROWS | PRE_COLUMNS},
   };
   const std::string path = testing::TempDir() + "mip_edge_case.lp";
   for (const edge_case& c : cases) {
@@ -551,6 +559,7 @@ TEST(MipSearch, SetsAndSemicontinuousEdgeCases) {
       model_ptr lp(read_LP(path.c_str(), 1, nullptr));
       ASSERT_TRUE(lp);
       set_bb_floorfirst(lp.get(), floor);
+      set_presolve(lp.get(), c.presolve);
       ASSERT_EQ(solve(lp.get()), c.status);
       if (c.status == STATUS_OPTIMAL) {
         EXPECT_NEAR(get_objective(lp.get()), c.objective, 1e-9);
