@@ -26,7 +26,8 @@ expect(fixed_then_free_mps 0 "Value of objective function: -4\n" "not valid fixe
 expect(infeasible 3 "infeasible" "^$" -S3 ${WORK}/infeasible.lp)
 expect(unbounded 4 "unbounded" "^$" -S3 ${WORK}/unbounded.lp)
 expect(timeout_without_solution 5 "timeout" "" -S3 -time 1 ${BENCH}/netlib/qap12.mps)
-expect(stop_with_solution 6 "SUB-OPTIMAL.*Value of objective function: [0-9]" "" -S3 -time 1 ${BENCH}/miplib/stein45.mps)
+expect(break_at_first 6 "SUB-OPTIMAL.*Value of objective function: [0-9]" "" -S3 -f ${BENCH}/miplib/p0033.mps)
+expect(stop_with_solution 6 "SUB-OPTIMAL.*Value of objective function: [0-9]" "" -S3 -time 3 ${BENCH}/miplib/stein45.mps)
 # The library's messages never reach standard output: -v5 prints the same there as -v1.
 execute_process(COMMAND ${CLI} -S4 -v1 ${BENCH}/netlib/afiro.mps OUTPUT_VARIABLE quiet ERROR_VARIABLE quiet_err)
 execute_process(COMMAND ${CLI} -S4 -v5 -stat ${BENCH}/netlib/afiro.mps OUTPUT_VARIABLE loud ERROR_VARIABLE loud_err)

@@ -105,7 +105,6 @@ def test_every_status():
         assert r.status == Status.SUBOPTIMAL and r.has_solution and r.objective >= expected("stein45")
 
 
-@pytest.mark.xfail(reason="the library reports a break at the first solution as OPTIMAL", strict=False)
 def test_break_at_first_is_suboptimal():
     with vexlin.read(bench_model("p0033")) as m:
         r = m.solve(break_at_first=True)
