@@ -2,7 +2,9 @@
 import functools
 import pickle
 
+import numpy as np
 import pytest
+import scipy.sparse as sp
 
 import vexlin
 
@@ -25,6 +27,19 @@ def test_pickled_model_solves_alike():
         back = pickle.loads(pickle.dumps(m))
         assert back.epsint == 1e-6 and back.scaling == 196 and back.var_names == m.var_names
         assert close(back.solve().objective, expected("p0033"))
+    # Numbers travel exactly, though the model text holds only 12 digits.
+    rng = np.random.default_rng(7)
+    with vexlin.Model() as m:
+        m.add_vars(6, lb=-rng.random(6), ub=1 + rng.random(6), obj=rng.random(6))
+        m.add_constrs(sp.random(4, 6, density=0.6, random_state=3), lb=-rng.random(4), ub=rng.random(4))
+        m.set_objective_coefs(m.objective_coefs, sense="max", constant=1 / 3)
+        with pickle.loads(pickle.dumps(m)) as back:
+            assert (back.constraint_matrix() != m.constraint_matrix()).nnz == 0
+            for attr in ("lower_bounds", "upper_bounds", "objective_coefs"):
+                np.testing.assert_array_equal(getattr(back, attr), getattr(m, attr))
+            assert [c.rhs for c in back.constrs] == [c.rhs for c in m.constrs]
+            r, rb = m.solve(), back.solve()
+            assert r.objective == rb.objective and np.array_equal(r.x, rb.x)
 
 
 @pytest.mark.parametrize("processes", [0, 2])

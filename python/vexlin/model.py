@@ -574,17 +574,25 @@ class Model:
 
     # -- snapshots (pickling, solve_many)
     def snapshot(self):
-        """A picklable copy: the model as free MPS text plus its parameters."""
+        """A picklable copy: the model as free MPS text (names, types, sets),
+        its numbers exactly (the text holds fewer digits), its parameters."""
         import tempfile
         with tempfile.TemporaryDirectory() as d:
             path = os.path.join(d, "model.mps")
             self.write(path, "freemps")
             with open(path, "rb") as f:
                 text = f.read()
+        lp = self._lp
+        m = self.num_constrs
         params = {k: getattr(self, k) for k in _lib.PARAMS}
         params["mip_gap_abs"], params["mip_gap_rel"] = self.mip_gap_abs, self.mip_gap_rel
-        return {"mps": text, "params": params, "sense": self.sense, "cli": self._cli_cuts,
-                "bfp": getattr(self, "_bfp_path", None)}
+        numbers = {"lb": self.lower_bounds, "ub": self.upper_bounds, "obj": self.objective_coefs,
+                   "constant": lib.get_rh(lp, 0),
+                   "rhs": np.array([lib.get_rh(lp, i) for i in range(1, m + 1)]),
+                   "range": np.array([lib.get_rh_range(lp, i) for i in range(1, m + 1)]),
+                   "A": self.constraint_matrix().tocoo()}
+        return {"mps": text, "numbers": numbers, "params": params, "sense": self.sense,
+                "cli": self._cli_cuts, "bfp": getattr(self, "_bfp_path", None)}
 
     @classmethod
     def from_snapshot(cls, snap):
@@ -594,12 +602,37 @@ class Model:
             with open(path, "wb") as f:
                 f.write(snap["mps"])
             m = cls.read(path, "freemps")
-        m.sense = snap["sense"]
-        m.set_params(**snap["params"])
-        m._cli_cuts = snap["cli"]
-        if snap.get("bfp"):
-            m.set_bfp(snap["bfp"])
+        try:
+            m.sense = snap["sense"]
+            m._exact_numbers(snap["numbers"])
+            m.set_params(**snap["params"])
+            m._cli_cuts = snap["cli"]
+            if snap.get("bfp"):
+                m.set_bfp(snap["bfp"])
+        except BaseException:
+            m.close()
+            raise
         return m
+
+    def _exact_numbers(self, num):
+        """Puts back the numbers of a snapshot where the text rounded them."""
+        lp = self._lp
+        lo, hi = num["lb"], num["ub"]
+        for j in np.flatnonzero((self.lower_bounds != lo) | (self.upper_bounds != hi)):
+            self._call("set_bounds", int(j) + 1, _to_lib_bound(lo[j], -_LIB_INF), _to_lib_bound(hi[j], _LIB_INF))
+        self.set_objective_coefs(num["obj"], constant=num["constant"])
+        for i, (r, w) in enumerate(zip(num["rhs"], num["range"])):
+            if lib.get_rh(lp, i + 1) != r:
+                self._call("set_rh", i + 1, float(r))
+            if w < _LIB_INF and lib.get_rh_range(lp, i + 1) != w:
+                self._call("set_rh_range", i + 1, float(w))
+        A, B = num["A"].tocsr(), self.constraint_matrix().tocsr()
+        diff = (A - B).tocoo()
+        rows, cols = diff.row[diff.data != 0], diff.col[diff.data != 0]
+        if rows.size:
+            vals = np.asarray(A[rows, cols]).ravel()
+            for i, j, v in zip(rows, cols, vals):
+                self._call("set_mat", int(i) + 1, int(j) + 1, float(v))
 
     def __reduce__(self):
         return (Model.from_snapshot, (self.snapshot(),))
