@@ -164,8 +164,16 @@ def test_bad_input_raises_with_the_librarys_reason(tmp_path):
     bad_mps.write_text("NAME x\nROWS\n N obj\nCOLUMNS\n    x obj 1 extra words here\nENDATA\n")
     with pytest.raises(VexlinError, match="line"):
         vexlin.read(bad_mps)
+    bad_cplex = tmp_path / "bad.lp"
+    bad_cplex.write_text("Maximize\n obj: 3 x + 2 y\nSubject To\n c1: x + y <=\nEnd\n")
+    with pytest.raises(VexlinError, match=r"bad.lp:5: a number is expected"):
+        vexlin.read(bad_cplex, "cplex")
     with pytest.raises(FileNotFoundError):
         vexlin.read(tmp_path / "missing.mps")
+    with vexlin.read(bench_model("afiro")) as m:
+        for fmt in ("lp", "cplex"):
+            with pytest.raises(VexlinError, match="No such file or directory"):
+                m.write(tmp_path / "no" / "dir" / "x.lp", fmt)
     with pytest.raises(ValueError, match="format"):
         vexlin.read(tmp_path / "model.xyz")
     with Model() as m:

@@ -533,7 +533,10 @@ class Model:
             xli = _lib.find_plugin(_CPLEX_XLI)
             if not xli:
                 raise VexlinError("the CPLEX-style LP plug-in (%s) was not found" % _CPLEX_XLI)
-            reader = lambda v: lib.read_XLI(_lib.enc(xli), p, None, b"", v)
+            def reader(v):
+                read = lambda: lib.read_XLI(_lib.enc(xli), p, None, b"", v)  # noqa: E731
+                # The plug-in's loader reports on standard output whatever the verbosity.
+                return _lib.capture_c_output(read)[0] if v == 0 else read()
         else:
             fn = {"lp": lambda v: lib.read_LP(p, v, None), "mps": lambda v: lib.read_MPS(p, v),
                   "freemps": lambda v: lib.read_freeMPS(p, v)}[fmt]
@@ -550,7 +553,7 @@ class Model:
             h, out = _lib.capture_c_output(lambda: reader(4))
             if h:
                 lib.delete_lp(h)
-            lines = [ln for ln in out.splitlines() if ln.strip()]
+            lines = [ln for ln in out.splitlines() if ln.strip() and "Successfully loaded" not in ln]
             raise VexlinError("cannot read %s as %s: %s" % (path, fmt, " / ".join(lines[-5:]) or
                                                             "unreadable"))
         return cls(_handle=h, **kwargs)
@@ -559,18 +562,22 @@ class Model:
         path = os.fspath(path)
         fmt = _format_of(path, format)
         p = _lib.enc(path)
-        if fmt == "lp":
-            self._call("write_lp", p)
-        elif fmt == "mps":
-            self._call("write_mps", p)
-        elif fmt == "freemps":
-            self._call("write_freemps", p)
-        else:
-            xli = _lib.find_plugin(_CPLEX_XLI)
-            if not xli:
-                raise VexlinError("the CPLEX-style LP plug-in (%s) was not found" % _CPLEX_XLI)
-            self._call("set_XLI", _lib.enc(xli))
-            self._call("write_XLI", p, b"", False)
+        try:
+            if fmt in ("lp", "mps", "freemps"):
+                self._call({"lp": "write_lp", "mps": "write_mps", "freemps": "write_freemps"}[fmt], p)
+            else:
+                xli = _lib.find_plugin(_CPLEX_XLI)
+                if not xli:
+                    raise VexlinError("the CPLEX-style LP plug-in (%s) was not found" % _CPLEX_XLI)
+                self._call("set_XLI", _lib.enc(xli))
+                self._call("write_XLI", p, b"", False)
+        except VexlinError as e:
+            # The writers do not always say why: the file system does.
+            try:
+                open(path, "ab").close()
+            except OSError as os_error:
+                raise VexlinError("%s (%s: %s)" % (e, path, os_error.strerror)) from None
+            raise
 
     # -- snapshots (pickling, solve_many)
     def snapshot(self):
