@@ -521,7 +521,12 @@ VX_API vbool VX_CALL set_mat(model_rec *lp, int row, int column, double value);
 VX_API double VX_CALL get_mat(model_rec *lp, int row, int column);
 /* Value of the element at a storage position (row order when isrow); positions are not checked. */
 VX_API double VX_CALL get_mat_byindex(model_rec *lp, int matindex, vbool isrow, vbool adjustsign);
-/* Right-hand side of a row; row 0 sets the objective constant. */
+/* Right-hand side of a row; row 0 sets the objective constant.
+ * Magnitudes at or above the infinity value are infinite. A side at
+ * infinity on the near side bounds nothing (row <= +inf, row >= -inf: with
+ * no range the row is free); on the far side the row cannot be met
+ * (row >= +inf, row <= -inf, an equality at +-inf, or a range measured from
+ * an infinite side): solve returns INFEASIBLE, with or without presolve. */
 VX_API vbool VX_CALL set_rh(model_rec *lp, int row, double value);
 /* Right-hand side of a row (row 0: objective constant). */
 VX_API double VX_CALL get_rh(model_rec *lp, int row);
@@ -529,7 +534,8 @@ VX_API double VX_CALL get_rh(model_rec *lp, int row);
 VX_API vbool VX_CALL set_rh_vec(model_rec *lp, const double *rh);
 /* Right-hand sides from a text of rows numbers; false on a bad text. */
 VX_API vbool VX_CALL str_set_rh_vec(model_rec *lp, const char *rh_string);
-/* Range width of a row (|delta| below epsb makes it an equality). */
+/* Range width of a row (|delta| below epsb makes it an equality); on a row
+ * whose right-hand side is infinite the range makes it infeasible (see set_rh). */
 VX_API vbool VX_CALL set_rh_range(model_rec *lp, int row, double deltavalue);
 /* Range width of a row. */
 VX_API double VX_CALL get_rh_range(model_rec *lp, int row);

@@ -202,8 +202,18 @@ double removed_contribution(const model_rec*, int) {
   // The right-hand sides of a presolved model already exclude the fixed
   // columns, so its row activities must too: otherwise the final accuracy
   // check would compare a full activity against a reduced bound. The
-  // caller's original rows get the removed part back in var_primalresult.
+  // caller gets the removed part back once the solve is over
+  // (add_removed_contributions).
   return 0;
+}
+
+void add_removed_contributions(model_rec* m) {
+  if (!maps_active(m) || !m->best_values) return;
+  const orig_index_map* map = m->index_map;
+  for (int i = 1; i <= m->n_rows; ++i) {
+    double c = contribution_of(m, map->to_original[i], i);
+    if (c != 0) m->best_values[i] += c;
+  }
 }
 
 double var_primalresult(model_rec* m, int index) {
@@ -220,7 +230,7 @@ double var_primalresult(model_rec* m, int index) {
   int cur = map->to_current[index];
   if (cur > 0 && m->best_values) {
     if (index > orows) return m->best_values[m->n_rows + cur];
-    return m->best_values[cur] + contribution_of(m, index, cur);
+    return m->best_values[cur];
   }
   if (index > orows) return m->full_values[index];
   const presolve_state* ps = m->prep;

@@ -105,6 +105,11 @@ bool crash_basis(model_rec* model);
 // then the crash basis and scaling. Returns 8 (go on), 2 (infeasible) or 3
 // (unbounded).
 int presolve(model_rec* model);
+// A free row (right-hand side and range infinite) holds its infinity as a
+// number in the simplex, so a ray can stop at it: true when the stored
+// solution has such a row at an activity of infinite magnitude, which means
+// the model is unbounded rather than optimal.
+bool free_row_at_infinity(const model_rec* model);
 // Call once the solve is over: gives objective_bound back the caller's
 // value when presolve tightened it from the objective range (the tightened
 // value is only valid for the model as it was presolved).
@@ -144,6 +149,10 @@ int norig_columns(const model_rec* model);
 // model's activities (best_values) must too; var_primalresult adds the
 // removed part back for the caller's original rows.
 double removed_contribution(const model_rec* model, int row);
+// Adds the removed part to the stored row activities (best_values) of a
+// presolved model, so that callers read the activity of the row they built;
+// the solve calls it once the accuracy check is done.
+void add_removed_contributions(model_rec* model);
 // get_var_primalresult: full_values over original indices while presolve has
 // removed rows or columns, else best_values.
 double var_primalresult(model_rec* model, int index);

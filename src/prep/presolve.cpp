@@ -55,6 +55,7 @@ class presolver {
   const bool keep_columns_ = m_->lag_matrix != nullptr;
   std::vector<int> row_cnt_, col_cnt_;
   int status_ = STATUS_RUNNING;
+  bool unbounded_seen_ = false;  // a column improves the objective without limit
   int n_cols_removed_ = 0, n_singletons_ = 0, n_tightened_ = 0, n_rows_removed_ = 0, n_sos_ = 0;
   bool changed_ = false;
 
@@ -114,6 +115,7 @@ class presolver {
   void sos_conversion();
   bool apply_reductions();
   void objective_range();
+  void settle_unbounded();
 };
 
 bool presolver::poll() {
@@ -343,9 +345,12 @@ void presolver::column_pass() {
       double c = objective_coef(j);
       double v = c > 0 ? l : u;
       if (inf(v)) {
+        // An unbounded direction proves nothing while the rest of the model
+        // may be infeasible: keep the column and decide at the end.
         if (verbose5()) report(m_, 5, "presolve: Unbounded variable %s\n", col_name(j));
-        status_ = STATUS_UNBOUNDED;
-        return;
+        kept_fixed_[(size_t)j] = 1;
+        unbounded_seen_ = true;
+        continue;
       }
       if (is_int(j)) v = c > 0 ? std::ceil(v - m_->eps_int) : std::floor(v + m_->eps_int);
       if (verbose5()) report(m_, 5, "presolve: Eliminated trivial variable %s fixed at %g\n", col_name(j), v);
@@ -649,6 +654,23 @@ void presolver::objective_range() {
     report(m_, 4, "presolve: Infeasibility or unboundedness detected.\n");
 }
 
+// Unbounded needs a feasible point. When every row went as redundant or
+// as column bounds, the box of the remaining columns is the whole model and
+// it is non-empty (each column's bounds were checked above): the model is
+// unbounded. Otherwise the simplex settles it with the column kept.
+void presolver::settle_unbounded() {
+  if (m_->sos_groups || keep_columns_) return;
+  for (int i = 1; i <= rows_; ++i)
+    if (row_on_[(size_t)i]) return;
+  for (int j = 1; j <= cols_; ++j) {
+    if (!col_on_[(size_t)j]) continue;
+    double l = lo(j), u = up(j);
+    if (is_int(j) && !inf(l) && !inf(u) && std::ceil(l - m_->eps_int) > std::floor(u + m_->eps_int)) return;
+    if (l > u + eps_) return;
+  }
+  status_ = STATUS_UNBOUNDED;
+}
+
 int presolver::run() {
   if (!index_map_identity(m_)) return STATUS_RUNNING;
   orig_index_map* map = m_->index_map;
@@ -712,6 +734,7 @@ int presolver::run() {
   if (status_ == STATUS_RUNNING && (mode & PRE_SOS_CONVERT) && (m_->int_count + m_->sc_count > 0 || m_->sos_groups))
     sos_conversion();
 
+  if (status_ == STATUS_RUNNING && unbounded_seen_) settle_unbounded();
   objective_range();
 
   if (status_ == STATUS_RUNNING && !apply_reductions()) {
@@ -744,10 +767,35 @@ void presolve_finish(model_rec* m) {
   ps->bound_changed = 0;
 }
 
+// A row bounded by an infinite right-hand side on the far side (row >= +inf,
+// row <= -inf, an equality at infinity, or a range hanging off an infinite
+// side) cannot be met; one bounded by it on the near side is free. Checked on
+// every solve, with or without reductions, so that both give one answer.
+static bool infinite_side_infeasible(model_rec* m) {
+  const double inf = m->infinity_value;
+  for (int i = 1; i <= m->n_rows; ++i) {
+    const double hi = m->orig_rhs[i], range = m->orig_upbo[i];
+    if (hi <= -inf || (hi >= inf && range < inf)) {
+      report(m, 4, "presolve: Row %d cannot be met: its right-hand side is infinite\n", i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool free_row_at_infinity(const model_rec* m) {
+  const double inf = m->infinity_value;
+  if (!m->best_values) return false;
+  for (int i = 1; i <= m->n_rows; ++i)
+    if (m->orig_rhs[i] >= inf && m->orig_upbo[i] >= inf && std::fabs(m->best_values[i]) >= inf / 2) return true;
+  return false;
+}
+
 int presolve(model_rec* m) {
   presolve_state* ps = prep_state(m);
   if (!ps) return STATUS_OUT_OF_MEMORY;
   presolve_finish(m);  // a tightened bound never outlives the solve it was made for
+  if (infinite_side_infeasible(m)) return STATUS_INFEASIBLE;
 
   if (ps->presolve_done) {
     if (!m->basis_is_valid) {

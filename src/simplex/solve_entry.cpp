@@ -541,6 +541,11 @@ int spx_solve(model_rec* model) {
       if (model->solve_status == STATUS_RUNNING) model->solve_status = status;
       if (s->solve_stop) status = settle_stop(model, status);
       if (!report_outcome(model, status)) report(model, 2, "spx_solve: Failure during postsolve.\n");
+      if (model->solve_status == STATUS_OPTIMAL && free_row_at_infinity(model)) {
+        report(model, 4, "spx_solve: A free row stopped an unbounded ray; the model is UNBOUNDED\n");
+        model->solve_status = STATUS_UNBOUNDED;
+      }
+      if (model->solution_count > 0) add_removed_contributions(model);
     } else {
       postprocess(model);
       if (model->trace_on || model->debug_on) report(model, 1, "spx_solve: The current LP seems to be invalid\n");

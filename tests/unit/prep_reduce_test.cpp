@@ -262,10 +262,20 @@ TEST(ScalingThroughInterface, IntegerDeclarationAndUnscaleKeepValues) {
 namespace {
 
 TEST(PresolveReduce, ObjectiveOnlyColumnWithoutBoundIsUnbounded) {
+  // x2 improves the objective without limit, but only a feasible model is
+  // unbounded: with the row x1 >= 1 still unexamined presolve leaves the
+  // verdict to the simplex and keeps the column.
   lp_ptr lp = build({1, -1}, {{{1, 0}, ROW_GE, 1}});
   set_presolve(lp.get(), PRE_COLUMNS);
-  EXPECT_EQ(vx::presolve(lp.get()), STATUS_UNBOUNDED);
-  EXPECT_EQ(get_Ncolumns(lp.get()), 2);  // nothing is applied once the model is decided
+  EXPECT_EQ(vx::presolve(lp.get()), STATUS_RUNNING);
+  EXPECT_EQ(get_Ncolumns(lp.get()), 2);
+  EXPECT_EQ(solve(lp.get()), STATUS_UNBOUNDED);
+  // Once every row is gone the box of the columns is the model: presolve
+  // decides, and applies nothing.
+  lp_ptr all = build({1, -1}, {{{1, 0}, ROW_GE, 1}});
+  set_presolve(all.get(), PRE_ROWS | PRE_COLUMNS);
+  EXPECT_EQ(vx::presolve(all.get()), STATUS_UNBOUNDED);
+  EXPECT_EQ(get_Ncolumns(all.get()), 2);
 }
 
 }  // namespace

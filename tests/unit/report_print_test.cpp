@@ -185,7 +185,7 @@ TEST(ReportPrint, ListingsAfterPresolve) {
             "z                               2\n"
             "f                               1\n"
             "\nActual values of the constraints:\n"
-            "c1                              4\n"
+            "c1                              5\n"  // x + y + f, the removed f = 1 included
             "c2                              6\n"
             "c4                              6\n");
 }
