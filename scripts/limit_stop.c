@@ -1,12 +1,18 @@
 /* How long after its limit a solve returns.
  *
- *   limit_stop MODEL.mps timeout SECONDS RUNS   set_timeout(SECONDS)
- *   limit_stop MODEL.mps abort SECONDS RUNS     abort callback answers 1 from SECONDS on
+ *   limit_stop MODEL timeout SECONDS RUNS [SETTINGS]   set_timeout(SECONDS)
+ *   limit_stop MODEL abort SECONDS RUNS [SETTINGS]     abort callback answers 1 from SECONDS on
+ *
+ * SECONDS may be fractional for the callback (set_timeout takes whole
+ * seconds). SETTINGS is a word of letters, each switching on a phase to be
+ * exercised: p presolve (rows, columns, duplicate rows), s the CLI's
+ * scaling (geometric + final max pass + integer columns), c the crash
+ * basis, e sensitivity analysis, f read the file as free MPS; "-" for none.
  *
  * One line per run: status, seconds from solve() to its return, and the
- * overrun: for the time-out the return time minus the limit, for the
- * callback the time from its first 1 to the return. Built and run over the
- * long bench models by scripts/limit_stop.sh. */
+ * time from the limit to that return (solve time minus the limit; runs that
+ * finish before the limit say so). The last line gives the worst over the
+ * runs that reached the limit. Built and run by scripts/limit_stop.sh. */
 #define _POSIX_C_SOURCE 199309L
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,50 +28,54 @@ static double now(void) {
 }
 
 struct abort_state {
-  double start, after, fired;
-  long calls;
+  double start, after;
 };
 
 static int VX_CALL abort_when_due(model_rec *lp, void *handle) {
   struct abort_state *a = (struct abort_state *)handle;
   (void)lp;
-  a->calls++;
-  if (now() - a->start < a->after) return 0;
-  if (a->fired == 0) a->fired = now();
-  return 1;
+  return now() - a->start >= a->after;
 }
 
 int main(int argc, char **argv) {
-  if (argc != 5 || (strcmp(argv[2], "timeout") != 0 && strcmp(argv[2], "abort") != 0)) {
-    fprintf(stderr, "usage: limit_stop MODEL.mps timeout|abort SECONDS RUNS\n");
+  if ((argc != 5 && argc != 6) || (strcmp(argv[2], "timeout") != 0 && strcmp(argv[2], "abort") != 0)) {
+    fprintf(stderr, "usage: limit_stop MODEL timeout|abort SECONDS RUNS [SETTINGS]\n");
     return 2;
   }
   const int by_timeout = strcmp(argv[2], "timeout") == 0;
   const double limit = atof(argv[3]);
   const int runs = atoi(argv[4]);
-  double worst = 0, sum = 0;
+  const char *settings = argc == 6 ? argv[5] : "-";
+  double worst = -1;
+  int reached = 0;
   for (int r = 0; r < runs; r++) {
-    model_rec *lp = read_MPS(argv[1], 1);
+    model_rec *lp = strchr(settings, 'f') ? read_freeMPS(argv[1], 1) : read_MPS(argv[1], 1);
     if (!lp) {
       fprintf(stderr, "limit_stop: cannot read %s\n", argv[1]);
       return 2;
     }
     set_verbose(lp, 1);
-    struct abort_state a = {0, limit, 0, 0};
+    if (strchr(settings, 'p')) set_presolve(lp, PRE_ROWS | PRE_COLUMNS | PRE_DUPLICATE_ROWS | get_presolve(lp));
+    if (strchr(settings, 'e')) set_presolve(lp, PRE_WANT_SENSITIVITY | get_presolve(lp));
+    if (strchr(settings, 's')) set_scaling(lp, 4 + 64 + 128);
+    if (strchr(settings, 'c')) set_basiscrash(lp, CRASH_BUILD);
+    struct abort_state a = {0, limit};
     if (by_timeout) set_timeout(lp, (int)limit);
     else put_abortfunc(lp, abort_when_due, &a);
     a.start = now();
     const int status = solve(lp);
     const double end = now();
-    double over;
-    if (by_timeout) over = end - a.start - limit;
-    else over = a.fired > 0 ? end - a.fired : -1;
+    const double over = end - a.start - limit;
+    const int hit = over >= 0;
     printf("run %d  status %d  solve %.3f s  limit to stop %.3f s%s\n", r + 1, status, end - a.start, over,
-           (!by_timeout && a.fired == 0) ? "  (finished before the limit)" : "");
-    if (over > worst) worst = over;
-    sum += over;
+           hit ? "" : "  (finished before the limit)");
+    if (hit) {
+      reached++;
+      if (over > worst) worst = over;
+    }
     delete_lp(lp);
   }
-  printf("mean %.3f s  worst %.3f s over %d runs\n", sum / runs, worst, runs);
+  if (reached > 0) printf("worst %.3f s over %d runs that reached the limit\n", worst, reached);
+  else printf("worst - (no run reached the limit)\n");
   return 0;
 }

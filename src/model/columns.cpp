@@ -44,6 +44,51 @@ bool delete_column(model_rec* lp, int colnr) {
 
 }  // namespace
 
+bool append_negated_columns(model_rec* model, const std::vector<int>& sources) {
+  const int n = static_cast<int>(sources.size());
+  if (n == 0) return true;
+  leave_row_mode(model);
+  sparse_matrix* mat = model->matrix;
+  mat_element_count(mat);  // settles marked elements, so the columns are contiguous
+  long long extra = 0;
+  for (int j : sources) {
+    if (j < 1 || j > model->n_columns) return false;
+    extra += mat->column_ends[j] - mat->column_ends[j - 1];
+  }
+  if (extra > INT_MAX - mat->column_ends[mat->columns] || n > INT_MAX - model->n_columns) return false;
+  if (!mat_grow_elements(mat, static_cast<int>(extra)) || !grow_col_space(model, n)) return false;
+  const int first = model->n_columns + 1;
+  if (model->presolved_flag && !index_map_insert(model, first, n, false)) return false;
+  if (!shift_columns(model, first, n)) return false;
+  if (!model->presolved_flag) index_map_reset(model);
+  int p = mat->column_ends[first - 1];
+  for (int k = 0; k < n; ++k) {
+    const int j = sources[static_cast<size_t>(k)], c = first + k;
+    for (int q = mat->column_ends[j - 1]; q < mat->column_ends[j]; ++q, ++p) {
+      mat->elem_row[p] = mat->elem_row[q];
+      mat->elem_col[p] = c;
+      mat->value[p] = -mat->value[q];
+    }
+    mat->column_ends[c] = p;
+    if (model->scalars) model->scalars[model->n_rows + c] = model->scalars[model->n_rows + j];
+  }
+  mat->row_index_valid = 0;
+  return true;
+}
+
+bool delete_last_columns(model_rec* model, int count) {
+  if (count <= 0) return true;
+  if (count > model->n_columns) return false;
+  const int base = model->n_columns - count + 1;
+  if (model->presolved_flag) index_map_delete(model, base, count, false);
+  if (!shift_columns(model, base, -count)) return false;
+  if (!model->presolved_flag) {
+    index_map_reset(model);
+    names_shift(model, false, base, -count);
+  }
+  return true;
+}
+
 bool append_empty_columns(model_rec* model, int columns) {
   while (model->n_columns < columns)
     if (!add_columnex(model, 0, nullptr, nullptr)) return false;

@@ -1,6 +1,7 @@
 // Row, column and model names with their hash tables.
 #include "model/names.hpp"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -224,8 +225,37 @@ void names_shift(model_rec* model, bool is_row, int base, int delta) {
   }
   int n = -delta;
   name_entry** a = *parr;
-  for (int k = base; k < base + n && k < t->slots; ++k)
-    if (a[k]) name_remove(a[k]->name, a, t);
+  // Unlink each name from its bucket, then walk the insertion list once for
+  // all of them: a walk per name would make deleting many columns quadratic.
+  constexpr int kGone = INT_MIN;
+  int removed = 0;
+  for (int k = base; k < base + n && k < t->slots; ++k) {
+    name_entry* e = a[k];
+    if (!e) continue;
+    name_entry** link = &t->buckets[name_hash(e->name) % static_cast<unsigned>(t->size)];
+    while (*link && *link != e) link = &(*link)->bucket_next;
+    if (*link) *link = e->bucket_next;
+    e->index = kGone;
+    a[k] = nullptr;
+    ++removed;
+  }
+  if (removed > 0) {
+    name_entry* prev = nullptr;
+    for (name_entry* x = t->head; x;) {
+      name_entry* next = x->list_next;
+      if (x->index == kGone) {
+        if (prev) prev->list_next = next;
+        else t->head = next;
+        if (t->tail == x) t->tail = prev;
+        std::free(x->name);
+        std::free(x);
+      } else {
+        prev = x;
+      }
+      x = next;
+    }
+    t->last -= removed;
+  }
   for (int k = base; k < t->slots; ++k) {
     a[k] = k + n < t->slots ? a[k + n] : nullptr;
     if (a[k]) a[k]->index = k;

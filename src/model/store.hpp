@@ -3,6 +3,8 @@
 // per-row and per-column array (the matrix and the names included).
 #pragma once
 
+#include <vector>
+
 #include "frame/model.hpp"
 
 #include "frame/lifecycle.hpp"
@@ -19,6 +21,13 @@ inline constexpr vbool kNo = 0;
 bool parse_numbers(const char* text, int count, double* out, const char** rest);
 // Appends one empty row of the given type (1..3) with right-hand side 0.
 bool append_empty_row(model_rec* model, int type);
+// Appends one column per listed column holding its stored values negated,
+// with the same scale factor, in a single growth (the free-column split of
+// the solve): linear in the elements copied. Bounds, names and flags of the
+// new columns are the caller's to set. False (model unchanged) on failure.
+bool append_negated_columns(model_rec* model, const std::vector<int>& sources);
+// Deletes the last `count` columns at once (undoing append_negated_columns).
+bool delete_last_columns(model_rec* model, int count);
 // Appends empty columns until the model has `columns` columns.
 bool append_empty_columns(model_rec* model, int columns);
 

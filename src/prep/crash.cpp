@@ -132,7 +132,9 @@ bool crash_basis(model_rec* m) {
   for (int k = ri.start[0]; k < ri.start[1]; ++k) obj[(size_t)ri.col[(size_t)k]] = mv.value(ri.pos[(size_t)k]);
 
   int pivots = 0;
+  // Each round scans every row: poll now and then on big models.
   for (int round = 0; round < rows; ++round) {
+    if ((round & 63) == 63 && prep_stopped(m)) break;
     int best_row = 0;
     double best_score = 0;
     for (int i = 1; i <= rows; ++i) {

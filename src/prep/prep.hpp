@@ -31,6 +31,7 @@ struct presolve_state {
   vbool bound_changed = 0;       // objective_bound was tightened by the last presolve
   double saved_objective_bound = 0;   // the caller's value before that
   double tightened_objective_bound = 0;
+  int stop_status = 0;                // time-out or abort seen during this presolve (then no more polls)
   std::vector<removed_row> removed_rows;
   std::vector<int> removed_row_slot;  // by original row: 1 + position in removed_rows, 0 = kept
 };

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "frame/model.hpp"
+#include "frame/report.hpp"
 #include "model/matrix.hpp"
+#include "prep/prep.hpp"
 
 namespace vx {
 
@@ -23,6 +25,18 @@ class mat_view {
  private:
   sparse_matrix* mat_;
 };
+
+// Polls the time limit and the abort callback from the long loops of
+// presolve, scaling and the crash basis. The first stop is remembered for
+// the rest of this presolve, so the callback is not asked again; the solve
+// entry's own poll after preprocessing then ends the solve.
+inline bool prep_stopped(model_rec* m) {
+  presolve_state* ps = m->prep;
+  if (ps && ps->stop_status) return true;
+  if (!poll_abort(m, -1)) return false;
+  if (ps) ps->stop_status = m->solve_status;
+  return true;
+}
 
 // Row-wise index over the current matrix: for row i the element positions
 // pos[start[i]] .. pos[start[i+1]-1] with their columns col[...], by column.

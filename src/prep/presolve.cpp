@@ -103,6 +103,8 @@ class presolver {
 
   // ---- reductions ----
   bool poll();
+  bool poll_now(int index);
+  bool stopped_ = false;
   bool fix_column(int j, double value);
   bool tighten_column(int j, double new_lo, double new_up);
   void remove_row(int i);
@@ -120,9 +122,12 @@ class presolver {
 
 bool presolver::poll() {
   // The presolve variant of the poll: time-out first, then the abort
-  // callback's answer as it is.
+  // callback's answer as it is. A stop is remembered (prep_stopped).
+  presolve_state* ps = m_->prep;
+  if (ps->stop_status) return true;
   if (m_->timeout_seconds > 0 && timer_now() - m_->time_started - m_->timeout_seconds > 0) {
     m_->solve_status = STATUS_TIMEOUT;
+    ps->stop_status = STATUS_TIMEOUT;
     return true;
   }
   if (m_->abort_fn) {
@@ -131,9 +136,18 @@ bool presolver::poll() {
       m_->search_break = 2;
       return false;
     }
+    if (r != 0) ps->stop_status = STATUS_USER_ABORT;
     return r != 0;
   }
   return false;
+}
+
+// The passes poll every few thousand rows or columns, so that one pass
+// over a big model cannot overrun the time limit.
+bool presolver::poll_now(int index) {
+  if ((index & 4095) != 4095 || !poll()) return false;
+  stopped_ = true;
+  return true;
 }
 
 activity presolver::row_activity(int i) const {
@@ -311,6 +325,7 @@ bool presolver::dual_zero_value(int j, double* value) {
 
 void presolver::column_pass() {
   for (int j = 1; j <= cols_ && status_ == STATUS_RUNNING; ++j) {
+    if (poll_now(j)) return;
     if (!col_on_[(size_t)j] || kept_fixed_[(size_t)j] || is_sos(j) || is_sc(j)) continue;
     int n = col_cnt_[(size_t)j];
     double l = lo(j), u = up(j);
@@ -370,6 +385,7 @@ void presolver::duplicate_row_pass() {
   // row before it.
   int later = 0;
   for (int i = rows_; i >= 1 && status_ == STATUS_RUNNING; --i) {
+    if (poll_now(i)) return;
     if (!row_on_[(size_t)i]) continue;
     if (later == 0) {
       later = i;
@@ -429,6 +445,7 @@ void presolver::duplicate_row_pass() {
 
 void presolver::row_pass() {
   for (int i = rows_; i >= 1 && status_ == STATUS_RUNNING; --i) {
+    if (poll_now(i)) return;
     if (!row_on_[(size_t)i]) continue;
     int n = row_cnt_[(size_t)i];
     double rlo = row_lo(i), rhi = row_hi(i);
@@ -728,8 +745,9 @@ int presolver::run() {
     changed_ = false;
     ++loops;
     if (mode & PRE_COLUMNS) column_pass();
-    if (status_ == STATUS_RUNNING && (mode & PRE_DUPLICATE_ROWS) && loops <= 2) duplicate_row_pass();
-    if (status_ == STATUS_RUNNING && (mode & PRE_ROWS)) row_pass();
+    if (status_ == STATUS_RUNNING && !stopped_ && (mode & PRE_DUPLICATE_ROWS) && loops <= 2) duplicate_row_pass();
+    if (status_ == STATUS_RUNNING && !stopped_ && (mode & PRE_ROWS)) row_pass();
+    if (stopped_) break;
   }
   if (status_ == STATUS_RUNNING && (mode & PRE_SOS_CONVERT) && (m_->int_count + m_->sc_count > 0 || m_->sos_groups))
     sos_conversion();
@@ -795,6 +813,7 @@ int presolve(model_rec* m) {
   presolve_state* ps = prep_state(m);
   if (!ps) return STATUS_OUT_OF_MEMORY;
   presolve_finish(m);  // a tightened bound never outlives the solve it was made for
+  ps->stop_status = 0;
   if (infinite_side_infeasible(m)) return STATUS_INFEASIBLE;
 
   if (ps->presolve_done) {

@@ -251,6 +251,7 @@ bool least_squares_scale(model_rec* m, pass_factors& pf, bool scale_int) {
   const double target = eps * nz;
   const int max_iter = 2 * (int)n + 10;
   for (int it = 0; it < max_iter && rr > target; ++it) {
+    if ((it & 15) == 15 && prep_stopped(m)) break;
     apply(p, q);
     double pq = 0;
     for (size_t t = 0; t < n; ++t) pq += p[t] * q[t];
@@ -391,6 +392,7 @@ double run_scaling(model_rec* m) {
     if (eps < 1) {
       double prod = 1;
       for (int pass = 0; pass < n; ++pass) {
+        if (pass > 0 && prep_stopped(m)) break;
         double h = simple_pass(m, pf, cfg, scale_int);
         prod *= 1 + h;
         produced = true;

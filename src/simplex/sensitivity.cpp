@@ -20,6 +20,7 @@
 #include "prep/prep.hpp"
 #include "simplex/refactor.hpp"
 #include "simplex/results.hpp"
+#include "simplex/simplex.hpp"
 
 namespace vx {
 namespace {
@@ -40,6 +41,20 @@ void release(double*& p) {
 bool is_maximising(const model_rec* m) { return m->row_type && (m->row_type[0] & ROW_GE) != 0; }
 
 bool has_entities(const model_rec* m) { return m->int_count > 0 || m->sc_count > 0 || m->sos_count > 0; }
+
+// Ranging costs a solve with the basis per variable. Inside a solve (while
+// the columns are still preprocessed) poll the time limit and the abort
+// callback every few variables; a stop abandons the ranges (their getters
+// compute them on demand where the basis still allows) and keeps the
+// solve's result.
+bool ranging_stopped(model_rec* m, int step) {
+  if ((step & 15) != 0 || !spx_state(m)->preprocessed) return false;
+  const int status = m->solve_status;
+  if (!poll_abort(m, -1)) return false;
+  m->solve_status = status;
+  report(m, 4, "Sensitivity analysis stopped by the time limit or the abort callback.\n");
+  return true;
+}
 
 double plus_zero(double x) { return x == 0 ? 0.0 : x; }
 
@@ -131,6 +146,12 @@ bool compute_dual_ranges(model_rec* model) {
   const double* sol = model->solution;
   bool ok = true;
   for (int v = 1; v <= sum; v++) {
+    if (ranging_stopped(model, v)) {
+      release(model->dual_from);
+      release(model->dual_till);
+      release(model->obj_from_till_basic);
+      break;
+    }
     double from = inf, till = inf, value = inf;
     if (!model->is_basic[v]) {
       if (!ftran_column(model, v, col, nullptr, eps, 1.0, false)) {
@@ -209,6 +230,12 @@ bool compute_objective_ranges(model_rec* model) {
   std::vector<int> position(sum + 1, 0);
   for (int k = 1; k <= rows; k++) position[model->basis_heading[k]] = k;
   for (int j = 1; j <= columns; j++) {
+    if (ranging_stopped(model, j)) {
+      cleanup();
+      std::free(from_a);
+      std::free(till_a);
+      return true;
+    }
     const int v = rows + j;
     double from = -inf, till = inf;
     if (!model->is_basic[v]) {

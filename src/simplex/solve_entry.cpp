@@ -12,6 +12,7 @@
 #include "frame/report.hpp"
 #include "mip/bb_node.hpp"
 #include "model/matrix.hpp"
+#include "model/store.hpp"
 #include "prep/prep.hpp"
 #include "simplex/basis.hpp"
 #include "simplex/refactor.hpp"
@@ -109,7 +110,13 @@ bool preprocess(model_rec* model) {
   s->columns_before_split = columns;
   s->split_columns = 0;
   s->split_map.assign(columns + 1, 0);
+  std::vector<int> split;
+  bool stopped = false;  // the time limit or the abort callback ended the pass
   for (int j = 1; j <= columns; j++) {
+    if ((j & 4095) == 0 && poll_abort(model, -1)) {
+      stopped = true;
+      break;
+    }
     const int k = model->n_rows + j;
     double l = model->orig_lowbo[k], u = model->orig_upbo[k];
     // neg_range is in the caller's units, the stored bounds are scaled.
@@ -136,60 +143,47 @@ bool preprocess(model_rec* model) {
         report(model, 3, "preprocess: Converted negative bound for SOS variable %d to zero\n", j);
         continue;
       }
-      // Split: x = x+ - x-, with x- held by an appended negated copy.
-      std::vector<double> dense(model->n_rows + 1, 0.0);
-      if (!get_column(model, j, dense.data())) continue;
-      std::vector<double> vals;
-      std::vector<int> rows;
-      for (int i = 0; i <= model->n_rows; i++)
-        if (dense[i] != 0) {
-          vals.push_back(-dense[i]);
-          rows.push_back(i);
-        }
-      double dummy = 0;
-      int dummy_row = 0;
-      if (!add_columnex(model, static_cast<int>(vals.size()), vals.empty() ? &dummy : vals.data(),
-                        rows.empty() ? &dummy_row : rows.data())) {
-        model->solve_status = STATUS_OUT_OF_MEMORY;
-        return false;
-      }
-      const int nc = model->n_columns;
-      const int nk = model->n_rows + nc;
-      sparse_matrix* mat = model->matrix;
-      if (model->scaling_active && model->scalars) {
-        // Same scale as the original, stored values exactly negated.
-        model->scalars[nk] = model->scalars[k];
-        int pj = mat->column_ends[j - 1], pn = mat->column_ends[nc - 1];
-        int cnt = std::min(mat->column_ends[j] - pj, mat->column_ends[nc] - pn);
-        for (int t = 0; t < cnt; t++) mat->value[pn + t] = -mat->value[pj + t];
-      }
-      model->orig_lowbo[nk] = 0;
-      model->orig_upbo[nk] = plus_zero(-model->orig_lowbo[k]);
-      model->orig_lowbo[k] = 0;
-      if (model->names_in_use) {
-        const char* nm = get_col_name(model, j);
-        (void)nm;
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "__AntiBodyOf(%d)__", j);
-        set_col_name(model, nc, buf);
-      }
-      if (is_int_column(model, j)) set_int(model, nc, 1);
-      if (model->column_flags) model->column_flags[nc] |= model->column_flags[j] & 3;
-      s->split_map[j] = nc;
-      s->split_map.resize(nc + 1, 0);
-      s->split_map[nc] = -j;
-      if (model->free_split_map) {
-        model->free_split_map[j] = nc;
-        model->free_split_map[nc] = -j;
-      }
-      s->split_columns++;
+      // Split: x = x+ - x-, with x- held by an appended negated copy;
+      // the copies are appended together below.
+      split.push_back(j);
     } else if (is_sc_column(model, j) && model->sc_bounds) {
       model->sc_bounds[j] = l;
       model->orig_lowbo[k] = 0;
     }
   }
+  // One growth for all negative parts keeps the split linear in the model.
+  if (!split.empty() && !append_negated_columns(model, split)) {
+    model->solve_status = STATUS_OUT_OF_MEMORY;
+    s->preprocessed = true;  // postprocess turns the flips back
+    return false;
+  }
+  s->split_map.resize(columns + split.size() + 1, 0);
+  for (size_t t = 0; t < split.size(); t++) {
+    const int j = split[t], k = model->n_rows + j;
+    const int nc = columns + static_cast<int>(t) + 1, nk = model->n_rows + nc;
+    model->orig_lowbo[nk] = 0;
+    model->orig_upbo[nk] = plus_zero(-model->orig_lowbo[k]);
+    model->orig_lowbo[k] = 0;
+    // Naming a million columns takes a while: after a stop the rest stay
+    // unnamed (the columns go again at once).
+    if (model->names_in_use && !stopped) {
+      if ((t & 4095) == 4095 && poll_abort(model, -1)) stopped = true;
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "__AntiBodyOf(%d)__", j);
+      if (!stopped) set_col_name(model, nc, buf);
+    }
+    if (is_int_column(model, j)) set_int(model, nc, 1);
+    if (model->column_flags) model->column_flags[nc] |= model->column_flags[j] & 3;
+    s->split_map[j] = nc;
+    s->split_map[nc] = -j;
+    if (model->free_split_map) {
+      model->free_split_map[j] = nc;
+      model->free_split_map[nc] = -j;
+    }
+    s->split_columns++;
+  }
   s->preprocessed = true;
-  return true;
+  return !stopped;
 }
 
 void postprocess(model_rec* model) {
@@ -212,6 +206,7 @@ void postprocess(model_rec* model) {
   const int rows = model->n_rows;
   const int columns = s->columns_before_split;
   sparse_matrix* mat = model->matrix;
+  std::vector<int> position;  // basis position by variable, built when first needed
   // Duals and ranges were computed on the flipped and split columns: give
   // them the caller's signs before the columns are turned back.
   if (sensitivity_to_caller) sensitivity_to_caller(model, s->split_map, columns);
@@ -243,18 +238,20 @@ void postprocess(model_rec* model) {
       // The negative part and the column are parallel, so at most one of
       // them is basic; keep the basis by swapping the column in.
       if (model->is_basic[nk] && !model->is_basic[k]) {
-        for (int i = 1; i <= rows; i++)
-          if (model->basis_heading[i] == nk) {
-            assign_basis_var(model, i, k);
-            model->at_lower[k] = 1;
-            break;
-          }
+        if (position.empty()) {
+          position.assign(model->n_total + 1, 0);
+          for (int i = 1; i <= rows; i++) position[model->basis_heading[i]] = i;
+        }
+        if (position[nk] > 0) {
+          assign_basis_var(model, position[nk], k);
+          model->at_lower[k] = 1;
+        }
       }
     }
   }
   if (s->split_columns > 0) {
     const bool valid = model->basis_is_valid;
-    for (int c = model->n_columns; c > columns; c--) del_column(model, c);
+    delete_last_columns(model, model->n_columns - columns);
     if (valid) {
       model->basis_is_valid = check_basis_invariants(model) ? 1 : 0;
       model->refactor_request = 1;
