@@ -4,7 +4,11 @@
 // return soon after the callback starts asking to stop.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,42 +30,51 @@ int VX_CALL stop_after(model_rec*, void* handle) {
   return seconds_since(s->t0) >= s->after ? 1 : 0;
 }
 
+// The models are written as free MPS and read back: the reader is linear
+// in the file, so even the sanitizer builds get them quickly.
+model_rec* read_text(const std::string& text) {
+  char path[] = "/tmp/vexlin_phasesXXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return nullptr;
+  const bool written = write(fd, text.data(), text.size()) == (ssize_t)text.size();
+  close(fd);
+  model_rec* lp = written ? read_freeMPS(path, VERB_SILENT) : nullptr;
+  std::remove(path);
+  if (lp) set_verbose(lp, VERB_SILENT);
+  return lp;
+}
+
 // The shape of glpk-utils' huge example: free m and e_1..e_n with
 // sum e = 0 and m + e_z = z. Every column is free, so the solve splits all
 // of them.
 model_rec* mean_model(int n) {
-  model_rec* lp = make_lp(0, n + 1);
-  set_verbose(lp, VERB_SILENT);
-  for (int j = 1; j <= n + 1; ++j) set_free(lp, j);
-  set_add_rowmode(lp, 1);
-  std::vector<double> ones((size_t)n, 1.0);
-  std::vector<int> cols((size_t)n);
-  for (int z = 0; z < n; ++z) cols[(size_t)z] = z + 2;
-  add_constraintex(lp, n, ones.data(), cols.data(), ROW_EQ, 0);
-  for (int z = 1; z <= n; ++z) {
-    double v[2] = {1, 1};
-    int c[2] = {1, z + 1};
-    add_constraintex(lp, 2, v, c, ROW_EQ, z);
-  }
-  set_add_rowmode(lp, 0);
-  return lp;
+  std::string t = "NAME mean\nROWS\n N obj\n E sum\n";
+  for (int z = 1; z <= n; ++z) t += " E v" + std::to_string(z) + "\n";
+  t += "COLUMNS\n";
+  for (int z = 1; z <= n; ++z) t += " m v" + std::to_string(z) + " 1\n";
+  for (int z = 1; z <= n; ++z) t += " e" + std::to_string(z) + " sum 1 v" + std::to_string(z) + " 1\n";
+  t += "RHS\n";
+  for (int z = 1; z <= n; ++z) t += " rhs v" + std::to_string(z) + " " + std::to_string(z) + "\n";
+  t += "BOUNDS\n FR bnd m\n";
+  for (int z = 1; z <= n; ++z) t += " FR bnd e" + std::to_string(z) + "\n";
+  return read_text(t + "ENDATA\n");
 }
 
 // min sum x over x_j + x_{j+1} <= 1: optimal at the slack basis at once,
 // while ranging costs a pass over every row for every column.
 model_rec* slack_optimal_model(int n) {
-  model_rec* lp = make_lp(0, n);
-  set_verbose(lp, VERB_SILENT);
-  set_add_rowmode(lp, 1);  // before any entry, or each row costs a pass over the matrix
-  for (int j = 1; j < n; ++j) {
-    double v[2] = {1, 1};
-    int c[2] = {j, j + 1};
-    add_constraintex(lp, 2, v, c, ROW_LE, 1);
+  std::string t = "NAME slack\nROWS\n N obj\n";
+  for (int j = 1; j < n; ++j) t += " L r" + std::to_string(j) + "\n";
+  t += "COLUMNS\n";
+  for (int j = 1; j <= n; ++j) {
+    const std::string x = " x" + std::to_string(j);
+    t += x + " obj 1\n";
+    if (j > 1) t += x + " r" + std::to_string(j - 1) + " 1\n";
+    if (j < n) t += x + " r" + std::to_string(j) + " 1\n";
   }
-  set_add_rowmode(lp, 0);
-  std::vector<double> obj((size_t)n + 1, 1.0);
-  set_obj_fn(lp, obj.data());
-  return lp;
+  t += "RHS\n";
+  for (int j = 1; j < n; ++j) t += " rhs r" + std::to_string(j) + " 1\n";
+  return read_text(t + "ENDATA\n");
 }
 
 TEST(LimitsInEveryPhase, SolveStopsSoonAfterTheCallbackAsks) {
