@@ -476,26 +476,30 @@ extern "C" VX_API void VX_CALL default_basis(model_rec* lp) {
 extern "C" VX_API vbool VX_CALL set_basis(model_rec* lp, const int* bascolumn, vbool nonbasic) {
   if (lp == nullptr || bascolumn == nullptr) return VX_FALSE;
   VX_GUARD(lp, "set_basis", VX_FALSE, {
-    int rows = lp->n_rows, sum = lp->n_rows + lp->n_columns;
-    for (int v = 0; v <= sum; v++) lp->at_lower[v] = VX_TRUE;
-    for (int v = 1; v <= sum; v++) lp->is_basic[v] = VX_FALSE;
-    for (int i = 1; i <= rows; i++) lp->basis_heading[i] = 0;
-    int last = nonbasic ? sum : rows;
+    // The basis is built aside and installed only when it is whole: a
+    // refused one leaves the previous basis as it was.
+    const int rows = lp->n_rows, sum = lp->n_rows + lp->n_columns;
+    std::vector<int> heading(rows + 1, 0);
+    std::vector<vbool> basic(sum + 1, VX_FALSE), lower(sum + 1, VX_TRUE);
+    const int last = nonbasic ? sum : rows;
     for (int i = 1; i <= last; i++) {
-      int m = std::abs(bascolumn[i]);
+      const int m = std::abs(bascolumn[i]);
       if (m < 1 || m > sum) return VX_FALSE;
       if (i <= rows) {
-        lp->basis_heading[i] = m;
-        lp->is_basic[m] = VX_TRUE;
+        if (basic[m]) return VX_FALSE;  // named twice: fewer than rows basic
+        heading[i] = m;
+        basic[m] = VX_TRUE;
       } else if (bascolumn[i] > 0) {
-        lp->at_lower[m] = VX_FALSE;
+        lower[m] = VX_FALSE;
       }
     }
-    if (!check_basis_invariants(lp)) return VX_FALSE;
+    heading[0] = 0;
+    std::copy(heading.begin(), heading.end(), lp->basis_heading);
+    std::copy(basic.begin(), basic.end(), lp->is_basic);
+    std::copy(lower.begin(), lower.end(), lp->at_lower);
     lp->refactor_request = 1;
     lp->bounds_unshifted = VX_TRUE;
     lp->basis_is_valid = VX_TRUE;
-    lp->basis_heading[0] = 0;
     return VX_TRUE;
   });
 }

@@ -76,7 +76,10 @@ TEST_F(Basis, SetBasisRoundTrips) {
 }
 
 TEST_F(Basis, SetBasisRejectsBadHeadings) {
-  default_basis(lp);
+  int given[sum + 1] = {0, 4, -2, 6, -1, 5, -3, -7};
+  ASSERT_TRUE(set_basis(lp, given, VX_TRUE));
+  lp->refactor_request = 0;
+  const std::vector<int> before = basis(true);
   struct bad {
     std::vector<int> entries;
     vbool nonbasic;
@@ -92,8 +95,12 @@ TEST_F(Basis, SetBasisRejectsBadHeadings) {
     e.resize(sum + 1, 1);
     EXPECT_FALSE(set_basis(lp, e.data(), c.nonbasic));
   }
-  // The failed calls do not invalidate the flag, but the heading is not usable.
+  // A refused basis leaves the previous one whole and untouched.
   EXPECT_TRUE(lp->basis_is_valid);
+  EXPECT_TRUE(vx::check_basis_invariants(lp));
+  EXPECT_EQ(basis(true), before);
+  EXPECT_FALSE(lp->at_lower[5]);
+  EXPECT_EQ(lp->refactor_request, 0);
 }
 
 TEST_F(Basis, CrashModeIsStoredAsGiven) {
