@@ -136,7 +136,11 @@ bool preprocess(model_rec* model) {
       }
       s->split_map[j] = -j;
       if (model->free_split_map) model->free_split_map[j] = -j;
-      if (model->basis_is_valid && !model->is_basic[k]) model->at_lower[k] = !model->at_lower[k];
+      // A nonbasic column keeps its point: at -u when it was at u. One that
+      // sat at an infinite lower bound (a default basis does that) goes to
+      // the finite bound, never to the infinite upper one.
+      if (model->basis_is_valid && !model->is_basic[k])
+        model->at_lower[k] = !model->at_lower[k] || model->orig_upbo[k] >= inf;
     } else if (ul <= neg && uu >= -neg) {
       if (is_sos_column(model, j)) {
         model->orig_lowbo[k] = 0;
@@ -229,7 +233,8 @@ void postprocess(model_rec* model) {
       model->orig_lowbo[k] = plus_zero(-u);
       model->orig_upbo[k] = plus_zero(-l);
       model->best_values[k] = plus_zero(-model->best_values[k]);
-      if (model->basis_is_valid && !model->is_basic[k]) model->at_lower[k] = !model->at_lower[k];
+      if (model->basis_is_valid && !model->is_basic[k])
+        model->at_lower[k] = !model->at_lower[k] && model->orig_lowbo[k] > -model->infinity_value;
     } else if (m > 0) {
       const int nk = rows + m;
       model->best_values[k] -= model->best_values[nk];
@@ -550,6 +555,11 @@ int spx_solve(model_rec* model) {
     }
   }
   presolve_finish(model);
+  // An unbounded model reports the objective it tends to: -infinity when
+  // minimising, +infinity when maximising (not the untouched start bound,
+  // which has the opposite sign).
+  if (model->solve_status == STATUS_UNBOUNDED && model->best_values)
+    model->best_values[0] = is_chsign(model, 0) ? model->infinity_value : -model->infinity_value;
   model->time_finished = timer_now();
   if (model->bfp && !s->sub_run && model->bfp_data) {
     const bfp_table* b = model->bfp;
@@ -581,11 +591,6 @@ int solve_entry(model_rec* model) {
   // then: they go before any early return, or the getters read past them.
   if (free_sensitivity) free_sensitivity(model);
   if (model->mip) model->mip->searched_with_cuts = false;
-  if (mat_element_count(model->matrix) == 0) {
-    default_basis(model);
-    model->solve_status = STATUS_NOT_SOLVED;
-    return 0;
-  }
   if (model->bb_level > 1) return 2;
   int status = spx_solve(model);
   if (model->lag_matrix && model->lag_matrix->rows > 0 && model->simplex_status == -1) {

@@ -216,11 +216,14 @@ TEST(SimplexEngine, TimeoutAndAbortStopTheRun) {
   EXPECT_NEAR(get_objective(m.lp), 11.0, 1e-9);
 }
 
-TEST(SimplexEngine, EmptyModelIsNotSolved) {
+// A model without matrix entries is solved like any other: its rows are
+// satisfied at activity 0 and its columns sit at their lower bounds.
+TEST(SimplexEngine, EmptyModelIsSolved) {
   model_ptr m(make_lp(2, 2));
   set_verbose(m.lp, 0);
-  EXPECT_EQ(solve(m.lp), 0);
-  EXPECT_EQ(get_status(m.lp), STATUS_NOT_SOLVED);
+  EXPECT_EQ(solve(m.lp), STATUS_OPTIMAL);
+  EXPECT_EQ(get_status(m.lp), STATUS_OPTIMAL);
+  EXPECT_EQ(get_objective(m.lp), 0);
 }
 
 TEST(SimplexEngine, SmallIntegerModelBranches) {
