@@ -651,17 +651,19 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   };
   if (broke_down(status)) {
     // A warm start that broke down gets one more try from the slack basis.
+    // The failed run left the working bounds shifted: they are imposed anew,
+    // or the next shift would subtract the lower bounds twice.
+    impose_bounds(model, upbo, lowbo, n);
     default_basis(model);
     model->refactor_request = 1;
-    model->bounds_unshifted = 1;
     s->pending_actions = 23;
     status = spx_run(model);
     if (broke_down(status)) {
       // and a last one with the primal simplex in both phases
       const int mode = s->work_simplex_mode;
+      impose_bounds(model, upbo, lowbo, n);
       default_basis(model);
       model->refactor_request = 1;
-      model->bounds_unshifted = 1;
       s->pending_actions = 23;
       s->work_simplex_mode = SPX_PP;
       status = spx_run(model);
