@@ -302,6 +302,11 @@ bool primloop(model_rec* model, bool primal_feasible) {
   // Columns set aside at this basis as blocked by degenerate rows.
   std::vector<int> degen_rejected;
   bool degen_gave_up = false;
+  // Entering columns taken by the second look at small reduced costs.
+  int fine_entries = 0;
+  bool fine_pick = false;
+  double verdict_infeas = model->infinity_value;
+  const int fine_limit = std::max(100, model->n_rows);
 
   while (model->solve_status == STATUS_RUNNING) {
     if (degenerate_steps >= degenerate_limit) {
@@ -338,10 +343,32 @@ bool primloop(model_rec* model, bool primal_feasible) {
       report(model, 5, "Gave up trying to find a strictly improving entering column!\n");
       continue;
     }
+    const double phase1_tol = std::max(feas_tol, model->eps_primal) * std::max(1, model->n_rows / 100);
+    if (e == 0 && model->artificial_count > 0 && artificial_sum(model) >= phase1_tol && fine_entries < fine_limit) {
+      // Infeasibility is judged on a fresh factorization, and only after a
+      // look at the reduced costs below the tolerance that are no round-off.
+      // (Once per level of infeasibility: round-off candidates of a fresh
+      // factorization may take the loop back here without progress.)
+      const double infeas = artificial_sum(model);
+      if (pivots_since_invert > 0 && infeas < verdict_infeas * (1 - 1e-9)) {
+        verdict_infeas = infeas;
+        model->solve_status = STATUS_RUNNING;
+        if (!refactorize(model)) {
+          model->solve_status = RUN_SINGULAR_BASIS;
+          break;
+        }
+        pivots_since_invert = 0;
+        s->primal_drow_valid = false;
+        continue;
+      }
+      e = col_prim_fine(model, s->drow.data(), s->nzdrow.data());
+      if (e != 0) fine_entries++;
+      fine_pick = e != 0;
+    }
     if (e == 0) {
       if (model->artificial_count > 0) {
         double infeas = artificial_sum(model);
-        if (infeas < std::max(feas_tol, model->eps_primal) * std::max(1, model->n_rows / 100)) {
+        if (infeas < phase1_tol) {
           model->solve_status = STATUS_RUNNING;
           if (at_root) {
             report(model, 4, "Found feasibility by primal simplex at iteration  %8lld\n",
@@ -408,6 +435,18 @@ bool primloop(model_rec* model, bool primal_feasible) {
     }
     double theta = 0;
     int r = row_prim(model, e, &theta, pcol);
+    if (fine_pick) {
+      // A small reduced cost is taken only for a step that removes a real
+      // part of the infeasibility; round-off in large duals gives none.
+      fine_pick = false;
+      const double step = r == 0 && model->solve_status != STATUS_UNBOUNDED ? model->upbo[e] : theta;
+      const double gain = std::fabs(s->drow[e]) * step;
+      if (model->solve_status == STATUS_UNBOUNDED || !(gain > 1e-9 * std::max(1.0, artificial_sum(model)))) {
+        model->solve_status = STATUS_RUNNING;
+        s->rejected.push_back(e);
+        continue;
+      }
+    }
     if (r == 0) {
       if (model->solve_status == STATUS_UNBOUNDED) {
         model->solve_status = STATUS_RUNNING;

@@ -13,6 +13,7 @@
 #include "bfp/bfp.hpp"
 #include "frame/params.hpp"
 #include "frame/report.hpp"
+#include "model/matrix.hpp"
 #include "simplex/basis.hpp"
 #include "simplex/refactor.hpp"
 #include "simplex/simplex.hpp"
@@ -257,6 +258,101 @@ int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow) {
   return best.index;
 }
 
+int col_prim_fine(model_rec* model, double* drow, int* nzdrow) {
+  simplex_state* s = spx_state(model);
+  compute_reduced_costs(model, drow, nzdrow);
+  const double* y = s->work.data();
+  const sparse_matrix* m = model->matrix;
+  const int rows = model->n_rows, sum = model->n_total;
+  int best = 0;
+  double best_ratio = 0;
+  for (int v = 1; v <= sum; v++) {
+    if (model->is_basic[v] || model->upbo[v] < model->eps_primal || is_rejected(model, v)) continue;
+    const double d = drow[v];
+    const double sc = model->at_lower[v] ? -d : d;
+    if (sc <= 0) continue;
+    // The size of the terms that make up the reduced cost: a value well
+    // above their round-off is a true rate of improvement, however small.
+    double mag = std::fabs(y[v]);
+    if (v > rows) {
+      const int j = v - rows;
+      int b = m->column_ends[j - 1];
+      double c = 0;
+      if (b < m->column_ends[j] && m->elem_row[b] == 0) c = m->value[b++];
+      mag = 0;
+      if (phase_cost(model, v, &c, 1.0)) mag = std::fabs(y[0] * c);
+      for (; b < m->column_ends[j]; b++) mag += std::fabs(y[m->elem_row[b]] * m->value[b]);
+    }
+    if (mag == 0 || sc <= 1e-11 * mag) continue;
+    const double ratio = sc / mag;
+    if (ratio > best_ratio) {
+      best_ratio = ratio;
+      best = v;
+    }
+  }
+  if (best != 0) {
+    if (model->trace_on) report(model, 5, "col_prim: Column %d small reduced cost = %18g\n", best, drow[best]);
+    s->step_found = false;
+    model->solve_status = STATUS_RUNNING;
+  }
+  return best;
+}
+
+namespace {
+
+// Marks the entries of pcol below the pivot limit (but above the noise
+// floor) that are a true part of the direction: along the step, row k of
+// the constraints changes by the sum of a_kv dx_v over the entering and the
+// basic variables; an entry whose term is a fair share of that sum in some
+// row is no round-off (which would leave it at 1e-10 of the others). Only
+// rows away from their bound count. True when such an entry exists.
+bool trust_small_entries(model_rec* model, int e, const double* pcol, double limit, double floor,
+                         std::vector<char>& trusted) {
+  const int rows = model->n_rows;
+  const double inf = model->infinity_value;
+  std::vector<int> cand;
+  for (int i = 1; i <= rows; i++) {
+    const double a = pcol[i];
+    if (std::fabs(a) >= limit || std::fabs(a) < floor) continue;
+    const double x = model->rhs[i], u = model->upbo[model->basis_heading[i]];
+    if (a < 0 && u >= inf) continue;  // does not block
+    // A pivot this small is taken only for a step that gets somewhere: at a
+    // degenerate row it would only leave an ill-conditioned basis.
+    if ((a > 0 ? x : u - x) <= 1e-9) continue;
+    cand.push_back(i);
+  }
+  if (cand.empty()) return false;
+  std::vector<double> w(rows + 1, 0.0), col(rows + 2);
+  std::vector<int> idx(rows + 2);
+  auto add = [&](int v, double dx) {
+    const int nz = fetch_var_column(model, v, col.data(), idx.data(), nullptr);
+    for (int k = 0; k < nz; k++)
+      if (idx[k] > 0) w[idx[k]] += std::fabs(col[k] * dx);
+  };
+  add(e, 1.0);
+  for (int i = 1; i <= rows; i++)
+    if (pcol[i] != 0) add(model->basis_heading[i], pcol[i]);
+  const double wmax = *std::max_element(w.begin(), w.end());
+  trusted.assign(rows + 1, 0);
+  bool any = false;
+  for (int i : cand) {
+    const int nz = fetch_var_column(model, model->basis_heading[i], col.data(), idx.data(), nullptr);
+    for (int k = 0; k < nz; k++) {
+      const int r = idx[k];
+      if (r <= 0 || w[r] < 1e-9 * wmax) continue;
+      if (std::fabs(col[k] * pcol[i]) >= 1e-6 * w[r]) {
+        trusted[i] = 1;
+        any = true;
+        break;
+      }
+    }
+  }
+  if (!any) trusted.clear();
+  return any;
+}
+
+}  // namespace
+
 int row_prim(model_rec* model, int e, double* theta_out, double* pcol) {
   simplex_state* s = spx_state(model);
   set_scan(model);
@@ -267,12 +363,24 @@ int row_prim(model_rec* model, int e, double* theta_out, double* pcol) {
   double limit = model->eps_pivot * std::max(1.0, maxabs);
   const double ue = model->upbo[e];
 
-  for (int attempt = 0; attempt < 2; attempt++) {
+  // Entries below the pivot tolerance that still block the step are looked
+  // at before a ray is reported, on a fresh factorization: on badly scaled
+  // models (coefficients from 1 to 1e5 chained over a few rows) a true
+  // blocking entry can be 1e-9, and passing it over claims an unbounded
+  // direction, or in phase 1 an infeasible model, where neither exists.
+  // Entries below this floor are round-off whatever they look like.
+  const double noise_floor = 1e-11 * std::max(1.0, maxabs);
+  std::vector<char> trusted;
+  auto skip = [&](int i) {
+    const double a = std::fabs(pcol[i]);
+    return a < limit && (trusted.empty() || !trusted[i]);
+  };
+  for (int attempt = 0; attempt < 3; attempt++) {
     // Pass 1: the largest step within the widened bounds.
     double theta_max = inf;
     for (int i = 1; i <= rows; i++) {
       double a = pcol[i];
-      if (std::fabs(a) < limit) continue;
+      if (skip(i)) continue;
       double x = model->rhs[i];
       double u = model->upbo[model->basis_heading[i]];
       double t;
@@ -287,6 +395,9 @@ int row_prim(model_rec* model, int e, double* theta_out, double* pcol) {
         limit = model->eps_pivot;
         continue;
       }
+      if (trusted.empty() && model->bfp->bfp_pivotcount(model) == 0 &&
+          trust_small_entries(model, e, pcol, limit, noise_floor, trusted))
+        continue;
       s->step_found = false;
       model->refactor_request = 0;
       model->solve_status = STATUS_UNBOUNDED;
@@ -302,14 +413,14 @@ int row_prim(model_rec* model, int e, double* theta_out, double* pcol) {
       double big = 0;
       for (int i = 1; i <= rows; i++) {
         double a = pcol[i], t;
-        if (std::fabs(a) < limit || !blocking_ratio(model, i, a, inf, &t) || t > theta_max) continue;
+        if (skip(i) || !blocking_ratio(model, i, a, inf, &t) || t > theta_max) continue;
         big = std::max(big, std::fabs(a));
       }
       int best = 0;
       double best_t = 0;
       for (int i = 1; i <= rows; i++) {
         double a = pcol[i], t;
-        if (std::fabs(a) < std::max(limit, 1e-2 * big) || !blocking_ratio(model, i, a, inf, &t) || t > theta_max)
+        if (skip(i) || std::fabs(a) < 1e-2 * big || !blocking_ratio(model, i, a, inf, &t) || t > theta_max)
           continue;
         if (best == 0 || model->basis_heading[i] < model->basis_heading[best]) {
           best = i;
@@ -329,7 +440,7 @@ int row_prim(model_rec* model, int e, double* theta_out, double* pcol) {
     for (int k = 0; k < rows; k++) {
       int i = s->scan_reversed ? rows - k : k + 1;
       double a = pcol[i];
-      if (std::fabs(a) < limit) continue;
+      if (skip(i)) continue;
       double t;
       if (!blocking_ratio(model, i, a, inf, &t)) continue;
       if (t > theta_max) continue;

@@ -174,6 +174,10 @@ struct pricerec {
 int compare_improvement(const pricerec* current, const pricerec* candidate);
 int compare_substitution(const pricerec* current, const pricerec* candidate);
 int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow);
+// A second look at the reduced costs when col_prim finds none: the candidate
+// whose reduced cost, below the tolerance, is still far above the round-off
+// of the terms that make it up (badly scaled rows), else 0. Prices afresh.
+int col_prim_fine(model_rec* model, double* drow, int* nzdrow);
 int row_prim(model_rec* model, int e, double* theta_out, double* pcol);
 int row_dual(model_rec* model, int mode);
 int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzprow, double* drow, int* nzdrow);

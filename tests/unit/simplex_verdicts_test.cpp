@@ -1,0 +1,372 @@
+// Statuses and optima of the simplex under every simplex type, on the models
+// that went wrong: columns with an infinite lower bound, models without
+// matrix entries, badly scaled rows that fooled the primal phase 1 and the
+// crash basis, and the objective of unbounded models; then seeded random
+// models over every bound kind checked against GLPK's exact simplex.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vexlin.h"
+
+namespace {
+
+constexpr double inf = 1e30;
+const int simplex_types[] = {SPX_PP, SPX_DP, SPX_PD, SPX_DD};
+
+struct lp_ptr {
+  model_rec* lp;
+  explicit lp_ptr(model_rec* m) : lp(m) {}
+  ~lp_ptr() {
+    if (lp) delete_lp(lp);
+  }
+  lp_ptr(const lp_ptr&) = delete;
+  lp_ptr& operator=(const lp_ptr&) = delete;
+};
+
+// One column of a small model: objective, bounds and its row coefficients.
+struct column {
+  double cost, lower, upper;
+  std::vector<double> a;
+};
+struct row {
+  int type;
+  double rhs;
+  double range = 0;  // 0: none
+};
+struct small_model {
+  bool maximise = false;
+  std::vector<row> rows;
+  std::vector<column> cols;
+};
+
+model_rec* build(const small_model& m) {
+  model_rec* lp = make_lp(0, static_cast<int>(m.cols.size()));
+  set_verbose(lp, 0);
+  for (size_t i = 0; i < m.rows.size(); i++) {
+    std::vector<double> v;
+    std::vector<int> idx;
+    for (size_t j = 0; j < m.cols.size(); j++)
+      if (m.cols[j].a[i] != 0) {
+        v.push_back(m.cols[j].a[i]);
+        idx.push_back(static_cast<int>(j) + 1);
+      }
+    add_constraintex(lp, static_cast<int>(v.size()), v.data(), idx.data(), m.rows[i].type, m.rows[i].rhs);
+    if (m.rows[i].range != 0) set_rh_range(lp, static_cast<int>(i) + 1, m.rows[i].range);
+  }
+  for (size_t j = 0; j < m.cols.size(); j++) {
+    const int c = static_cast<int>(j) + 1;
+    set_obj(lp, c, m.cols[j].cost);
+    set_bounds(lp, c, m.cols[j].lower, m.cols[j].upper);
+  }
+  if (m.maximise) set_maxim(lp);
+  return lp;
+}
+
+struct outcome {
+  int status;
+  double objective;
+};
+
+// Solves under one simplex type; nonzero negrange_zero sets set_negrange(0).
+outcome solve_with(const small_model& m, int type, bool negrange_zero, int crash = CRASH_OFF) {
+  lp_ptr lp(build(m));
+  set_simplextype(lp.lp, type);
+  if (negrange_zero) set_negrange(lp.lp, 0);
+  set_basiscrash(lp.lp, crash);
+  const int st = solve(lp.lp);
+  return {st, get_objective(lp.lp)};
+}
+
+bool same_value(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
+
+column col(double cost, double lower, double upper, std::vector<double> a) {
+  return column{cost, lower, upper, std::move(a)};
+}
+
+// The smallest cases of columns in (-inf, u]: a sign flip before the solve
+// left them nonbasic at an infinite bound, so bounded models came back
+// UNBOUNDED and unbounded ones OPTIMAL at 1e30.
+TEST(SimplexVerdicts, LowerInfiniteColumnsUnderEveryType) {
+  struct kase {
+    const char* name;
+    small_model model;
+    int status;
+    double objective;
+  };
+  const kase cases[] = {
+      {"max x, x <= 8", {true, {}, {col(1, -inf, 8, {})}}, STATUS_OPTIMAL, 8},
+      {"max x, x <= -8", {true, {}, {col(1, -inf, -8, {})}}, STATUS_OPTIMAL, -8},
+      {"min -y, x + y <= 4, y <= 3",
+       {false, {{ROW_LE, 4}}, {col(0, 0, 5, {1}), col(-1, -inf, 3, {1})}},
+       STATUS_OPTIMAL,
+       -3},
+      {"min y, y <= 3", {false, {}, {col(1, -inf, 3, {})}}, STATUS_UNBOUNDED, -inf},
+      {"min x + y, x - y >= -2, y <= -1",
+       {false, {{ROW_GE, -2}}, {col(1, -inf, inf, {1}), col(1, -inf, -1, {-1})}},
+       STATUS_UNBOUNDED,
+       -inf},
+      {"max x + y, x + y <= 10, x in (-inf,-2], y in (-inf,0]",
+       {true, {{ROW_LE, 10}}, {col(1, -inf, -2, {1}), col(1, -inf, 0, {1})}},
+       STATUS_OPTIMAL,
+       -2},
+  };
+  for (const kase& c : cases)
+    for (int type : simplex_types)
+      for (bool negzero : {false, true}) {
+        const outcome o = solve_with(c.model, type, negzero);
+        EXPECT_EQ(o.status, c.status) << c.name << " type " << type << " negrange0 " << negzero;
+        EXPECT_TRUE(same_value(o.objective, c.objective))
+            << c.name << " type " << type << " negrange0 " << negzero << ": " << o.objective;
+      }
+}
+
+// A basis kept from an earlier solve still names such a column at the bound
+// it had: the second solve after a change of objective is right as well.
+TEST(SimplexVerdicts, LowerInfiniteColumnsAcrossResolves) {
+  small_model m{true, {{ROW_LE, 4}}, {col(1, -inf, 3, {1}), col(1, -inf, 6, {1})}};
+  for (int type : simplex_types) {
+    lp_ptr lp(build(m));
+    set_simplextype(lp.lp, type);
+    ASSERT_EQ(solve(lp.lp), STATUS_OPTIMAL);
+    EXPECT_NEAR(get_objective(lp.lp), 4, 1e-9);
+    set_minim(lp.lp);
+    EXPECT_EQ(solve(lp.lp), STATUS_UNBOUNDED) << "type " << type;
+    set_maxim(lp.lp);
+    set_obj(lp.lp, 1, 2);
+    ASSERT_EQ(solve(lp.lp), STATUS_OPTIMAL) << "type " << type;
+    EXPECT_NEAR(get_objective(lp.lp), 2 * 3 + 1, 1e-9) << "x = 3, y = 1";
+  }
+}
+
+// Without matrix entries every row's activity is 0: the model is solved like
+// any other, infeasible when 0 lies outside a row's range.
+TEST(SimplexVerdicts, ModelsWithoutMatrixEntries) {
+  for (int type : simplex_types) {
+    lp_ptr ge(make_lp(1, 1));
+    set_verbose(ge.lp, 0);
+    set_simplextype(ge.lp, type);
+    set_constr_type(ge.lp, 1, ROW_GE);
+    set_rh(ge.lp, 1, 5);
+    EXPECT_EQ(solve(ge.lp), STATUS_INFEASIBLE) << "type " << type;
+
+    lp_ptr eq(make_lp(2, 2));
+    set_verbose(eq.lp, 0);
+    set_simplextype(eq.lp, type);
+    set_constr_type(eq.lp, 2, ROW_EQ);
+    set_rh(eq.lp, 2, -1);
+    EXPECT_EQ(solve(eq.lp), STATUS_INFEASIBLE) << "type " << type;
+
+    // Feasible: the columns sit at the bounds the objective asks for.
+    lp_ptr ok(make_lp(1, 2));
+    set_verbose(ok.lp, 0);
+    set_simplextype(ok.lp, type);
+    set_bounds(ok.lp, 1, 2, 5);
+    set_bounds(ok.lp, 2, -inf, -3);
+    set_constr_type(ok.lp, 1, ROW_GE);
+    set_rh(ok.lp, 1, -1);
+    ASSERT_EQ(solve(ok.lp), STATUS_OPTIMAL) << "type " << type;
+    EXPECT_EQ(get_status(ok.lp), STATUS_OPTIMAL);
+    double v[2];
+    ASSERT_TRUE(get_variables(ok.lp, v));
+    EXPECT_NEAR(v[0], 2, 1e-12);
+    EXPECT_NEAR(v[1], -3, 1e-12);
+    double r[1];
+    ASSERT_TRUE(get_constraints(ok.lp, r));
+    EXPECT_EQ(r[0], 0);
+  }
+}
+
+// Rows whose coefficients run from 1 to 1e5: the true blocking entries and
+// reduced costs of the primal phase 1 fall below the pivot and dual
+// tolerances, and were passed over (a ray claimed, or no improving column).
+TEST(SimplexVerdicts, BadlyScaledRowsInPrimalPhase1AndCrash) {
+  // min -5a - 2c: 20000b + 8d = 6, -1000a - 8c + 100000d >= -6, -7.5c <= -8.
+  const small_model bounded{false,
+                            {{ROW_EQ, 6}, {ROW_GE, -6}, {ROW_LE, -8}},
+                            {col(-5, 0, inf, {0, -1000, 0}), col(-2, 0, inf, {0, -8, -7.5}),
+                             col(0, 0, inf, {20000, 0, 0}), col(0, 0, inf, {8, 100000, 0})}};
+  // 8a + 9c = 5000, 100000b <= -5, -702 <= -4b - 50000c <= -700, a <= 7, b free.
+  const small_model feasible{false,
+                             {{ROW_EQ, 5000}, {ROW_LE, -5}, {ROW_LE, -700, 2}},
+                             {col(0, 0, 7, {8, 0, 0}), col(0, 0, inf, {9, 0, -50000}),
+                              col(0, -inf, inf, {0, 100000, -4})}};
+  for (int type : simplex_types)
+    for (int crash : {CRASH_OFF, CRASH_BUILD}) {
+      outcome o = solve_with(bounded, type, false, crash);
+      EXPECT_EQ(o.status, STATUS_OPTIMAL) << "type " << type << " crash " << crash;
+      EXPECT_NEAR(o.objective, -18751.5, 1e-6) << "type " << type << " crash " << crash;
+      o = solve_with(feasible, type, false, crash);
+      EXPECT_EQ(o.status, STATUS_OPTIMAL) << "type " << type << " crash " << crash;
+    }
+}
+
+// An unbounded model reports the objective it tends to.
+TEST(SimplexVerdicts, UnboundedObjectiveHasTheSenseOfTheModel) {
+  const small_model up{true, {{ROW_LE, 1}}, {col(1, 0, inf, {1}), col(1, 0, inf, {-1})}};
+  small_model down = up;
+  down.maximise = false;
+  for (auto& c : down.cols) c.cost = -1;
+  for (int type : simplex_types) {
+    outcome o = solve_with(up, type, false);
+    EXPECT_EQ(o.status, STATUS_UNBOUNDED);
+    EXPECT_EQ(o.objective, inf) << "type " << type;
+    o = solve_with(down, type, false);
+    EXPECT_EQ(o.status, STATUS_UNBOUNDED);
+    EXPECT_EQ(o.objective, -inf) << "type " << type;
+  }
+}
+
+// ---- random models against GLPK's exact simplex ----
+
+bool have_glpsol() { return std::system("command -v glpsol >/dev/null 2>&1") == 0; }
+
+std::string number(double x) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", x);
+  return buf;
+}
+
+// Free MPS of the model for glpsol, every bound spelled out (MI before UP,
+// so that no reader's rule for a negative UP comes in).
+std::string to_mps(const small_model& m) {
+  std::ostringstream o;
+  o << "NAME rnd\nROWS\n N obj\n";
+  for (size_t i = 0; i < m.rows.size(); i++)
+    o << ' ' << (m.rows[i].type == ROW_LE ? 'L' : m.rows[i].type == ROW_GE ? 'G' : 'E') << " r" << i << '\n';
+  o << "COLUMNS\n";
+  for (size_t j = 0; j < m.cols.size(); j++) {
+    o << " c" << j << " obj " << number(m.cols[j].cost) << '\n';
+    for (size_t i = 0; i < m.rows.size(); i++)
+      if (m.cols[j].a[i] != 0) o << " c" << j << " r" << i << ' ' << number(m.cols[j].a[i]) << '\n';
+  }
+  o << "RHS\n";
+  for (size_t i = 0; i < m.rows.size(); i++) o << " RHS r" << i << ' ' << number(m.rows[i].rhs) << '\n';
+  o << "RANGES\n";
+  for (size_t i = 0; i < m.rows.size(); i++)
+    if (m.rows[i].range != 0) o << " RNG r" << i << ' ' << number(m.rows[i].range) << '\n';
+  o << "BOUNDS\n";
+  for (size_t j = 0; j < m.cols.size(); j++) {
+    const double l = m.cols[j].lower, u = m.cols[j].upper;
+    const std::string c = " c" + std::to_string(j);
+    if (l <= -inf && u >= inf) {
+      o << " FR BND" << c << '\n';
+    } else if (l == u) {
+      o << " FX BND" << c << ' ' << number(l) << '\n';
+    } else {
+      if (l <= -inf) o << " MI BND" << c << '\n';
+      else o << " LO BND" << c << ' ' << number(l) << '\n';
+      if (u < inf) o << " UP BND" << c << ' ' << number(u) << '\n';
+    }
+  }
+  o << "ENDATA\n";
+  return o.str();
+}
+
+// The oracle's verdict: status (optimal, infeasible or unbounded) and the
+// optimum; false when glpsol could not be run.
+bool exact_oracle(const small_model& m, outcome* out) {
+  const std::string base = "/tmp/vx_verdict_" + std::to_string(::getpid());
+  const std::string mps = base + ".mps", sol = base + ".sol";
+  {
+    std::ofstream f(mps);
+    f << to_mps(m);
+  }
+  const std::string cmd = "glpsol --freemps " + mps + " --exact " + (m.maximise ? "--max " : "--min ") +
+                          "-w " + sol + " >/dev/null 2>&1";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream in(sol);
+  std::string line;
+  bool found = false;
+  while (rc == 0 && std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string tag, kind, prim, dual;
+    int r = 0, c = 0;
+    double obj = 0;
+    if (!(ls >> tag) || tag != "s") continue;
+    if (!(ls >> kind >> r >> c >> prim >> dual >> obj)) break;
+    if (prim == "f" && dual == "f") *out = {STATUS_OPTIMAL, obj};
+    else if (prim == "f") *out = {STATUS_UNBOUNDED, m.maximise ? inf : -inf};
+    else *out = {STATUS_INFEASIBLE, 0};
+    found = prim != "u";
+    break;
+  }
+  std::remove(mps.c_str());
+  std::remove(sol.c_str());
+  return found;
+}
+
+// A random small model: 1-6 rows, 1-6 columns, integral coefficients with
+// now and then one a thousand times larger, every bound kind.
+small_model random_model(std::mt19937& g) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+  small_model m;
+  m.maximise = pick(0, 1) == 1;
+  const int rows = pick(1, 6), cols = pick(1, 6);
+  for (int i = 0; i < rows; i++) {
+    row r{ROW_LE, static_cast<double>(pick(-10, 10))};
+    const int kind = pick(0, 4);
+    r.type = kind == 0 ? ROW_GE : kind == 1 ? ROW_EQ : ROW_LE;
+    if (kind == 3) r.range = pick(1, 6);
+    if (kind == 4) r.type = ROW_GE, r.range = pick(1, 6);
+    m.rows.push_back(r);
+  }
+  for (int j = 0; j < cols; j++) {
+    column c;
+    c.cost = pick(-5, 5);
+    const double a = pick(1, 6), b = a + pick(0, 6);
+    switch (pick(0, 8)) {
+      case 0: c.lower = 0, c.upper = inf; break;           // [0, inf)
+      case 1: c.lower = a - 3, c.upper = b; break;         // box, either sign
+      case 2: c.lower = -b, c.upper = -a; break;           // negative box
+      case 3: c.lower = -inf, c.upper = inf; break;        // free
+      case 4: c.lower = -inf, c.upper = a; break;          // (-inf, u], u > 0
+      case 5: c.lower = -inf, c.upper = -a; break;         // (-inf, u], u < 0
+      case 6: c.lower = -inf, c.upper = 0; break;          // (-inf, 0]
+      case 7: c.lower = c.upper = a - 3; break;            // fixed
+      default: c.lower = -a, c.upper = inf; break;         // [l, inf), l < 0
+    }
+    for (int i = 0; i < rows; i++) {
+      double v = pick(0, 2) == 0 ? 0 : pick(-9, 9);
+      if (v != 0 && pick(0, 9) == 0) v *= 1000;
+      c.a.push_back(v);
+    }
+    m.cols.push_back(c);
+  }
+  return m;
+}
+
+TEST(SimplexVerdicts, RandomBoundKindsAgreeWithExactSimplex) {
+  if (!have_glpsol()) GTEST_SKIP() << "glpsol is not installed";
+  std::mt19937 g(20261226);
+  int compared = 0;
+  for (int n = 0; n < 60; n++) {
+    const small_model m = random_model(g);
+    outcome want{};
+    if (!exact_oracle(m, &want)) continue;
+    compared++;
+    for (int type : simplex_types)
+      for (bool negzero : {false, true}) {
+        const outcome got = solve_with(m, type, negzero);
+        const std::string where = "model " + std::to_string(n) + " type " + std::to_string(type) +
+                                  (negzero ? " negrange 0\n" : "\n") + to_mps(m);
+        EXPECT_EQ(got.status, want.status) << where;
+        if (want.status != STATUS_INFEASIBLE) {
+          EXPECT_TRUE(same_value(got.objective, want.objective))
+              << got.objective << " vs " << want.objective << ' ' << where;
+        }
+      }
+  }
+  EXPECT_GT(compared, 40) << "glpsol answered too few models";
+}
+
+}  // namespace
