@@ -585,6 +585,35 @@ int spx_solve(model_rec* model) {
   return model->solve_status;
 }
 
+namespace {
+
+// An unscaled LP whose solve broke down numerically is solved once more on
+// geometrically scaled data (factors rounded to powers of 2, so that taking
+// them out afterwards gives back the caller's numbers exactly). Badly
+// scaled models lose feasibility to round-off time and again without it.
+int solve_scaled_after_failure(model_rec* model, int status) {
+  if (status != STATUS_NUMERIC_FAILURE || is_scaled(model) || has_branching_entities(model) ||
+      spx_state(model)->sub_run || model->bb_level > 0)
+    return status;
+  const int caller_mode = model->scale_mode;
+  model->scale_mode = SCL_TYPE_GEOMETRIC | SCL_ROUND_POW2 | SCL_FINAL_MAX_PASS;
+  scale_model(model);
+  if (!is_scaled(model)) {
+    model->scale_mode = caller_mode;
+    return status;
+  }
+  report(model, 4, "\nNumerical failure on the unscaled model; solving it again with scaling.\n");
+  default_basis(model);
+  status = spx_solve(model);
+  unscale_model(model);
+  model->scale_mode = caller_mode;
+  model->refactor_request = 1;
+  model->bounds_unshifted = 1;
+  return status;
+}
+
+}  // namespace
+
 int solve_entry(model_rec* model) {
   model->simplex_status = -1;
   // Sensitivity arrays of an earlier solve are sized for the model as it was
@@ -592,7 +621,7 @@ int solve_entry(model_rec* model) {
   if (free_sensitivity) free_sensitivity(model);
   if (model->mip) model->mip->searched_with_cuts = false;
   if (model->bb_level > 1) return 2;
-  int status = spx_solve(model);
+  int status = solve_scaled_after_failure(model, spx_solve(model));
   if (model->lag_matrix && model->lag_matrix->rows > 0 && model->simplex_status == -1) {
     if (status != 0) {
       report(model, 3, "\nCannot do Lagrangean optimization since core model was not solved.\n");
