@@ -142,6 +142,9 @@ typedef unsigned char vbool;
 #define SPX_DP 6  /* dual phase 1, primal phase 2 (default) */
 #define SPX_PD 9  /* primal phase 1, dual phase 2 */
 #define SPX_DD 10 /* dual, then dual */
+/* Mode bit: the dual simplex leaves its phase 2 to the primal simplex while
+   the pricing rule is the caller's own (not the fallback of a stall). */
+#define SPX_DUAL_TO_PRIMAL 16
 
 /* ---- Pricing (set_pivoting): rule = value % 4, mode bits in 0x3FFC -------- */
 
@@ -399,17 +402,24 @@ VX_API vbool VX_CALL is_integerscaling(model_rec *lp);
 VX_API void VX_CALL set_scalelimit(model_rec *lp, double scalelimit);
 /* Scaling limit. */
 VX_API double VX_CALL get_scalelimit(model_rec *lp);
-/* Improvement bits IMPROVE_* (default 0). */
+/* Improvement bits IMPROVE_* (default 0). IMPROVE_DUALLOOP refactorizes the
+   dual loop after a step whose pivot drifted from its row value by more than
+   10 * epspivot * ln(50 * rows + 2); the loop refactorizes at a drift above
+   1e-6 anyway, so the bit shows only with an epspivot below about 1e-8. It
+   also keeps the dual loop from perturbing its costs. */
 VX_API void VX_CALL set_improve(model_rec *lp, int improve);
 /* Improvement bits. */
 VX_API int VX_CALL get_improve(model_rec *lp);
-/* Anti-degeneracy bits DEGEN_* (default 0). */
+/* Anti-degeneracy bits DEGEN_* (default 0). DEGEN_DUAL_LOOP makes the dual
+   phase 1 take the equality slacks still basic out first. */
 VX_API void VX_CALL set_anti_degen(model_rec *lp, int anti_degen);
 /* Anti-degeneracy bits. */
 VX_API int VX_CALL get_anti_degen(model_rec *lp);
 /* True when the mode equals testmask or shares a bit with it. */
 VX_API vbool VX_CALL is_anti_degen(model_rec *lp, int testmask);
-/* Presolve bits PRE_* (default 0). */
+/* Presolve bits PRE_* (default 0). PRE_IN_PHASES starts the first LP of a
+   search (a model with integer, semi-continuous or SOS variables) with the
+   primal simplex whatever the simplex type. */
 VX_API void VX_CALL set_presolve(model_rec *lp, int presolvemode);
 /* Presolve bits. */
 VX_API int VX_CALL get_presolve(model_rec *lp);
@@ -423,7 +433,7 @@ VX_API int VX_CALL get_pivoting(model_rec *lp);
 VX_API vbool VX_CALL is_piv_rule(model_rec *lp, int rule);
 /* True when testmask has a mode bit (0x3FFC) that is set in the pivoting. */
 VX_API vbool VX_CALL is_piv_mode(model_rec *lp, int testmask);
-/* Simplex type SPX_* (default SPX_DP). */
+/* Simplex type SPX_* (default SPX_DP), optionally with SPX_DUAL_TO_PRIMAL. */
 VX_API void VX_CALL set_simplextype(model_rec *lp, int simplextype);
 /* Simplex type. */
 VX_API int VX_CALL get_simplextype(model_rec *lp);

@@ -223,7 +223,15 @@ bool finish_perturbed_optimum(model_rec* model, bound_perturbation& pert) {
     report(model, 5, "primloop: Restoring the true bounds with the dual simplex at iteration %lld\n",
            model->iter_count + model->total_iter);
   model->solve_status = STATUS_RUNNING;
-  dualloop(model, true);
+  {
+    // This dual run restores the bounds; it is no phase the caller chose.
+    const int mode = model->simplex_mode, work = s->work_simplex_mode;
+    model->simplex_mode &= ~SPX_DUAL_TO_PRIMAL;
+    s->work_simplex_mode &= ~SPX_DUAL_TO_PRIMAL;
+    dualloop(model, true);
+    model->simplex_mode = mode;
+    s->work_simplex_mode = work;
+  }
   if (model->solve_status != RUN_SWITCH_TO_PRIMAL) return false;
   model->solve_status = STATUS_RUNNING;
   size_work(model);
@@ -586,6 +594,7 @@ bool dualloop(model_rec* model, bool dual_feasible) {
   stall_monitor stall(model);
   int pivots_since_invert = 0, retries = 0, rejections = 0;
   long long pivots = 0;
+  const int run_mode = model->bb_level > 1 ? s->work_simplex_mode : model->simplex_mode;
   // The dual phase works on a basis that need not stay dual feasible after
   // bound flips; past this many iterations the primal takes over.
   const long long cap = 20000LL + 20LL * (model->n_rows + model->n_columns);
@@ -604,7 +613,17 @@ bool dualloop(model_rec* model, bool dual_feasible) {
       model->refactor_request = 1;
       break;
     }
-    int r = row_dual(model, 0);
+    // Asked for: the dual phase 2 is left to the primal simplex while the
+    // pricing rule is the caller's own (not the fallback of a stall).
+    if ((run_mode & SPX_DUAL_TO_PRIMAL) && s->phase1_cost_offset == 0 && !stall.fallback) {
+      model->solve_status = RUN_SWITCH_TO_PRIMAL;
+      break;
+    }
+    // Asked for: in the dual phase 1 the fixed slacks still basic leave
+    // first, their infeasibilities weighted up.
+    const int row_mode =
+        s->phase1_cost_offset != 0 && s->fixed_basic_rows > 0 && (model->anti_degen_mode & DEGEN_DUAL_LOOP) ? 2 : 0;
+    int r = row_dual(model, row_mode);
     if (r == 0) {
       if (s->phase1_cost_offset != 0) {
         s->phase1_cost_offset = 0;
@@ -715,6 +734,17 @@ bool dualloop(model_rec* model, bool dual_feasible) {
     }
     s->rejected.clear();
     rejections = 0;
+    // Asked for: a pivot that drifted from its row value by more than the
+    // pivot tolerance allows (the test above takes only gross mismatches
+    // unless eps_pivot is very small) refactorizes after the step.
+    bool accuracy_refactor = false;
+    if ((model->improve_mode & IMPROVE_DUALLOOP) &&
+        (std::fabs(piv) - std::fabs(expect)) / (std::fabs(expect) + 1) >
+            10 * model->eps_pivot * std::log(50.0 * model->n_rows + 2)) {
+      report(model, 5, "dualloop: Refactorizing at iteration %lld due to loss of accuracy.\n",
+             model->iter_count + model->total_iter);
+      accuracy_refactor = true;
+    }
     const int leaving = model->basis_heading[r];
     const double x = model->rhs[r];
     const double ul = model->upbo[leaving];
@@ -732,7 +762,7 @@ bool dualloop(model_rec* model, bool dual_feasible) {
         s->fixed_basic_rows--;
     }
     stall.step(model, "dualloop");
-    if (model->bfp->bfp_mustrefactorize(model)) {
+    if (accuracy_refactor || model->bfp->bfp_mustrefactorize(model)) {
       if (!refactorize(model)) {
         model->solve_status = RUN_SINGULAR_BASIS;
         break;
@@ -829,7 +859,10 @@ int spx_run(model_rec* model) {
     const bool dual_phase2_start = first && dual_start;
     first = false;
     const int mode = model->bb_level > 1 ? s->work_simplex_mode : model->simplex_mode;
-    const bool primal_first = !(mode & SPX_PHASE1_DUAL) || after_loss;
+    // Asked for by PRE_IN_PHASES: the first LP of a search starts primal.
+    const bool primal_first = !(mode & SPX_PHASE1_DUAL) || after_loss ||
+                              (has_branching_entities(model) && model->total_iter == 0 &&
+                               model->iter_count == 0 && (model->presolve_mode & PRE_IN_PHASES));
     if (dual_phase2_start) {
       dualloop(model, true);
       if (model->solve_status == RUN_SWITCH_TO_PRIMAL) {
