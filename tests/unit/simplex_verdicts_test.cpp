@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/bench_table.hpp"
+#include "support/sanitizer.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -224,6 +226,43 @@ TEST(SimplexVerdicts, UnboundedObjectiveHasTheSenseOfTheModel) {
     EXPECT_EQ(o.status, STATUS_UNBOUNDED);
     EXPECT_EQ(o.objective, -inf) << "type " << type;
   }
+}
+
+// pilot.ja with the library's defaults (no scaling): the unscaled solve
+// loses feasibility to round-off until it gives up, and the model is solved
+// again scaled. The retries on the way start from the node's own bounds:
+// they used to shift bounds that were shifted already ("Invalid
+// rebounding") and solve another model.
+TEST(SimplexVerdicts, PilotJaWithLibraryDefaults) {
+  if (VX_UNDER_SANITIZER) GTEST_SKIP() << "too slow under the sanitizers";
+  const std::string path = std::string(VEXLIN_BENCH_DIR) + "/netlib/pilot.ja.mps";
+  const double want = test_support::expected_optimum("pilot.ja");
+  if (!std::ifstream(path) || std::isnan(want)) GTEST_SKIP() << "benchmark model not present";
+  lp_ptr lp(read_MPS(path.c_str(), VERB_SILENT));
+  ASSERT_NE(lp.lp, nullptr);
+  std::string log;
+  put_logfunc(
+      lp.lp, [](model_rec*, void* h, const char* text) { *static_cast<std::string*>(h) += text; }, &log);
+  set_verbose(lp.lp, 2);  // the level of the rebounding message
+  const int rows = get_Nrows(lp.lp), cols = get_Ncolumns(lp.lp);
+  auto matrix = [&] {
+    std::vector<double> all, col(rows + 1);
+    for (int j = 1; j <= cols; j++) {
+      get_column(lp.lp, j, col.data());
+      all.insert(all.end(), col.begin(), col.end());
+      all.push_back(get_lowbo(lp.lp, j));
+      all.push_back(get_upbo(lp.lp, j));
+    }
+    for (int i = 1; i <= rows; i++) all.push_back(get_rh(lp.lp, i));
+    return all;
+  };
+  const std::vector<double> before = matrix();
+  ASSERT_EQ(solve(lp.lp), STATUS_OPTIMAL);
+  EXPECT_TRUE(same_value(get_objective(lp.lp), want)) << get_objective(lp.lp) << " vs " << want;
+  EXPECT_EQ(log.find("Invalid rebounding"), std::string::npos);
+  // The scaling of the second solve is taken out again, exactly.
+  EXPECT_EQ(get_scaling(lp.lp), 0);
+  EXPECT_TRUE(matrix() == before) << "the caller's numbers changed";
 }
 
 // ---- random models against GLPK's exact simplex ----
