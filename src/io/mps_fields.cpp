@@ -56,6 +56,28 @@ void upper_case(std::string& s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
+// Whether a number in the place of the third field stands for an omitted
+// name. Only the word count can tell: a name that looks like a number ("1")
+// is still a name on a line that has all its words. RHS and RANGES lines
+// hold a set name and one or two pairs (3 or 5 words), so 2 or 4 words lack
+// the set name; a bound with a value has 4 words, 3 without the set name.
+bool names_omitted(mps_section section, const std::vector<std::string_view>& words) {
+  switch (section) {
+    case mps_section::columns:
+    case mps_section::rhs:
+    case mps_section::ranges: return words.size() % 2 == 0;
+    case mps_section::rows: return false;
+    case mps_section::bounds: {
+      if (words.size() != 3) return false;
+      // FR, MI, PL and BV take no value: "FR BND 1" names column 1.
+      std::string code(words[0]);
+      upper_case(code);
+      return code != "FR" && code != "MI" && code != "PL" && code != "BV";
+    }
+    default: return true;
+  }
+}
+
 }  // namespace
 
 bool mps_read_line(FILE* stream, std::string& line, bool& error) {
@@ -188,7 +210,7 @@ mps_split_result mps_split_free(std::string_view line, mps_section section, mps_
     double v;
     if (section == mps_section::columns && out.f3 == "'MARKER'") {
       out.items = 4;  // the marker's number is implied (0)
-    } else if (mps_parse_number(out.f3, v)) {
+    } else if (names_omitted(section, words) && mps_parse_number(out.f3, v)) {
       // A number where the third field should be: a name was left out.
       out.f4 = v;
       out.items = 4;

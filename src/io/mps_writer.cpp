@@ -139,6 +139,7 @@ void mps_writer::bounds_of(int j, bool empty, std::vector<std::string>& lines) {
     lower();
     if (u < inf) line("UP", &u);
   }
+  bool plus_infinity = false;
   if (empty) {
     // A column without coefficients exists in the file only through its
     // bound lines, and only UI/LI/BV/SI give it its integer type there.
@@ -147,8 +148,12 @@ void mps_writer::bounds_of(int j, bool empty, std::vector<std::string>& lines) {
       line("UI", &v);
     } else if (lines.empty()) {
       line("PL", nullptr);
+      plus_infinity = true;
     }
   }
+  // Many readers give an integer column without an upper bound the upper
+  // bound 1; an explicit PL keeps it unbounded there too.
+  if (integer && !sc && u >= inf && !plus_infinity && !is_free(lp_, j)) line("PL", nullptr);
 }
 
 bool mps_writer::write() {

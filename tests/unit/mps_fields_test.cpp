@@ -148,6 +148,17 @@ TEST(MpsFields, Free) {
       {" SOS x1 1.5", mps_section::sos, 4, "", "SOS", "x1", 1.5, "", 0},
       {" x1 1.5", mps_section::sos, 3, "", "x1", "1.5", 1.5, "", 0},
       {" S2", mps_section::sos, 1, "S2", "", "", 0, "", 0},
+      // Names that look like numbers: only a short line has omitted a name.
+      {" x1 1 3", mps_section::columns, 4, "", "x1", "1", 3, "", 0},
+      {" 7 1 3 2 4", mps_section::columns, 6, "", "7", "1", 3, "2", 4},
+      {" RHS 1 5", mps_section::rhs, 4, "", "RHS", "1", 5, "", 0},
+      {" RNG 1 5 2 6", mps_section::ranges, 6, "", "RNG", "1", 5, "2", 6},
+      {" 1 5 2 6", mps_section::rhs, 6, "", "", "1", 5, "2", 6},
+      {" UP BND 1 3", mps_section::bounds, 4, "UP", "BND", "1", 3, "", 0},
+      {" UP 1 3", mps_section::bounds, 4, "UP", "", "1", 3, "", 0},
+      {" MI BND 1", mps_section::bounds, 3, "MI", "BND", "1", 0, "", 0},
+      {" BV BND 2", mps_section::bounds, 3, "BV", "BND", "2", 0, "", 0},
+      {" E 1", mps_section::rows, 2, "E", "1", "", 0, "", 0},
   };
   for (const auto& c : cases) {
     mps_fields f;

@@ -293,6 +293,24 @@ TEST(MpsRead, FreeFormatLongNamesNegativeNumbersAndLongLines) {
   EXPECT_DOUBLE_EQ(get_upbo(m.get(), 1), -2);
 }
 
+TEST(MpsRead, FreeFormatNamesThatLookLikeNumbers) {
+  // Row 1 and column 1: max x1 s.t. x1 <= 100, x1 <= 8 by its bound.
+  const std::string text =
+      "NAME n\nOBJSENSE\n MAX\nROWS\n N 0\n L 1\nCOLUMNS\n 1 0 1 1 1\nRHS\n RHS 1 100\n"
+      "BOUNDS\n UP BND 1 8\n LO BND 1 2\nENDATA\n";
+  model_holder m(read_text(text, true));
+  ASSERT_TRUE(m);
+  ASSERT_EQ(get_Ncolumns(m.get()), 1);
+  EXPECT_STREQ(get_col_name(m.get(), 1), "1");
+  EXPECT_STREQ(get_row_name(m.get(), 1), "1");
+  EXPECT_DOUBLE_EQ(get_rh(m.get(), 1), 100);
+  EXPECT_DOUBLE_EQ(get_lowbo(m.get(), 1), 2);
+  EXPECT_DOUBLE_EQ(get_upbo(m.get(), 1), 8);
+  set_verbose(m.get(), 0);
+  ASSERT_EQ(solve(m.get()), STATUS_OPTIMAL);
+  EXPECT_DOUBLE_EQ(get_objective(m.get()), 8);
+}
+
 TEST(MpsRead, ObjectiveSense) {
   struct {
     bool free;

@@ -187,6 +187,33 @@ TEST(MpsWrite, BoundsThatMustReadBack) {
   }
 }
 
+TEST(MpsWrite, IntegerColumnsWithoutUpperBoundSayPL) {
+  // Readers that take such a column for a binary one must see PL; columns
+  // with a finite upper bound, binary and free ones need none.
+  model_holder lp(make_lp(1, 6));
+  for (int j = 1; j <= 6; ++j) {
+    set_mat(lp.get(), 1, j, 1);
+    set_int(lp.get(), j, VX_TRUE);
+  }
+  set_bounds(lp.get(), 2, 3, 1e30);
+  set_free(lp.get(), 3);
+  set_bounds(lp.get(), 4, 0, 9);
+  set_bounds(lp.get(), 5, 0, 1);
+  set_bounds(lp.get(), 6, -1e30, 5);
+  for (bool free : {false, true}) {
+    SCOPED_TRACE(free ? "free" : "fixed");
+    const std::string text = write_text(lp.get(), free);
+    for (const char* pl : {" PL BND       C1", " PL BND       C2"})
+      EXPECT_NE(text.find(pl), std::string::npos) << pl << text;
+    EXPECT_LT(text.find(" LO BND       C2"), text.find(" PL BND       C2"));
+    for (const char* none : {" PL BND       C3", " PL BND       C4", " PL BND       C5", " PL BND       C6"})
+      EXPECT_EQ(text.find(none), std::string::npos) << none << "\n" << text;
+    model_holder back(read_text(text, free));
+    ASSERT_TRUE(back) << text;
+    expect_same_model(lp.get(), back.get());
+  }
+}
+
 TEST(MpsWrite, WriteErrorsAndUnopenableFiles) {
   model_holder lp(tiny_model());
   EXPECT_FALSE(write_mps(lp.get(), "/nonexistent-dir/x.mps"));
