@@ -181,6 +181,7 @@ void lp_parser::parse_objective() {
     else
       store_.rows[0].rhs += i.value;
   }
+  if (!std::isfinite(store_.rows[0].rhs)) error("Error: objective constant is not a finite number");
   advance();
 }
 
@@ -232,7 +233,7 @@ void lp_parser::statement(const std::string* label, side& left, int op, side& ri
   if (label && !left.present && !right_var && !has_range) {
     auto it = store_.row_index.find(*label);
     if (it == store_.row_index.end()) error("Error: range for undefined row");
-    range_on_row(it->second, op, right.constants());
+    range_on_row(it->second, op, limit(right.constants()));
     return;
   }
   if (has_range && (left_var || !right_var)) error("parse error");
@@ -291,19 +292,19 @@ void lp_parser::statement(const std::string* label, side& left, int op, side& ri
     if (i.is_var) take(i, -1);
   if (is_row && !created) create();
 
-  const double rhs = right.constants() - left.constants();
+  const double rhs = limit(right.constants() - left.constants());
   if (created) {
     row_record& r = store_.rows[row];
     r.op = negated ? mirrored(op) : op;
     r.rhs = negated ? -rhs : rhs;
     if (r.rhs == 0) r.rhs = 0;  // no -0
-    if (has_range) range_on_row(row, range_op, range_value - right.constants());
+    if (has_range) range_on_row(row, range_op, limit(range_value - right.constants()));
     return;
   }
   // A single variable and no label: a bound.
   if (std::fabs(pending_value) < kZero) pending_value = 0;
   bound(pending_name, pending_value, op, rhs);
-  if (has_range) bound(pending_name, -pending_value, range_op, range_value - right.constants());
+  if (has_range) bound(pending_name, -pending_value, range_op, limit(range_value - right.constants()));
 }
 
 void lp_parser::range_on_row(int row, int op, double value) {
@@ -326,9 +327,10 @@ void lp_parser::bound(const std::string& name, double a, int op, double b) {
       error(format("Error, variable %s has an effective coefficient of 0 in bound", name.c_str()).c_str());
     return;
   }
+  check_coefficient(name, a);
   var_record& v = store_.vars[find_or_create_var(name)];
   if (a < 0) op = mirrored(op);
-  const double value = b / a;
+  const double value = limit(b / a);
   if (op == REL_GE || op == REL_EQ) {
     if (value > v.lower - kZero)
       v.lower = value;
@@ -353,7 +355,24 @@ int lp_parser::find_or_create_var(const std::string& name) {
   return it->second;
 }
 
+// A number beyond the double range (1e999) or a sum that overflows has no
+// place in the matrix: the file is refused rather than solved as another
+// model.
+void lp_parser::check_coefficient(const std::string& name, double value) {
+  if (!std::isfinite(value))
+    error(format("Error: coefficient of %s is not a finite number", name.c_str()).c_str());
+}
+
+// Limits (right-hand sides, bounds, ranges) beyond the double range are the
+// format's infinity; one without a value (inf - inf) is refused.
+double lp_parser::limit(double value) {
+  if (std::isnan(value)) error("Error: constant without a value (infinite terms of opposite signs)");
+  if (std::isinf(value)) return value > 0 ? 1e30 : -1e30;
+  return value;
+}
+
 void lp_parser::store_coef(const std::string& name, int row, double value) {
+  check_coefficient(name, value);
   const int j = find_or_create_var(name);
   if (value == 0) {
     warning(format("(store) Warning, variable %s has an effective coefficient of 0, Ignored", name.c_str()).c_str());
@@ -362,10 +381,7 @@ void lp_parser::store_coef(const std::string& name, int row, double value) {
   auto& coefs = store_.vars[j].coefs;
   if (!coefs.empty() && coefs.back().first == row) {
     coefs.back().second += value;
-    // Opposite infinite terms have no value: refuse the file rather than
-    // store a NaN in the matrix.
-    if (std::isnan(coefs.back().second))
-      error(format("Error: coefficient of %s has no value", name.c_str()).c_str());
+    check_coefficient(name, coefs.back().second);
     if (std::fabs(coefs.back().second) < kZero) coefs.back().second = 0;
   } else {
     coefs.emplace_back(row, value);
@@ -438,6 +454,7 @@ bool lp_parser::parse_declaration(int kind, int section_type) {
       std::string label = tok_.text;
       advance();
       if (is_number(tok_.code)) {
+        if (!std::isfinite(tok_.value)) error("Error: SOS weight is not a finite number");
         set.members.push_back({label, tok_.value});
         weighted.push_back(true);
         advance();

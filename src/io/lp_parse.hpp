@@ -107,6 +107,8 @@ class lp_parser {
   void bound(const std::string& name, double a, int op, double b);
   int find_or_create_var(const std::string& name);
   void store_coef(const std::string& name, int row, double value);
+  void check_coefficient(const std::string& name, double value);
+  double limit(double value);
   void declare(int kind, const std::string& name);
 
   scanner scan_;

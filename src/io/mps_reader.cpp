@@ -69,6 +69,7 @@ class mps_reader {
   bool objsense_word(const std::string& word);
 
   bool add_entry(const std::string& row_name, double value);
+  bool set_rhs_of(const std::string& name, double value);
   void apply_range(int row, double range);
   bool flush_column();
   void flush_set();
@@ -296,6 +297,12 @@ bool mps_reader::rows_line(const mps_fields& f) {
 bool mps_reader::add_entry(const std::string& row_name, double value) {
   int row = find_row(row_name);
   if (row < 0 || value == 0) return true;
+  // 1e999 or "inf" as a coefficient would make the model another one.
+  if (!std::isfinite(value)) {
+    report(model_, 1, "Coefficient of column %s in row %s on line %d is not a finite number\n", col_name_.c_str(),
+           row_name.c_str(), line_no_);
+    return false;
+  }
   auto it = std::lower_bound(col_rows_.begin(), col_rows_.end(), row);
   if (it != col_rows_.end() && *it == row) {
     report(model_, 1, "Column %s has a second entry for row %s on line %d\n", col_name_.c_str(), row_name.c_str(),
@@ -371,12 +378,23 @@ bool mps_reader::rhs_line(const mps_fields& f) {
     report(model_, 1, "Wrong number of items (%d) in RHS section line %d\n", f.items, line_no_);
     return false;
   }
-  int row = find_row(f.f3);
-  if (row >= 0) set_rh(model_, row, f.f4);
-  if (f.items == 6) {
-    row = find_row(f.f5);
-    if (row >= 0) set_rh(model_, row, f.f6);
+  if (!set_rhs_of(f.f3, f.f4)) return false;
+  return f.items != 6 || set_rhs_of(f.f5, f.f6);
+}
+
+// An infinite right-hand side is the model's infinity; on the objective it
+// would be an infinite constant, which is refused.
+bool mps_reader::set_rhs_of(const std::string& name, double value) {
+  const int row = find_row(name);
+  if (row < 0) return true;
+  if (std::isinf(value)) {
+    if (row == 0) {
+      report(model_, 1, "Objective constant on line %d is not a finite number\n", line_no_);
+      return false;
+    }
+    value = value > 0 ? get_infinite(model_) : -get_infinite(model_);
   }
+  set_rh(model_, row, value);
   return true;
 }
 
@@ -459,6 +477,7 @@ bool mps_reader::bounds_line(const mps_fields& f) {
   const double inf = get_infinite(model_);
   const double l = get_lowbo(model_, j), u = get_upbo(model_, j);
   double v = f.f4;
+  if (std::isinf(v)) v = v > 0 ? inf : -inf;
   switch (code) {
     case B_UP:
     case B_UI:
@@ -544,6 +563,10 @@ bool mps_reader::sos_line(const mps_fields& f) {
   }
   const int j = find_or_create_column(column);
   if (j < 0) return false;
+  if (!std::isfinite(f.f4)) {
+    report(model_, 1, "SOS weight on line %d is not a finite number\n", line_no_);
+    return false;
+  }
   if (set_open_) {
     set_columns_.push_back(j);
     set_weights_.push_back(f.f4);

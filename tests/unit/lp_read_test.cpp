@@ -145,6 +145,13 @@ TEST(LpRead, MeaningOfStatements) {
        }},
       {"max: x + y;\nint x,y\n;", [](model_rec* m) { EXPECT_TRUE(is_int(m, 2)); }},
       {"max: x;\nx <= 4; /* never closed", [](model_rec* m) { EXPECT_EQ(get_upbo(m, 1), 4); }},
+      // Limits beyond the double range are infinite, as +inf is.
+      {"max: x;\nc1: x + y <= 1e999;\nx >= -1e999;\nR3: -x >= -1e999;",
+       [](model_rec* m) {
+         EXPECT_EQ(get_rh(m, 1), 1e30);
+         EXPECT_EQ(get_lowbo(m, 1), -1e30);
+         EXPECT_EQ(get_rh(m, 2), -1e30);
+       }},
   };
   for (const accept_case& c : cases) {
     read_result r;
@@ -187,6 +194,16 @@ TEST(LpRead, RejectedFiles) {
       {"max: x1 + x2;\nsos\ns1: x1:5,x2:6;", "Unsupported SOS type (0) on line 3\n"},
       {"max: x1 + x2;\n  sos2\ns1: x1:5,x2:6;", "Unsupported SOS type (0) on line 3\n"},
       {"max: x;\nc1: 2 x >= (2);", "LEX ERROR : ( lineno 2\nparse error on line 2\n"},
+      // Numbers beyond the double range as coefficients.
+      {"max: x + 1e999 y;\nc1: x + y <= 4;", "Error: coefficient of y is not a finite number on line 1\n"},
+      {"max: x;\nc1: x + y <= 4;\nc2: x - 1e999 y >= 1;",
+       "Error: coefficient of y is not a finite number on line 3\n"},
+      {"max: x;\nc1: 1e308 x + 1e308 x <= 4;", "Error: coefficient of x is not a finite number on line 2\n"},
+      {"max: x;\nc1: x <= 4;\n1e999 x <= 3;", "Error: coefficient of x is not a finite number on line 3\n"},
+      {"max: x + 1e999;\nc1: x <= 4;", "Error: objective constant is not a finite number on line 1\n"},
+      {"max: x;\nc1: x + 1e999 >= 1e999;",
+       "Error: constant without a value (infinite terms of opposite signs) on line 2\n"},
+      {"max: x1 + x2;\nsos2\ns1: x1:1e999,x2:6;", "Error: SOS weight is not a finite number on line 3\n"},
   };
   for (const reject_case& c : cases) {
     read_result r;

@@ -372,6 +372,10 @@ TEST(MpsRead, MalformedFilesGiveNoModel) {
       {false,
        head + "    x         obj       1\nSOS\n" + mps_text{false, ""}.data("S1", "SOS", "s", "1", "x", "1").s + "ENDATA\n",
        "Invalid number of items (6) in SOS section line 8"},
+      {true, head + " x obj 1 r1 1e999\nENDATA\n", "Coefficient of column x in row r1 on line 6 is not a finite number"},
+      {true, head + " x obj -inf\nENDATA\n", "Coefficient of column x in row obj on line 6 is not a finite number"},
+      {true, head + " x obj 1\nRHS\n RHS obj 1e400\nENDATA\n", "Objective constant on line 8 is not a finite number"},
+      {true, head + " x obj 1\nSOS\n S1 SOS s 1\n SOS x inf\nENDATA\n", "SOS weight on line 9 is not a finite number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -381,6 +385,18 @@ TEST(MpsRead, MalformedFilesGiveNoModel) {
     delete_lp(lp);
     EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
   }
+}
+
+TEST(MpsRead, LimitsBeyondTheDoubleRangeAreInfinite) {
+  const std::string text =
+      "NAME\nROWS\n N obj\n L r1\n G r2\nCOLUMNS\n x obj 1 r1 1\n x r2 1\nRHS\n RHS r1 1e999 r2 -inf\n"
+      "BOUNDS\n LO BND x -1e400\n UP BND x infinity\nENDATA\n";
+  model_holder m(read_text(text, true));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(get_rh(m.get(), 1), 1e30);
+  EXPECT_EQ(get_rh(m.get(), 2), -1e30);
+  EXPECT_EQ(get_lowbo(m.get(), 1), -1e30);
+  EXPECT_EQ(get_upbo(m.get(), 1), 1e30);
 }
 
 TEST(MpsRead, FileNameForms) {
