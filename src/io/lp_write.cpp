@@ -103,6 +103,8 @@ class lp_writer {
  public:
   explicit lp_writer(model_rec* m) : m_(m) {}
   bool write(FILE* out);
+  // Whether write() failed on the stream (not on a precondition).
+  bool write_failed() const { return io_error_; }
 
  private:
   struct term {
@@ -126,6 +128,7 @@ class lp_writer {
   void put_sos();
 
   model_rec* m_;
+  bool io_error_ = false;
   std::string text_;
   double inf_ = 1e30;
   int rows_ = 0;
@@ -313,6 +316,7 @@ void lp_writer::put_sos() {
 bool lp_writer::flush(FILE* out) {
   const bool ok = std::fwrite(text_.data(), 1, text_.size(), out) == text_.size();
   text_.clear();
+  if (!ok) io_error_ = true;
   return ok;
 }
 
@@ -464,25 +468,31 @@ bool lp_writer::write(FILE* out) {
   put_sos();
 
   if (!flush(out)) return false;
-  if (std::fflush(out) != 0) return false;
-  return !std::ferror(out);
+  if (std::fflush(out) != 0 || std::ferror(out)) io_error_ = true;
+  return !io_error_;
 }
 
 }  // namespace
 
-bool write_model(model_rec* model, FILE* out) {
+bool write_model(model_rec* model, FILE* out, const char* caller) {
   if (!model || !out) return false;
   lp_writer writer(model);
-  return writer.write(out);
+  if (writer.write(out)) return true;
+  if (writer.write_failed()) report(model, 1, "%s: write error\n", caller);
+  return false;
 }
 
-bool LP_writefile(model_rec* model, const char* filename) {
+bool LP_writefile(model_rec* model, const char* filename, const char* caller) {
   if (!model) return false;
-  if (!filename) return write_model(model, model->output_stream ? model->output_stream : stdout);
+  if (!filename) return write_model(model, model->output_stream ? model->output_stream : stdout, caller);
   FILE* f = std::fopen(filename, "w");
   if (!f) return false;
-  bool ok = write_model(model, f);
-  if (std::fclose(f) != 0) ok = false;
+  bool ok = write_model(model, f, caller);
+  if (std::fclose(f) != 0) {
+    // What the close had still to write was lost.
+    if (ok) report(model, 1, "%s: write error\n", caller);
+    ok = false;
+  }
   return ok;
 }
 
@@ -491,7 +501,7 @@ bool LP_writefile(model_rec* model, const char* filename) {
 vbool VX_CALL write_lp(model_rec* lp, const char* filename) {
   VX_GUARD(lp, "write_lp", VX_FALSE, {
     if (!lp || !filename) return VX_FALSE;
-    return vx::lp::LP_writefile(lp, filename) ? VX_TRUE : VX_FALSE;
+    return vx::lp::LP_writefile(lp, filename, "write_lp") ? VX_TRUE : VX_FALSE;
   });
 }
 
@@ -500,6 +510,6 @@ vbool VX_CALL write_lp(model_rec* lp, const char* filename) {
 vbool VX_CALL write_LP(model_rec* lp, FILE* output) {
   VX_GUARD(lp, "write_LP", VX_FALSE, {
     if (!lp) return VX_FALSE;
-    return vx::lp::write_model(lp, output ? output : stdout) ? VX_TRUE : VX_FALSE;
+    return vx::lp::write_model(lp, output ? output : stdout, "write_LP") ? VX_TRUE : VX_FALSE;
   });
 }

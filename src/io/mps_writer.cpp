@@ -361,7 +361,7 @@ bool mps_writer::write() {
 
 }  // namespace
 
-bool MPS_writefile(model_rec* model, int format, const char* filename, FILE* stream) {
+bool MPS_writefile(model_rec* model, int format, const char* filename, FILE* stream, const char* caller) {
   if (!model) return false;
   if (is_add_rowmode(model)) {
     report(model, 3, "MPS_writefile: Cannot write to MPS file while in row entry mode.\n");
@@ -385,7 +385,7 @@ bool MPS_writefile(model_rec* model, int format, const char* filename, FILE* str
     throw;
   }
   if (filename && std::fclose(out) != 0) ok = false;
-  if (!ok) report(model, 1, "MPS_writefile: write error\n");
+  if (!ok) report(model, 1, "%s: write error\n", caller);
   return ok;
 }
 
@@ -398,25 +398,25 @@ extern "C" {
 VX_API vbool VX_CALL write_mps(model_rec* lp, const char* filename) {
   VX_GUARD(lp, "write_mps", VX_FALSE, {
     if (!filename) return static_cast<vbool>(VX_FALSE);
-    return static_cast<vbool>(vx::MPS_writefile(lp, vx::MPS_FIXED, filename, nullptr));
+    return static_cast<vbool>(vx::MPS_writefile(lp, vx::MPS_FIXED, filename, nullptr, "write_mps"));
   });
 }
 
 VX_API vbool VX_CALL write_freemps(model_rec* lp, const char* filename) {
   VX_GUARD(lp, "write_freemps", VX_FALSE, {
     if (!filename) return static_cast<vbool>(VX_FALSE);
-    return static_cast<vbool>(vx::MPS_writefile(lp, vx::MPS_FREE, filename, nullptr));
+    return static_cast<vbool>(vx::MPS_writefile(lp, vx::MPS_FREE, filename, nullptr, "write_freemps"));
   });
 }
 
 VX_API vbool VX_CALL write_MPS(model_rec* lp, FILE* output) {
   VX_GUARD(lp, "write_MPS", VX_FALSE,
-           { return static_cast<vbool>(vx::MPS_writefile(lp, vx::MPS_FIXED, nullptr, output)); });
+           { return static_cast<vbool>(vx::MPS_writefile(lp, vx::MPS_FIXED, nullptr, output, "write_MPS")); });
 }
 
 VX_API vbool VX_CALL write_freeMPS(model_rec* lp, FILE* output) {
   VX_GUARD(lp, "write_freeMPS", VX_FALSE,
-           { return static_cast<vbool>(vx::MPS_writefile(lp, vx::MPS_FREE, nullptr, output)); });
+           { return static_cast<vbool>(vx::MPS_writefile(lp, vx::MPS_FREE, nullptr, output, "write_freeMPS")); });
 }
 
 }  // extern "C"

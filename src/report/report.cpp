@@ -442,11 +442,11 @@ VX_API vbool VX_CALL print_debugdump(model_rec* lp, const char* filename) {
       vx::dump_reals(f, "upbo", lp->upbo, 0, sum);
       if (lp->scaling_active && lp->scalars) vx::dump_reals(f, "scalars", lp->scalars, 0, sum);
     }
-    if (filename)
-      std::fclose(f);
-    else
-      std::fflush(f);
-    return (vbool)1;
+    // A full disk shows only at the flush or the close.
+    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    if (filename && std::fclose(f) != 0) ok = false;
+    if (!ok) vx::report(lp, 1, "print_debugdump: write error\n");
+    return (vbool)ok;
   });
 }
 
