@@ -18,6 +18,7 @@
 // - SOS weights and priorities are left out only where the reader gives the
 //   same value back.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "frame/guard.hpp"
 #include "frame/model.hpp"
 #include "frame/report.hpp"
+#include "io/lp_scan.hpp"
 #include "io/lp_write.hpp"
 #include "mip/sos.hpp"
 #include "model/matrix.hpp"
@@ -50,15 +52,23 @@ std::string lower(const std::string& s) {
   return out;
 }
 
-std::string g12(double v, bool plus = false) {
+// The shortest text that reads back as the same double: fewer digits would
+// change ranges on large right-hand sides (1e12 with a range of 83).
+std::string num(double v, bool plus = false) {
   if (v == 0) v = 0;  // no "-0"
   // "inf" and "nan" would read back as names.
   if (std::isinf(v)) v = v > 0 ? 1e30 : -1e30;
   if (std::isnan(v)) v = 0;
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, plus ? "%+.12g" : "%.12g", v);
-  return buffer;
+  char* at = buffer;
+  if (plus && v >= 0) *at++ = '+';
+  auto [end, ec] = std::to_chars(at, buffer + sizeof buffer, v);
+  return std::string(buffer, ec == std::errc() ? end : at);
 }
+
+// Messages show at most 60 characters of a name: the report buffer is short
+// and the generated name must be seen.
+const char* ellipsis(const std::string& name) { return name.size() > 60 ? "..." : ""; }
 
 std::string generated(char kind, int index) { return std::string(1, kind) + std::to_string(index); }
 
@@ -78,6 +88,9 @@ bool is_lp_identifier(const std::string& s) {
 
 bool is_writable_name(const std::string& s, bool as_label) {
   if (!is_lp_identifier(s)) return false;
+  // The scanner refuses tokens of its limit's length, and a set label is the
+  // name with two colons.
+  if (s.size() + 2 >= scanner::kTokenLimit) return false;
   const std::string l = lower(s);
   // Before ":" only the objective keywords are taken otherwise; at a line
   // start (bound lines) the section keywords are too.
@@ -167,8 +180,8 @@ void lp_writer::name_columns() {
     for (int i = 1; used.count(candidate); ++i) candidate = base + "_" + std::to_string(i);
     used.insert(candidate);
     cname_[k] = candidate;
-    report(m_, 2, "LP_writefile: column %d name '%s' cannot be written in LP format; written as '%s'\n",
-           columns_[k], names[k].c_str(), candidate.c_str());
+    report(m_, 2, "LP_writefile: column %d name '%.60s%s' cannot be written in LP format; written as '%s'\n",
+           columns_[k], names[k].c_str(), ellipsis(names[k]), candidate.c_str());
   }
 }
 
@@ -203,8 +216,8 @@ void lp_writer::name_rows() {
       candidate = base + "_" + std::to_string(k);
     used.insert(candidate);
     label_[i] = candidate;
-    report(m_, 2, "LP_writefile: row %d name '%s' cannot be written in LP format; written as '%s'\n", i,
-           names[i].c_str(), candidate.c_str());
+    report(m_, 2, "LP_writefile: row %d name '%.60s%s' cannot be written in LP format; written as '%s'\n", i,
+           names[i].c_str(), ellipsis(names[i]), candidate.c_str());
   }
 }
 
@@ -245,7 +258,7 @@ void lp_writer::put_terms(std::span<const term> terms) {
     else if (t.value == 1)
       text_ += gap ? "+ " : "+";
     else
-      text_ += g12(t.value, true) + " ";
+      text_ += num(t.value, true) + " ";
     text_ += name;
   }
 }
@@ -256,21 +269,21 @@ void lp_writer::put_value(double v) {
   else if (std::fabs(v - inf_) < 1)
     text_ += "+Inf";
   else
-    text_ += g12(v);
+    text_ += num(v);
 }
 
 std::string lp_writer::bound_line(int k) const {
   const int j = columns_[k];
   const double l = get_lowbo(m_, j), u = get_upbo(m_, j);
   const std::string& name = cname_.empty() ? std::string() : cname_[k];
-  if (l == u) return name + " = " + g12(u) + ";";
-  if (l != 0 && u < inf_) return (l <= -inf_ ? std::string("-Inf") : g12(l)) + " <= " + name + " <= " + g12(u) + ";";
+  if (l == u) return name + " = " + num(u) + ";";
+  if (l != 0 && u < inf_) return (l <= -inf_ ? std::string("-Inf") : num(l)) + " <= " + name + " <= " + num(u) + ";";
   if (l != 0) {
     if (l <= -inf_) return name + " >= -Inf;";
     if (l >= inf_) return name + " >= +Inf;";
-    return name + " >= " + g12(l) + ";";
+    return name + " >= " + num(l) + ";";
   }
-  if (u < inf_) return name + " <= " + g12(u) + ";";
+  if (u < inf_) return name + " <= " + num(u) + ";";
   return "";
 }
 
@@ -288,8 +301,8 @@ void lp_writer::put_sos() {
       name = "SOS";
     } else if (!is_writable_name(name, true)) {
       std::string replacement = "SOS" + std::to_string(number);
-      report(m_, 2, "LP_writefile: SOS name '%s' cannot be written in LP format; written as '%s'\n", name.c_str(),
-             replacement.c_str());
+      report(m_, 2, "LP_writefile: SOS name '%.60s%s' cannot be written in LP format; written as '%s'\n",
+             name.c_str(), ellipsis(name), replacement.c_str());
       name = replacement;
     }
     std::string members;
@@ -302,7 +315,7 @@ void lp_writer::put_sos() {
       if (written > 1) members += ",";
       members += cname_[position[c]];
       // The reader gives an unweighted member its position in the set.
-      if (set->weights[i] != written) members += ":" + g12(set->weights[i]);
+      if (set->weights[i] != written) members += ":" + num(set->weights[i]);
     }
     text_ += "SOS\n";
     // "name:" must be followed by a member; an empty set is named "name::".
@@ -349,7 +362,7 @@ bool lp_writer::write(FILE* out) {
         const int i = matrix->elem_row[k];
         if (i < 0 || i > rows_) continue;  // an element of a row being deleted
         const double v = get_mat_byindex(m_, k, VX_FALSE, VX_TRUE);
-        // NaN is written as 0 (g12), which the reader drops: such a column is
+        // NaN is written as 0 (num()), which the reader drops: such a column is
         // declared like one without coefficients, or it would not read back.
         if (v == 0 || std::isnan(v)) continue;
         had_coef_[i] = true;
@@ -383,7 +396,7 @@ bool lp_writer::write(FILE* out) {
     }
     put_terms(objective);
     const double constant = get_rh(m_, 0);
-    if (constant != 0) text_ += " " + g12(constant, true);
+    if (constant != 0) text_ += " " + num(constant, true);
     text_ += ";\n";
   }
 
@@ -417,7 +430,7 @@ bool lp_writer::write(FILE* out) {
       if (std::fabs(b) >= inf_)
         text_ += b < 0 ? "-Inf" : "+Inf";
       else
-        text_ += g12(b, true);
+        text_ += num(b, true);
       text_ += ge ? " <= " : " >= ";
     }
     if (row(i).empty()) {

@@ -2,6 +2,7 @@
 // the free variant, values through the public getters (sign-restored and
 // unscaled), every number in exactly 12 characters.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstdarg>
@@ -37,11 +38,13 @@ bool name_fits(const std::string& name, int format) {
 
 class mps_writer {
  public:
-  mps_writer(model_rec* model, int format, FILE* out) : lp_(model), format_(format), out_(out) {}
+  mps_writer(model_rec* model, int format, FILE* out, const char* caller)
+      : lp_(model), format_(format), out_(out), caller_(caller) {}
   bool write();
 
  private:
   void emit(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  std::string number(double x);
   void plan_names(std::vector<std::string>& names, int first, int last, char prefix, const char* kind);
   std::string mps_name(const std::string& name) const;
   const char* row_name(int i) const { return names_rows_[static_cast<size_t>(i)].c_str(); }
@@ -51,7 +54,9 @@ class mps_writer {
   model_rec* lp_;
   int format_;
   FILE* out_;
+  const char* caller_;
   bool ok_ = true;
+  int lost_digits_ = 0;  // fixed-format values that do not read back exactly
   int renames_ = 0;
   std::vector<std::string> names_rows_, names_cols_, names_sets_;
 };
@@ -61,6 +66,24 @@ void mps_writer::emit(const char* format, ...) {
   va_start(args, format);
   if (std::vfprintf(out_, format, args) < 0) ok_ = false;
   va_end(args);
+}
+
+// Free format: the shortest text that reads back as the same double. Fixed
+// format: the 12 characters that keep the columns in line, counting the
+// values that lose digits there.
+std::string mps_writer::number(double x) {
+  if (format_ == MPS_FIXED) {
+    std::string s = format_mps_number(x);
+    double back = 0;
+    const size_t first = s.find_first_not_of(' ');
+    if (std::isfinite(x) && (!mps_parse_number(std::string_view(s).substr(first), back) || back != x)) ++lost_digits_;
+    return s;
+  }
+  if (std::isinf(x)) x = x > 0 ? 1e30 : -1e30;  // "inf" is no number to other readers
+  if (std::isnan(x) || x == 0) x = 0;           // also no "-0"
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return ec == std::errc() ? std::string(buffer, end) : format_mps_number(x);
 }
 
 std::string mps_writer::mps_name(const std::string& name) const {
@@ -90,8 +113,8 @@ void mps_writer::plan_names(std::vector<std::string>& names, int first, int last
     }
     used.insert(candidate);
     if (renames_ < 5)
-      report(lp_, 2, "MPS_writefile: %s name '%s' cannot be written in %s MPS; written as %s\n", kind, s.c_str(),
-             format_ == MPS_FIXED ? "fixed" : "free", candidate.c_str());
+      report(lp_, 2, "MPS_writefile: %s name '%.60s%s' cannot be written in %s MPS; written as %s\n", kind, s.c_str(),
+             s.size() > 60 ? "..." : "", format_ == MPS_FIXED ? "fixed" : "free", candidate.c_str());
     else if (renames_ == 5)
       report(lp_, 2, "Further messages of this kind will be suppressed\n");
     ++renames_;
@@ -107,7 +130,7 @@ void mps_writer::bounds_of(int j, bool empty, std::vector<std::string>& lines) {
   const std::string name = col_name(j);
   auto line = [&](const char* code, const double* value) {
     std::string s = std::string(" ") + code + " BND       " + name;
-    if (value) s += "  " + format_mps_number(*value);
+    if (value) s += "  " + number(*value);
     lines.push_back(std::move(s));
   };
   bool carries_int = false;
@@ -230,8 +253,19 @@ bool mps_writer::write() {
   if (set_count > 0) emit("*       SOS         = %d (involving %d variables)\n", set_count, sos_columns);
   emit("*\n");
   {
+    // The reader takes the first word after NAME: a name with a blank or a
+    // line break (which would start a section of its own) is not written.
     std::string model_name = get_lp_name(lp_);
     if (fixed) model_name.resize(std::min<size_t>(model_name.size(), 8));
+    while (!model_name.empty() && model_name.back() == ' ') model_name.pop_back();
+    bool fits = true;
+    for (unsigned char c : model_name)
+      if (c <= 0x20 || c == 0x7f) fits = false;
+    if (!fits) {
+      report(lp_, 2, "%s: model name '%s' cannot be written in %s MPS; written without a name\n", caller_,
+             get_lp_name(lp_), fixed ? "fixed" : "free");
+      model_name.clear();
+    }
     emit("NAME          %s\n", mps_name(model_name).c_str());
   }
 
@@ -265,10 +299,10 @@ bool mps_writer::write() {
       if (v == 0) continue;
       if (i == 0 && maxim) v = -v;
       if (on_line == 0) {
-        emit("    %s  %s  %s", name, row_name(i), format_mps_number(v).c_str());
+        emit("    %s  %s  %s", name, row_name(i), number(v).c_str());
         on_line = 1;
       } else {
-        emit("   %s  %s\n", row_name(i), format_mps_number(v).c_str());
+        emit("   %s  %s\n", row_name(i), number(v).c_str());
         on_line = 0;
       }
       empty[static_cast<size_t>(j)] = 0;
@@ -283,7 +317,7 @@ bool mps_writer::write() {
   auto pairs = [&](const char* label, const std::vector<std::pair<int, double>>& items) {
     for (size_t k = 0; k < items.size(); ++k) {
       const char* row = row_name(items[k].first);
-      const std::string value = format_mps_number(items[k].second);
+      const std::string value = number(items[k].second);
       if (k % 2 == 0)
         emit("    %-8s  %s  %s", label, row, value.c_str());
       else
@@ -343,18 +377,21 @@ bool mps_writer::write() {
     for (int k = 0; k < set_count; ++k) {
       const sos_set* set = group->sets[k];
       emit(" S%1d SOS       %s  %s\n", set->type, names_sets_[static_cast<size_t>(k) + 1].c_str(),
-           format_mps_number(set->priority).c_str());
+           number(set->priority).c_str());
       const int n = set->members ? set->members[0] : 0;
       for (int m = 1; m <= n; ++m) {
         int c = std::abs(set->members[m]);
         if (c < 1 || c > cols) continue;
         emit("    SOS       %s  %s\n", col_name(c),
-             format_mps_number(set->weights[m]).c_str());
+             number(set->weights[m]).c_str());
       }
     }
   }
 
   emit("ENDATA\n");
+  if (lost_digits_ > 0)
+    report(lp_, 2, "%s: %d values lose digits in the 12-character fields of fixed MPS (free MPS keeps them)\n",
+           caller_, lost_digits_);
   if (std::fflush(out_) != 0 || std::ferror(out_)) ok_ = false;
   return ok_;
 }
@@ -378,7 +415,7 @@ bool MPS_writefile(model_rec* model, int format, const char* filename, FILE* str
   }
   bool ok;
   try {
-    mps_writer writer(model, format, out);
+    mps_writer writer(model, format, out, caller);
     ok = writer.write();
   } catch (...) {
     if (filename) std::fclose(out);

@@ -290,7 +290,9 @@ TEST(LpWrite, TextDoesNotDependOnTheStoredForm) {
     set_minim(m.m);
     ASSERT_TRUE(del_constraint(m.m, 2));
     const std::string before = write_text(m.m);
-    set_scaling(m.m, SCL_TYPE_GEOMETRIC + SCL_INTEGER_COLUMNS);
+    // Numbers are written to the last bit, and only factors that are powers
+    // of 2 unscale to the very double that was set.
+    set_scaling(m.m, SCL_TYPE_GEOMETRIC + SCL_INTEGER_COLUMNS + SCL_ROUND_POW2);
     solve(m.m);
     ASSERT_TRUE(m.m->scaling_active && m.m->scalars) << "the solve left the matrix unscaled";
     EXPECT_EQ(write_text(m.m), before);

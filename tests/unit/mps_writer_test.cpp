@@ -178,7 +178,7 @@ TEST(MpsWrite, BoundsThatMustReadBack) {
   for (bool free : {false, true}) {
     SCOPED_TRACE(free ? "free" : "fixed");
     std::string text = write_text(lp.get(), free);
-    EXPECT_NE(text.find(" SC BND       C3        0.0000000000"),
+    EXPECT_NE(text.find(free ? " SC BND       C3        0\n" : " SC BND       C3        0.0000000000\n"),
               std::string::npos)
         << text;
     model_holder back(read_text(text, free));
