@@ -663,8 +663,17 @@ bool read_file(const char* filename, std::string* text) {
   if (f == nullptr) return false;
   char buffer[65536];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
-  bool ok = !std::ferror(f);
+  bool ok = true;
+  // A control byte that no text holds (NUL, most below a blank) ends the
+  // reading with a failure: /dev/zero or random bytes are not gathered.
+  while (ok && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    for (size_t i = 0; i < n && ok; ++i) {
+      const int c = static_cast<unsigned char>(buffer[i]);
+      if ((c < 0x20 && !(c >= '\t' && c <= '\r')) || c == 0x7f) ok = false;
+    }
+    if (ok) text->append(buffer, n);
+  }
+  ok = ok && !std::ferror(f);
   std::fclose(f);
   return ok;
 }

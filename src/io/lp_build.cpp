@@ -1,6 +1,7 @@
 // LP-format reader: parse the whole text, then build a new model from the
 // accepted store through the public building calls. Nothing is built while
 // parsing, so a failed read leaves nothing behind.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -22,10 +23,26 @@ struct model_deleter {
 };
 using model_ptr = std::unique_ptr<model_rec, model_deleter>;
 
-bool read_stream(FILE* stream, std::string* text) {
+// The whole text, up to a control byte that no text holds (NUL, most below
+// a blank): that ends the reading with a failure, so that /dev/zero or
+// random bytes are refused at once instead of being gathered without end.
+bool read_stream(FILE* stream, std::string* text, int verbosity) {
   char buffer[16384];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text->append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const int c = (unsigned char)buffer[i];
+      if ((c < 0x20 && !(c >= '\t' && c <= '\r')) || c == 0x7f) {
+        text->append(buffer, i);
+        if (verbosity >= 1) {
+          const long line = 1 + (long)std::count(text->begin(), text->end(), '\n');
+          report(nullptr, 1, "Binary byte 0x%02x on line %ld: not an LP file\n", c, line);
+        }
+        return false;
+      }
+    }
+    text->append(buffer, n);
+  }
   return !std::ferror(stream);
 }
 
@@ -124,7 +141,7 @@ model_rec* VX_CALL read_lp(FILE* stream, int verbose, const char* lp_name) {
   VX_GUARD(nullptr, "read_lp", (model_rec*)nullptr, {
     if (!stream) return (model_rec*)nullptr;
     std::string text;
-    if (!vx::lp::read_stream(stream, &text)) return (model_rec*)nullptr;
+    if (!vx::lp::read_stream(stream, &text, verbose)) return (model_rec*)nullptr;
     return vx::lp::read_text(text, verbose, lp_name);
   });
 }
@@ -135,7 +152,7 @@ model_rec* VX_CALL read_LP(const char* filename, int verbose, const char* lp_nam
     FILE* f = std::fopen(filename, "r");
     if (!f) return (model_rec*)nullptr;
     std::string text;
-    const bool ok = vx::lp::read_stream(f, &text);
+    const bool ok = vx::lp::read_stream(f, &text, verbose);
     std::fclose(f);
     if (!ok) return (model_rec*)nullptr;
     return vx::lp::read_text(text, verbose, lp_name);

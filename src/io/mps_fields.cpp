@@ -80,10 +80,13 @@ bool names_omitted(mps_section section, const std::vector<std::string_view>& wor
 
 }  // namespace
 
-bool mps_read_line(FILE* stream, std::string& line, bool& error) {
-  // Whole lines, gathered in chunks; a NUL byte inside a line stays data.
+bool mps_read_line(FILE* stream, std::string& line, bool& error, int* binary) {
+  // Whole lines, gathered in chunks. A control byte that no text holds (NUL,
+  // most below a blank) ends the reading: the input is no MPS file, and
+  // /dev/zero or random bytes must not be gathered into one endless line.
   line.clear();
   error = false;
+  if (binary) *binary = -1;
   char chunk[4096];
   size_t n = 0;
   bool any = false;
@@ -91,6 +94,12 @@ bool mps_read_line(FILE* stream, std::string& line, bool& error) {
   while ((c = getc_unlocked(stream)) != EOF) {
     any = true;
     if (c == '\n') break;
+    if (mps_is_binary_byte(c)) {
+      error = true;
+      if (binary) *binary = c;
+      line.append(chunk, n);
+      return false;
+    }
     chunk[n++] = static_cast<char>(c);
     if (n == sizeof chunk) {
       line.append(chunk, n);
@@ -101,6 +110,8 @@ bool mps_read_line(FILE* stream, std::string& line, bool& error) {
   if (c == EOF && std::ferror(stream)) error = true;
   return any;
 }
+
+bool mps_is_binary_byte(int c) { return (c >= 0 && c < 0x20 && !(c >= '\t' && c <= '\r')) || c == 0x7f; }
 
 void mps_trim_line(std::string& line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.pop_back();

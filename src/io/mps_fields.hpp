@@ -16,8 +16,15 @@ enum mps_variant { MPS_FIXED = 1, MPS_FREE = 2 };
 enum class mps_section { none, name, objsense, rows, columns, rhs, ranges, bounds, sos };
 
 // Reads one line of any length (without its newline) into `line`; false at
-// end of input with nothing read. A read error sets `error`.
-bool mps_read_line(FILE* stream, std::string& line, bool& error);
+// end of input with nothing read. A read error sets `error`; so does a
+// binary byte (mps_is_binary_byte), which also ends the reading with false
+// and is stored in *binary (-1 otherwise) when binary is given.
+bool mps_read_line(FILE* stream, std::string& line, bool& error, int* binary = nullptr);
+
+// Control bytes that no text file holds: NUL to backspace, shift-out to
+// unit separator, and delete (tab, line ends, vertical tab and form feed
+// are text).
+bool mps_is_binary_byte(int c);
 
 // Removes trailing carriage returns, newlines and blanks.
 void mps_trim_line(std::string& line);

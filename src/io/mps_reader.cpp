@@ -113,7 +113,8 @@ class mps_reader {
 bool mps_reader::run() {
   std::string line;
   bool read_error = false;
-  while (mps_read_line(stream_, line, read_error)) {
+  int binary = -1;
+  while (mps_read_line(stream_, line, read_error, &binary)) {
     ++line_no_;
     mps_trim_line(line);
     if (mps_is_comment(line)) {
@@ -132,7 +133,9 @@ bool mps_reader::run() {
       return false;
     }
   }
-  if (read_error)
+  if (binary >= 0)
+    report(model_, 1, "Binary byte 0x%02x on line %d: not an MPS file\n", binary, line_no_ + 1);
+  else if (read_error)
     report(model_, 1, "Read error after line %d\n", line_no_);
   else
     report(model_, 1, "Unexpected end of file after line %d: no ENDATA line\n", line_no_);

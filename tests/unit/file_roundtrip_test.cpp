@@ -191,4 +191,34 @@ TEST(FileRoundTrip, WhatTheFormatCannotHoldIsReplacedWithAWarning) {
   EXPECT_EQ(get_col_name(back.lp, 2), long_name);
 }
 
+TEST(FileRead, BinaryInputIsRefusedAtOnce) {
+  // Endless devices: each reader stops at the first byte no text holds
+  // (before, /dev/zero was gathered without end).
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    SCOPED_TRACE(device);
+    FILE* probe = std::fopen(device, "r");
+    if (!probe) continue;
+    std::fclose(probe);
+    EXPECT_EQ(read_LP(device, 0, nullptr), nullptr);
+    EXPECT_EQ(read_MPS(device, 0), nullptr);
+    EXPECT_EQ(read_freeMPS(device, 0), nullptr);
+  }
+  // A NUL inside an otherwise valid file, with the line it is on.
+  const std::string mps = "NAME\nROWS\n N obj\n L r1\nCOLUMNS\n x obj 1 r1 1\nRHS\n RHS r1 4\nENDATA\n";
+  holder good(read(mps, format::free_mps));
+  ASSERT_NE(good.lp, nullptr);
+  std::string bad = mps;
+  bad.insert(bad.find(" x obj"), std::string("\0", 1));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(read(bad, format::free_mps), nullptr);
+  const std::string mps_messages = testing::internal::GetCapturedStdout();
+  EXPECT_NE(mps_messages.find("Binary byte 0x00 on line 6: not an MPS file"), std::string::npos) << mps_messages;
+
+  const std::string lp = "max: x;\nc1: x <= 4;\n/* \x01 */ x <= 3;\n";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read(lp, format::lp), nullptr);
+  const std::string lp_messages = testing::internal::GetCapturedStderr();
+  EXPECT_NE(lp_messages.find("Binary byte 0x01 on line 3: not an LP file"), std::string::npos) << lp_messages;
+}
+
 }  // namespace

@@ -211,6 +211,11 @@ TEST(ReadXli, BadFilesFailCleanlyWithTheLine) {
   EXPECT_EQ(read_XLI(cplex.c_str(), "/nonexistent/model.lp", nullptr, "", 1), nullptr);
   EXPECT_NE(::testing::internal::GetCapturedStdout().find("xli_readmodel: cannot read file /nonexistent/model.lp"),
             std::string::npos);
+  // An endless device is refused at its first byte.
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(read_XLI(cplex.c_str(), "/dev/zero", nullptr, "", 1), nullptr);
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("xli_readmodel: cannot read file /dev/zero"),
+            std::string::npos);
   std::remove(file.c_str());
 }
 
