@@ -154,6 +154,15 @@ bool mps_parse_number(std::string_view text, double& value) {
 
 mps_split_result mps_split_fixed(std::string_view line, mps_fields& out) {
   reset(out);
+  // A name field that begins with "$" starts a comment that runs to the end
+  // of the line, as other tools write them (" N  COST      $ Cost").
+  for (size_t column : {15, 40}) {
+    if (line.size() >= column && line[column - 1] == '$') {
+      line = line.substr(0, column - 1);
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+      break;
+    }
+  }
   if (line.empty()) return mps_split_result::ok;
   out.items = 1;
   {

@@ -357,7 +357,9 @@ bool mps_reader::columns_line(const mps_fields& f) {
     }
     return true;
   }
-  if (!collecting_ || f.f2 != col_name_) {
+  // Fixed format: a blank name goes on with the column before it.
+  const bool continued = format_ == MPS_FIXED && f.f2.empty() && collecting_;
+  if (!continued && (!collecting_ || f.f2 != col_name_)) {
     if (!flush_column()) return false;
     if (f.f2.empty()) {
       report(model_, 1, "Missing column name on line %d\n", line_no_);

@@ -311,6 +311,42 @@ TEST(MpsRead, FreeFormatNamesThatLookLikeNumbers) {
   EXPECT_DOUBLE_EQ(get_objective(m.get()), 8);
 }
 
+TEST(MpsRead, FixedFormatCommentsAndContinuationLinesAsOtherToolsWriteThem) {
+  // "$" in a name field starts a comment to the end of the line; a blank
+  // column name goes on with the column before; set names may be blank.
+  mps_text t{false, ""};
+  t.header("NAME          MINE").header("ROWS");
+  t.data("N", "COST", "$ what it costs       $").data("G", "LIM1", "$ lower limit").data("L", "LIM2");
+  t.header("COLUMNS");
+  t.data("", "X1", "COST", "1.0", "LIM1", "1.0").data("", "", "LIM2", "2.0", "$ the rest is a comment 7");
+  t.data("", "X2", "COST", "3.0").data("", "", "LIM1", "1.0");
+  t.header("RHS").data("", "", "LIM1", "2.0", "LIM2", "8.0");
+  t.header("RANGES").data("", "", "LIM2", "6.0");
+  t.header("BOUNDS").data("UP", "", "X2", "5.0");
+  t.header("ENDATA");
+  model_holder m(read_text(t.s, false));
+  ASSERT_TRUE(m) << t.s;
+  ASSERT_EQ(get_Nrows(m.get()), 2);
+  ASSERT_EQ(get_Ncolumns(m.get()), 2);
+  EXPECT_STREQ(get_row_name(m.get(), 0), "COST");
+  EXPECT_EQ(get_mat(m.get(), 1, 1), 1);
+  EXPECT_EQ(get_mat(m.get(), 2, 1), 2);
+  EXPECT_EQ(get_mat(m.get(), 0, 2), 3);
+  EXPECT_EQ(get_mat(m.get(), 1, 2), 1);
+  EXPECT_EQ(get_mat(m.get(), 2, 2), 0);
+  EXPECT_EQ(get_rh(m.get(), 1), 2);
+  EXPECT_EQ(get_rh(m.get(), 2), 8);
+  EXPECT_EQ(get_rh_range(m.get(), 2), 6);
+  EXPECT_EQ(get_upbo(m.get(), 2), 5);
+  // A blank name with no column before it is still an error.
+  std::string messages;
+  mps_text bad{false, ""};
+  bad.header("NAME").header("ROWS").data("N", "COST").header("COLUMNS").data("", "", "COST", "1.0");
+  bad.header("ENDATA");
+  EXPECT_EQ(read_text(bad.s, false, 1, &messages), nullptr);
+  EXPECT_NE(messages.find("Missing column name on line 5"), std::string::npos) << messages;
+}
+
 TEST(MpsRead, ObjectiveSense) {
   struct {
     bool free;
