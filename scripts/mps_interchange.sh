@@ -3,8 +3,15 @@
 #   vx>glpk  vexlin writes fixed and free MPS, glpsol solves both files
 #   vx>coin  vexlin writes fixed and free MPS, clp (LP) or cbc (MIP) solves both
 #   glpk>vx  glpsol writes free MPS, vexlin reads and solves it
-#   coin>vx  cbc writes MPS, vexlin reads and solves it
-# Each optimum is compared with the model's `expected` (1e-6 relative).
+#   coin>vx  clp (LP) or cbc (MIP) writes MPS, vexlin reads and solves it
+# Each optimum is compared with the model's `expected` (1e-6 relative):
+#   ok         the optimum
+#   const(v)   the optimum but for the sign of an RHS entry on the objective
+#              row (the COIN tools take it as minus the constant, vexlin and
+#              glpsol as plus the constant)
+#   asglpk(v)  not the optimum, but what glpsol reads from the same file (the
+#              peer's 12-character numbers lost digits)
+#   -          no value (time limit, no solution)
 # Usage: scripts/mps_interchange.sh [BUILD_DIR] [SECONDS] [MODEL...]
 # Prints one line per model and a summary; exits non-zero on a wrong value.
 # A time-out or a missing peer is counted apart, not as wrong.
@@ -33,7 +40,7 @@ coin_obj() { # $1 clp|cbc, $2 file
 # The RHS entry of an MPS file on its objective row (0 without one).
 objrhs() { awk '/^ROWS/ {s = "rows"; next} /^RHS/ {s = "rhs"; next} /^[A-Z]/ {s = ""; next}
   s == "rows" && $1 == "N" && obj == "" {obj = $2}
-  s == "rhs" {for (i = 1; i < NF; ++i) if ($i == obj) c += $(i + 1)} END {print c + 0}' "$1"; }
+  s == "rhs" {for (i = 1; i < NF; ++i) if ($i == obj) c += $(i + 1)} END {printf "%.17g\n", c + 0}' "$1"; }
 
 # ok when $1 is within 1e-6 relative of $2; "-" when there is no value.
 # With the RHS entry $3 on the objective: const(..) when the value is the
@@ -72,6 +79,12 @@ one() {
   if [ -s "$dir/coin.mps" ]; then
     r6=$(judge "$(vx_obj -mps "$dir/coin.mps")" "$expected" "$(objrhs "$dir/coin.mps")" "$(objrhs "$file")")
     [ "$r6" = "-" ] && r6=$(judge "$(vx_obj -fmps "$dir/coin.mps")" "$expected" "$(objrhs "$dir/coin.mps")" "$(objrhs "$file")")
+    # The COIN tools write 12-character numbers and may lose digits: a value
+    # that glpsol reads from the same file is that file's model.
+    if [[ $r6 == WRONG* ]]; then
+      local v=${r6#WRONG(}; v=${v%)}
+      [ "$(judge "$v" "$(glpk_obj --mps "$dir/coin.mps")")" = ok ] && r6="asglpk($v)"
+    fi
   else
     r6=nowrite
   fi
@@ -85,6 +98,6 @@ printf '%-10s %-4s %-16s %-10s %-10s %-10s %-10s %-10s %-10s\n' model kind expec
 awk -F'\t' -v only=" $* " 'NR > 1 && $10 != "" && (only == "  " || index(only, " " $1 " ")) {print $1, $2, $10}' \
   "$bench/optimal.tsv" | xargs -P 4 -L 1 bash -c 'one "$@"' _ | tee "$work/all.txt"
 awk '{for (i = 4; i <= NF; ++i) {n++; if ($i == "ok") ok++; else if ($i ~ /^WRONG/) bad++;
-       else if ($i ~ /^const/) cst++; else other++}}
-     END {printf "checks %d: %d ok, %d wrong, %d objective-constant convention, %d without a value (time-out, no read/write)\n",
-          n, ok, bad, cst, other; exit bad > 0}' "$work/all.txt"
+       else if ($i ~ /^const/) cst++; else if ($i ~ /^asglpk/) lossy++; else other++}}
+     END {printf "checks %d: %d ok, %d wrong, %d objective-constant convention, %d as glpsol reads the peer'"'"'s lossy file, %d without a value (time-out, no read/write)\n",
+          n, ok, bad, cst, lossy, other; exit bad > 0}' "$work/all.txt"
