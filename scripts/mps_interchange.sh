@@ -27,11 +27,12 @@ for tool in glpsol clp cbc; do command -v $tool >/dev/null || { echo "no $tool (
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The objective each tool reports, or "none".
-vx_obj() { timeout $((limit + 30)) "$cli" -S4 -time "$limit" "$@" 2>/dev/null |
-  sed -n 's/^Value of objective function: *//p' | tail -1; }
+# The optimum each tool reports; nothing when it proved none (a time limit).
+vx_obj() { local out; out=$(timeout $((limit + 30)) "$cli" -S4 -time "$limit" "$@" 2>/dev/null) &&
+  sed -n 's/^Value of objective function: *//p' <<<"$out" | tail -1; }
 glpk_obj() { timeout $((limit + 30)) glpsol --tmlim "$limit" "$@" -o /dev/stdout 2>/dev/null |
-  awk '/^Status:/ {ok = ($0 ~ /OPTIMAL/ && $0 !~ /UNDEFINED/)} /^Objective:/ && / = / {v = $4} END {if (ok) print v}'; }
+  awk '/^Status:/ {ok = ($0 ~ /OPTIMAL/ && $0 !~ /UNDEFINED|NON-OPTIMAL/)} /^Objective:/ && / = / {v = $4}
+       END {if (ok) print v}'; }
 coin_obj() { # $1 clp|cbc, $2 file
   timeout $((limit + 30)) "$1" "$2" -sec "$limit" $([ "$1" = clp ] && echo -dualsimplex || echo -solve) -quit 2>/dev/null |
     awk '/^Optimal objective / {v = $3} /^Result - Optimal/ {ok = 1} /^Objective value:/ {w = $3}

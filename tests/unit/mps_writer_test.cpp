@@ -124,7 +124,7 @@ TEST(MpsWrite, NamesTheVariantCannotHold) {
   set_col_name(lp.get(), 4, "12");
   set_row_name(lp.get(), 1, "a blank");
   set_row_name(lp.get(), 2, "1e5");
-  set_row_name(lp.get(), 3, "r3");
+  set_row_name(lp.get(), 3, "$r3");  // "$" in a fixed name field starts a comment
 
   std::string fixed = write_text(lp.get(), false);
   model_holder f(read_text(fixed, false));
@@ -137,6 +137,7 @@ TEST(MpsWrite, NamesTheVariantCannotHold) {
   EXPECT_STREQ(get_col_name(f.get(), 4), "12");
   EXPECT_STREQ(get_row_name(f.get(), 1), "a blank");
   EXPECT_STREQ(get_row_name(f.get(), 2), "1e5");
+  EXPECT_STREQ(get_row_name(f.get(), 3), "R3");
   EXPECT_NE(log.find("column name 'longer_than_8' cannot be written in fixed MPS; written as C2_1"),
             std::string::npos)
       << log;
@@ -151,7 +152,7 @@ TEST(MpsWrite, NamesTheVariantCannotHold) {
   EXPECT_STREQ(get_col_name(g.get(), 4), "C4");
   EXPECT_STREQ(get_row_name(g.get(), 1), "R1");
   EXPECT_STREQ(get_row_name(g.get(), 2), "R2");
-  EXPECT_STREQ(get_row_name(g.get(), 3), "r3");
+  EXPECT_STREQ(get_row_name(g.get(), 3), "$r3");
   EXPECT_NE(log.find("row name 'a blank' cannot be written in free MPS; written as R1"), std::string::npos)
       << log;
   compare_options names_off;
