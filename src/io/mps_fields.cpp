@@ -208,6 +208,17 @@ mps_split_result mps_split_free(std::string_view line, mps_section section, mps_
     words.emplace_back(line.substr(i, j - i));
     i = j;
   }
+  // A word that begins with "$" where the third or a later field begins
+  // starts a comment to the end of the line, as in the fixed format (glpsol
+  // writes "x 'EGROUP' 0 $ empty column").
+  const bool no_code_words =
+      section == mps_section::columns || section == mps_section::rhs || section == mps_section::ranges;
+  for (size_t k = no_code_words ? 1 : 2; k < words.size(); ++k) {
+    if (words[k][0] == '$') {
+      words.resize(k);
+      break;
+    }
+  }
   size_t next = 0;
   auto take = [&](std::string& into) {
     if (next >= words.size()) return false;

@@ -23,14 +23,14 @@ namespace vx {
 namespace {
 
 // Whether the variant can carry a name so that it reads back as the same
-// name: fixed columns hold 8 characters and lose trailing blanks, and a
-// name field that begins with "$" is a comment; free format splits at
-// blanks and takes a number where a name is expected.
+// name: a name field that begins with "$" is a comment; fixed columns hold
+// 8 characters and lose trailing blanks; free format splits at blanks and
+// takes a number where a name is expected.
 bool name_fits(const std::string& name, int format) {
-  if (name.empty()) return false;
+  if (name.empty() || name[0] == '$') return false;
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7f) return false;
-  if (format == MPS_FIXED) return name.size() <= 8 && name.back() != ' ' && name[0] != '$';
+  if (format == MPS_FIXED) return name.size() <= 8 && name.back() != ' ';
   if (name.find(' ') != std::string::npos) return false;
   double v;
   if (mps_parse_number(name, v)) return false;

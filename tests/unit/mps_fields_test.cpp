@@ -159,6 +159,12 @@ TEST(MpsFields, Free) {
       {" MI BND 1", mps_section::bounds, 3, "MI", "BND", "1", 0, "", 0},
       {" BV BND 2", mps_section::bounds, 3, "BV", "BND", "2", 0, "", 0},
       {" E 1", mps_section::rows, 2, "E", "1", "", 0, "", 0},
+      // "$" where the third or fifth field begins: a comment.
+      {" x 'EGROUP' 0 $ empty column", mps_section::columns, 4, "", "x", "'EGROUP'", 0, "", 0},
+      {" x r1 2 $r2 3", mps_section::columns, 4, "", "x", "r1", 2, "", 0},
+      {" E  'EGROUP' $ a row", mps_section::rows, 2, "E", "'EGROUP'", "", 0, "", 0},
+      {" UP BND x 4 $ 5", mps_section::bounds, 4, "UP", "BND", "x", 4, "", 0},
+      {" $x r1 2", mps_section::columns, 4, "", "$x", "r1", 2, "", 0},
   };
   for (const auto& c : cases) {
     mps_fields f;

@@ -124,7 +124,7 @@ TEST(MpsWrite, NamesTheVariantCannotHold) {
   set_col_name(lp.get(), 4, "12");
   set_row_name(lp.get(), 1, "a blank");
   set_row_name(lp.get(), 2, "1e5");
-  set_row_name(lp.get(), 3, "$r3");  // "$" in a fixed name field starts a comment
+  set_row_name(lp.get(), 3, "$r3");  // "$" in a name field starts a comment
 
   std::string fixed = write_text(lp.get(), false);
   model_holder f(read_text(fixed, false));
@@ -152,7 +152,7 @@ TEST(MpsWrite, NamesTheVariantCannotHold) {
   EXPECT_STREQ(get_col_name(g.get(), 4), "C4");
   EXPECT_STREQ(get_row_name(g.get(), 1), "R1");
   EXPECT_STREQ(get_row_name(g.get(), 2), "R2");
-  EXPECT_STREQ(get_row_name(g.get(), 3), "$r3");
+  EXPECT_STREQ(get_row_name(g.get(), 3), "R3");
   EXPECT_NE(log.find("row name 'a blank' cannot be written in free MPS; written as R1"), std::string::npos)
       << log;
   compare_options names_off;
