@@ -87,6 +87,7 @@ struct simplex_state {
   bool stop_had_incumbent = false;
   bool stop_point_feasible = false;
   bool sub_run = false;
+  bool search_ran = false;  // the last spx_solve got past presolve to the simplex
   // The factorization that the last run ended with still belongs to the
   // basis (rows x columns as then): the next run may start from it.
   bool factor_warm = false;

@@ -506,6 +506,7 @@ int spx_solve(model_rec* model) {
   s->solve_stop = 0;
   s->stop_had_incumbent = false;
   s->stop_point_feasible = false;
+  s->search_ran = false;
   if (model->bfp && model->bfp_data) model->bfp->bfp_restart(model);
 
   const bool was_presolved = model->presolved_flag;
@@ -536,6 +537,7 @@ int spx_solve(model_rec* model) {
       s->pending_actions = 0;
       model->bounds_unshifted = 1;
       model->search_break = 0;
+      s->search_ran = true;
       int status = run_search(model);
       (void)was_presolved;
       // Flipped and split columns are turned back after every search.
@@ -587,29 +589,52 @@ int spx_solve(model_rec* model) {
 
 namespace {
 
-// An unscaled LP whose solve broke down numerically is solved once more on
-// geometrically scaled data (factors rounded to powers of 2, so that taking
-// them out afterwards gives back the caller's numbers exactly). Badly
-// scaled models lose feasibility to round-off time and again without it.
+// An unscaled LP whose solve broke down numerically, or that the simplex
+// found infeasible, is solved once more on geometrically scaled data
+// (factors rounded to powers of 2, so that taking them out afterwards gives
+// back the caller's numbers exactly). Badly scaled models lose feasibility
+// to round-off time and again without scaling, and their phase 1 may end
+// short of a feasible point that exists. An infeasible verdict stands
+// unless the scaled solve finds a point (one that passed the final check
+// on the caller's model).
 int solve_scaled_after_failure(model_rec* model, int status) {
-  if (status != STATUS_NUMERIC_FAILURE || is_scaled(model) || has_branching_entities(model) ||
-      spx_state(model)->sub_run || model->bb_level > 0)
+  simplex_state* s = spx_state(model);
+  const bool infeasible = status == STATUS_INFEASIBLE && s->search_ran;
+  if ((status != STATUS_NUMERIC_FAILURE && !infeasible) || is_scaled(model) || has_branching_entities(model) ||
+      s->sub_run || model->bb_level > 0)
     return status;
+  // The time limit holds for both solves together.
+  const int caller_timeout = model->timeout_seconds;
+  if (caller_timeout > 0) {
+    const double left = caller_timeout - (timer_now() - model->time_started);
+    if (left < 1) return status;
+    model->timeout_seconds = static_cast<int>(left);
+  }
   const int caller_mode = model->scale_mode;
   model->scale_mode = SCL_TYPE_GEOMETRIC | SCL_ROUND_POW2 | SCL_FINAL_MAX_PASS;
   scale_model(model);
   if (!is_scaled(model)) {
     model->scale_mode = caller_mode;
+    model->timeout_seconds = caller_timeout;
     return status;
   }
-  report(model, 4, "\nNumerical failure on the unscaled model; solving it again with scaling.\n");
+  if (infeasible)
+    report(model, 5, "\nInfeasible on the unscaled model; solving it again with scaling.\n");
+  else
+    report(model, 4, "\nNumerical failure on the unscaled model; solving it again with scaling.\n");
   default_basis(model);
-  status = spx_solve(model);
+  int again = spx_solve(model);
   unscale_model(model);
   model->scale_mode = caller_mode;
+  model->timeout_seconds = caller_timeout;
   model->refactor_request = 1;
   model->bounds_unshifted = 1;
-  return status;
+  if (infeasible && again != STATUS_OPTIMAL && again != STATUS_UNBOUNDED) {
+    // No point found this way either: the first verdict holds.
+    again = STATUS_INFEASIBLE;
+    model->solve_status = again;
+  }
+  return again;
 }
 
 }  // namespace
