@@ -4,6 +4,8 @@
 // the first factorization starts from a sparse, well-conditioned basis with
 // many structural columns.
 #include <cmath>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "frame/report.hpp"
@@ -131,25 +133,29 @@ bool crash_basis(model_rec* m) {
   std::vector<double> obj((size_t)cols + 1, 0.0);
   for (int k = ri.start[0]; k < ri.start[1]; ++k) obj[(size_t)ri.col[(size_t)k]] = mv.value(ri.pos[(size_t)k]);
 
+  // The next row is the candidate of highest score (kind - 10 * large
+  // entries), the lowest index among equals. Scores only rise as columns
+  // are taken, so a heap with stale entries skipped finds it without a scan
+  // of every row per round.
+  auto row_score = [&](int i) { return row_kind[(size_t)i] - 10 * row_nz[(size_t)i]; };
+  std::priority_queue<std::pair<int, int>> next_row;  // (score, -row)
+  for (int i = 1; i <= rows; ++i)
+    if (row_cand[(size_t)i]) next_row.push({row_score(i), -i});
+
   int pivots = 0;
-  // Each round scans every row: poll now and then on big models.
   for (int round = 0; round < rows; ++round) {
-    if ((round & 63) == 63 && prep_stopped(m)) break;
+    if ((round & 1023) == 1023 && prep_stopped(m)) break;
     int best_row = 0;
-    double best_score = 0;
-    for (int i = 1; i <= rows; ++i) {
-      if (!row_cand[(size_t)i]) continue;
-      double s = row_kind[(size_t)i] - 10.0 * row_nz[(size_t)i];
-      if (best_row == 0 || s > best_score) {
-        best_row = i;
-        best_score = s;
-      }
+    while (!next_row.empty() && best_row == 0) {
+      const auto [score, neg] = next_row.top();
+      next_row.pop();
+      if (row_cand[(size_t)-neg] && score == row_score(-neg)) best_row = -neg;
     }
     if (best_row == 0) break;
     row_cand[(size_t)best_row] = 0;
 
     int best_col = 0;
-    best_score = 0;
+    double best_score = 0;
     const double row_sig = kSignificant * row_max[(size_t)best_row];
     for (int t = ri.start[(size_t)best_row]; t < ri.start[(size_t)best_row + 1]; ++t) {
       int j = ri.col[(size_t)t];
@@ -165,8 +171,12 @@ bool crash_basis(model_rec* m) {
     }
     if (best_col == 0) break;
     col_cand[(size_t)best_col] = 0;
-    for (int k = mv.begin(best_col); k < mv.end(best_col); ++k)
-      if (mv.row(k) >= 0 && std::fabs(mv.value(k)) >= sig) row_nz[(size_t)mv.row(k)]--;
+    for (int k = mv.begin(best_col); k < mv.end(best_col); ++k) {
+      const int i = mv.row(k);
+      if (i < 0 || std::fabs(mv.value(k)) < sig) continue;
+      row_nz[(size_t)i]--;
+      if (row_cand[(size_t)i]) next_row.push({row_score(i), -i});
+    }
     put_in_basis(m, best_row, rows + best_col);
     ++pivots;
   }
