@@ -27,7 +27,7 @@ expect(infeasible 3 "infeasible" "^$" -S3 ${WORK}/infeasible.lp)
 expect(unbounded 4 "unbounded" "^$" -S3 ${WORK}/unbounded.lp)
 expect(timeout_without_solution 5 "timeout" "" -S3 -time 1 ${BENCH}/netlib/qap12.mps)
 expect(break_at_first 6 "SUB-OPTIMAL.*Value of objective function: [0-9]" "" -S3 -f ${BENCH}/miplib/p0033.mps)
-expect(stop_with_solution 6 "SUB-OPTIMAL.*Value of objective function: [0-9]" "" -S3 -time 3 ${BENCH}/miplib/stein45.mps)
+expect(break_at_value 6 "SUB-OPTIMAL.*Value of objective function: [0-9]" "" -S3 -o 3500 ${BENCH}/miplib/p0033.mps)
 # The library's messages never reach standard output: -v5 prints the same there as -v1.
 execute_process(COMMAND ${CLI} -S4 -v1 ${BENCH}/netlib/afiro.mps OUTPUT_VARIABLE quiet ERROR_VARIABLE quiet_err)
 execute_process(COMMAND ${CLI} -S4 -v5 -stat ${BENCH}/netlib/afiro.mps OUTPUT_VARIABLE loud ERROR_VARIABLE loud_err)
@@ -35,7 +35,7 @@ if(NOT quiet STREQUAL loud OR loud_err STREQUAL "" OR NOT loud_err MATCHES "pars
   set(failures "${failures}\nverbose output reached stdout:\n${loud}")
 endif()
 # -log FILE takes the messages instead of standard error.
-execute_process(COMMAND ${CLI} -S1 -v5 -log ${WORK}/run.log ${BENCH}/netlib/afiro.mps ERROR_VARIABLE log_err)
+execute_process(COMMAND ${CLI} -S1 -v5 -log ${WORK}/run.log ${BENCH}/netlib/afiro.mps OUTPUT_QUIET ERROR_VARIABLE log_err)
 file(READ ${WORK}/run.log logged)
 if(NOT log_err STREQUAL "" OR logged STREQUAL "")
   set(failures "${failures}\n-log: stderr '${log_err}', log file '${logged}'")

@@ -57,7 +57,7 @@ if(TARGET vexlin_cli)
   set_tests_properties(cli.bad_time_limit PROPERTIES PASS_REGULAR_EXPRESSION "bad time limit")
   add_test(NAME cli.garbage_model COMMAND vexlin_cli -mps ${CMAKE_CURRENT_SOURCE_DIR}/cli_tests.cmake)
   set_tests_properties(cli.garbage_model PROPERTIES WILL_FAIL TRUE)
-  if(EXISTS ${VEXLIN_BENCH_DIR}/miplib/stein45.mps AND EXISTS ${VEXLIN_BENCH_DIR}/netlib/qap12.mps)
+  if(EXISTS ${VEXLIN_BENCH_DIR}/miplib/p0033.mps AND EXISTS ${VEXLIN_BENCH_DIR}/netlib/qap12.mps)
     add_test(NAME cli.exit_codes_and_streams COMMAND ${CMAKE_COMMAND}
       -DCLI=$<TARGET_FILE:vexlin_cli> -DBENCH=${VEXLIN_BENCH_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/cli_exit_codes
       -P ${CMAKE_CURRENT_SOURCE_DIR}/cli_exit_codes.cmake)
