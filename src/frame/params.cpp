@@ -54,6 +54,10 @@ VX_PLAIN_PARAMS(VX_DEFINE_PLAIN)
 void VX_CALL set_infinite(model_rec* lp, double infinity) {
   if (!lp) return;
   VX_REFUSE_REENTRY(lp, "set_infinite", );
+  if (std::isnan(infinity)) {
+    vx::report(lp, VERB_NOTICE, "set_infinite: Invalid value %g\n", infinity);
+    return;
+  }
   const double old_inf = lp->infinity_value;
   infinity = std::fabs(infinity);
   if (lp->objective_bound == old_inf) lp->objective_bound = infinity;
@@ -214,6 +218,12 @@ vbool VX_CALL set_partialprice(model_rec* lp, int blockcount, const int* blockst
     if (blockcount == 1 || n == 0) {
       vx::free_partial_blocks(slot);
       return VX_TRUE;
+    }
+    // Given starts rise strictly within 1..n: more of them than members
+    // cannot be right, and must not be read that far.
+    if (blockcount > n && blockstart) {
+      vx::report(lp, VERB_NOTICE, "set_partialprice: Invalid count %d\n", blockcount);
+      return VX_FALSE;
     }
     if (blockcount > 1 && blockstart) {
       // Starts must rise strictly and stay within 1..n, or the blocks would

@@ -163,6 +163,12 @@ std::vector<bad_call> bad_calls() {
        }},
       // buffer sizes taken from the caller
       {"set_multiprice", [](model_rec* lp) { return !set_multiprice(lp, 1 << 28); }},
+      {"set_partialprice", [](model_rec* lp) { return !set_partialprice(lp, INT_MAX, idx, VX_FALSE); }},
+      {"set_infinite",
+       [](model_rec* lp) {
+         set_infinite(lp, kNan);
+         return get_infinite(lp) == 1e30;
+       }},
       {"set_maxpivot",
        [](model_rec* lp) {
          set_maxpivot(lp, INT_MAX);
