@@ -263,13 +263,14 @@ typedef void (VX_CALL *vx_msg_func)(model_rec *lp, void *userhandle, int event);
 /* ---- Model lifecycle, version, status and sizes ---------------------------- */
 
 /* New model with `rows` empty rows and `columns` columns (bounds 0..infinity); NULL for negative
-   sizes or no memory. Caller owns it: delete_lp. */
+   sizes, sizes above 2^28 (reported on standard error) or no memory. Caller owns it: delete_lp. */
 VX_API model_rec *VX_CALL make_lp(int rows, int columns);
 /* Frees the model and everything it owns; NULL does nothing. */
 VX_API void VX_CALL delete_lp(model_rec *lp);
 /* delete_lp(*plp) and sets *plp to NULL; a NULL handle does nothing. */
 VX_API void VX_CALL free_lp(model_rec **plp);
-/* Grows capacity, or deletes trailing columns/rows down to the given counts; always true. */
+/* Grows capacity, or deletes trailing columns/rows down to the given counts; false (nothing
+   changed) for sizes above 2^28 or when the space cannot be had. */
 VX_API vbool VX_CALL resize_lp(model_rec *lp, int rows, int columns);
 /* Stores 5, 1, 1, 3 through each non-NULL pointer; takes no model. */
 VX_API void VX_CALL vexlin_version(int *majorversion, int *minorversion, int *release, int *build);
@@ -439,7 +440,8 @@ VX_API void VX_CALL set_simplextype(model_rec *lp, int simplextype);
 VX_API int VX_CALL get_simplextype(model_rec *lp);
 /* Simplex type SPX_DD when the low bit of dodual is set, else SPX_PP. */
 VX_API void VX_CALL set_preferdual(model_rec *lp, vbool dodual);
-/* Refactorization limit handed to the factorization engine; 0 = its default. */
+/* Refactorization limit handed to the factorization engine; 0 = its default. Values above
+   1000000 are refused (reported, the limit stays). */
 VX_API void VX_CALL set_maxpivot(model_rec *lp, int max_num_inv);
 /* The factorization engine's maximum number of updates between refactorizations. */
 VX_API int VX_CALL get_maxpivot(model_rec *lp);
@@ -455,7 +457,8 @@ VX_API vbool VX_CALL get_bounds_tighter(model_rec *lp);
 VX_API void VX_CALL set_negrange(model_rec *lp, double negrange);
 /* Negative range limit. */
 VX_API double VX_CALL get_negrange(model_rec *lp);
-/* Multiple pricing block size (<= 0 becomes 1). */
+/* Multiple pricing block size (<= 0 becomes 1); false for sizes above 1000000. Pricing keeps
+   at most as many candidates as the model has variables. */
 VX_API vbool VX_CALL set_multiprice(model_rec *lp, int multiblockdiv);
 /* Multiple pricing size (stored when getabssize is false, working size when true); 0 while
    unused. */
