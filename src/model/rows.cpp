@@ -393,6 +393,10 @@ VX_API vbool VX_CALL set_rh(model_rec* lp, int row, double value) {
       return kNo;
     }
     if (!check_value(lp, "set_rh", value, "row", row)) return kNo;
+    if (row == 0 && !std::isfinite(value)) {  // the objective constant is an objective entry
+      report(lp, VERB_NOTICE, "set_rh: Invalid value %g for row 0\n", value);
+      return kNo;
+    }
     lp->orig_rhs[row] = stored_rhs(lp, row, value);
     return kYes;
   });

@@ -145,6 +145,7 @@ std::vector<bad_call> bad_calls() {
       // NaN bounds, right-hand sides, ranges and weights
       {"add_constraintex", [](model_rec* lp) { return !add_constraintex(lp, 1, v, idx, ROW_LE, kNan); }},
       {"set_rh", [](model_rec* lp) { return !set_rh(lp, 1, kNan); }},
+      {"set_rh", [](model_rec* lp) { return !set_rh(lp, 0, -kInf); }},
       {"set_rh_range", [](model_rec* lp) { return !set_rh_range(lp, 2, kNan); }},
       {"set_rh_vec",
        [](model_rec* lp) {
