@@ -35,9 +35,10 @@
  *    STATUS_RUNNING) without changing anything.
  *  - Sizes and counts are checked: a model holds at most 2^28 rows and 2^28
  *    columns, and a count larger than the entries it can name is refused.
- *  - Coefficients, objective entries and right-hand sides must be finite or,
- *    for right-hand sides and bounds, of magnitude at or above infinity
- *    (get_infinite), which means infinite; NaN is always refused.
+ *  - Matrix and objective coefficients must be finite and below infinity
+ *    (get_infinite) in magnitude, and so must the objective constant be
+ *    finite. Right-hand sides, ranges and bounds may be infinite: a magnitude
+ *    at or above infinity means infinite. NaN is always refused.
  */
 #ifndef VEXLIN_H
 #define VEXLIN_H

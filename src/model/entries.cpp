@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/limits.hpp"
+#include "frame/model.hpp"
 #include "frame/report.hpp"
 #include "model/store.hpp"
 
@@ -16,12 +17,23 @@ bool check_value(model_rec* model, const char* fn, double value, const char* wha
   return false;
 }
 
+namespace {
+
+// A coefficient must be a number short of infinity: at infinity_value and
+// beyond it would mean an infinite coefficient, and scaled it could leave
+// the doubles altogether.
+bool usable_coefficient(const model_rec* model, double v) {
+  return std::isfinite(v) && std::fabs(v) < model->infinity_value;
+}
+
+}  // namespace
+
 bool check_entries(model_rec* model, const char* fn, int count, const double* values, const int* index, int lo,
                    int hi, const char* what) {
   if (!index) {
     if (!values) return true;
     for (int k = lo; k <= hi; ++k)
-      if (!std::isfinite(values[k])) {
+      if (!usable_coefficient(model, values[k])) {
         report(model, VERB_NOTICE, "%s: Invalid value %g for %s %d\n", fn, values[k], what, k);
         return false;
       }
@@ -42,7 +54,7 @@ bool check_entries(model_rec* model, const char* fn, int count, const double* va
       report(model, VERB_NOTICE, "%s: %s %d out of range\n", fn, what[0] == 'c' ? "Column" : "Row", index[k]);
       return false;
     }
-    if (!std::isfinite(values[k])) {
+    if (!usable_coefficient(model, values[k])) {
       report(model, VERB_NOTICE, "%s: Invalid value %g for %s %d\n", fn, values[k], what, index[k]);
       return false;
     }

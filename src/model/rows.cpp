@@ -135,7 +135,7 @@ VX_API vbool VX_CALL is_add_rowmode(model_rec* lp) { return lp && lp->matrix && 
 
 VX_API vbool VX_CALL set_obj(model_rec* lp, int colnr, double value) {
   VX_REFUSE_REENTRY(lp, "set_obj", kNo);
-  if (lp && !std::isfinite(value)) {
+  if (lp && (!std::isfinite(value) || (colnr > 0 && std::fabs(value) >= lp->infinity_value))) {
     report(lp, VERB_NOTICE, "set_obj: Invalid value %g for column %d\n", value, colnr);
     return kNo;
   }

@@ -38,7 +38,8 @@ bool append_empty_columns(model_rec* model, int columns);
 bool check_value(model_rec* model, const char* fn, double value, const char* what, int index);
 // Entries of a row or column: with `index`, count entries whose indices lie
 // in lo..hi (so count is at most hi-lo+1); without, the dense values[lo..hi].
-// Every value must be finite. `what` is "row" or "column" (the indices' kind).
+// Every value must be finite and below infinity in magnitude. `what` is "row"
+// or "column" (the indices' kind).
 bool check_entries(model_rec* model, const char* fn, int count, const double* values, const int* index, int lo,
                    int hi, const char* what);
 // True, with one of them in *repeated, when an index occurs twice.

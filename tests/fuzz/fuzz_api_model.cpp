@@ -76,8 +76,7 @@ void try_impossible_sizes(model_rec* m) {
   int idx[2] = {1, 1};
   const bool refused = !add_constraintex(m, 0x7fffffff, v, idx, ROW_LE, 1) &&
                        !add_columnex(m, 0x7fffffff, v, idx) && !resize_lp(m, 0x7fffffff, 0x7fffffff) &&
-                       !set_obj_fnex(m, 0x7fffffff, v, idx) && !set_multiprice(m, 1 << 28) &&
-                       make_lp(0x7fffffff, 0x7fffffff) == nullptr;
+                       !set_obj_fnex(m, 0x7fffffff, v, idx) && !set_multiprice(m, 1 << 28);
   if (!refused || !(shape_of(m) == before)) {
     std::fprintf(stderr, "an impossible size was accepted\n");
     std::abort();

@@ -87,6 +87,13 @@ std::vector<bad_call> bad_calls() {
       {"set_mat", [](model_rec* lp) { return !set_mat(lp, 1, 1, kNan); }},
       {"set_mat", [](model_rec* lp) { return !set_mat(lp, 2, 3, -kInf); }},
       {"set_mat", [](model_rec* lp) { return !set_mat(lp, 0, 2, kInf); }},
+      {"set_mat", [](model_rec* lp) { return !set_mat(lp, 4, 5, 1e30); }},  // infinite by infinity_value
+      {"add_column",
+       [](model_rec* lp) {
+         std::vector<double> col(get_Nrows(lp) + 1, 0.0);
+         col[0] = -1e300;
+         return !add_column(lp, col.data());
+       }},
       {"set_obj", [](model_rec* lp) { return !set_obj(lp, 2, kNan); }},
       {"set_obj", [](model_rec* lp) { return !set_obj(lp, 0, kInf); }},
       {"set_obj_fn",
