@@ -1,5 +1,6 @@
 /* Preprocessed into the linker version script of libvexlin.so: the exported
-   names are the api-table list plus the five exports without a slot, so
+   names are the api-table list plus the five exports without a slot and
+   the additions with the vx_ prefix, so
    nothing else (template instantiations included) leaks out of the library. */
 #include "vexlin_slots.h"
 #define VX_MAP_NAME(i, name) name;
@@ -8,5 +9,6 @@
   global:
     VX_API_SLOTS(VX_MAP_NAME, VX_MAP_SKIP)
     get_nameindex; resize_lp; set_column; set_columnex; write_LP;
+    vx_set_lp_method; vx_get_lp_method; vx_set_barrier_threads; vx_get_barrier_threads;
   local: *;
 };

@@ -805,6 +805,29 @@ VX_API vbool VX_CALL print_tableau(model_rec *lp);
 /* Dumps the internal arrays to filename (NULL = output stream); false when it cannot be opened. */
 VX_API vbool VX_CALL print_debugdump(model_rec *lp, const char *filename);
 
+/* ---- LP method (an addition to the core interface) ------------------------- */
+
+/* How solve treats an LP (a model without integer, semi-continuous or SOS columns). */
+#define VX_LP_SIMPLEX 0 /* the simplex alone (default) */
+#define VX_LP_BARRIER 1 /* interior point, then a crossover to an optimal basis */
+#define VX_LP_AUTO 2    /* the barrier for large LPs, the simplex otherwise */
+
+/* Chooses the LP method VX_LP_*; false (nothing changed) for another value. The barrier
+   (primal-dual interior point, normal equations factorized by CHOLMOD) is followed by a
+   crossover that the simplex carries out, so status, values, duals, sensitivity and
+   get_basis are those of a simplex solve. MIPs, models with presolve reductions
+   (PRE_ROWS, PRE_COLUMNS, ...) and LPs the barrier cannot bring near an optimum are solved by
+   the simplex. */
+VX_API vbool VX_CALL vx_set_lp_method(model_rec *lp, int method);
+/* The LP method VX_LP_* (default VX_LP_SIMPLEX). */
+VX_API int VX_CALL vx_get_lp_method(model_rec *lp);
+/* Threads of the barrier's factorization (CHOLMOD's OpenMP and OpenBLAS, set for the solve and
+   put back after it): default 1, which also makes the result independent of the machine; 0 keeps
+   the runtimes' own setting (OMP_NUM_THREADS, OPENBLAS_NUM_THREADS). False for a negative count. */
+VX_API vbool VX_CALL vx_set_barrier_threads(model_rec *lp, int threads);
+/* Threads of the barrier's factorization (see vx_set_barrier_threads). */
+VX_API int VX_CALL vx_get_barrier_threads(model_rec *lp);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

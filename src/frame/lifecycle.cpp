@@ -41,6 +41,8 @@ vbool VX_CALL adjust_objective_value(model_rec* model, int varnr, double* value,
 int drop_all_saved_bases(model_rec* model, bool restore) __attribute__((weak));
 void free_spx_state(model_rec* model) __attribute__((weak));
 int solve_entry(model_rec* model) __attribute__((weak));
+int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) __attribute__((weak));
+bool barrier_wanted(model_rec* lp) __attribute__((weak));
 void free_pseudo_costs(model_rec* model) __attribute__((weak));
 bb_node* close_bb_node(bb_node* node) __attribute__((weak));
 void free_mip_state(model_rec* model) __attribute__((weak));
@@ -761,6 +763,7 @@ int VX_CALL solve(model_rec* lp) {
     lp->solve_calls++;
     if (is_add_rowmode(lp)) set_add_rowmode(lp, VX_FALSE);
     if (!solve_entry) return STATUS_NOT_SOLVED;
+    if (barrier_solve && barrier_wanted && barrier_wanted(lp)) return barrier_solve(lp, solve_entry);
     return solve_entry(lp);
   });
 }

@@ -110,6 +110,8 @@ struct model_rec {
   double neg_range;
   double lag_tolerance;
   int multiprice_size;
+  int lp_method;  // VX_LP_* (an addition: interior point before the simplex)
+  int barrier_threads;  // 0: one thread (the default), -1: the runtimes' own, else the count
   vx::partial_blocks* partial_rows;
   vx::partial_blocks* partial_cols;
 

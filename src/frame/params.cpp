@@ -301,3 +301,34 @@ void VX_CALL get_partialprice(model_rec* lp, int* blockcount, int* blockstart, v
   if (blockstart)
     for (int b = 0; b < count; b++) blockstart[b] = pb->starts[lead + 1 + b] - offset;
 }
+
+// ---- LP method (interior point) ----
+
+vbool VX_CALL vx_set_lp_method(model_rec* lp, int method) {
+  if (!lp) return VX_FALSE;
+  VX_REFUSE_REENTRY(lp, "vx_set_lp_method", VX_FALSE);
+  if (method != VX_LP_SIMPLEX && method != VX_LP_BARRIER && method != VX_LP_AUTO) {
+    vx::report(lp, VERB_NOTICE, "vx_set_lp_method: Invalid method %d\n", method);
+    return VX_FALSE;
+  }
+  lp->lp_method = method;
+  return VX_TRUE;
+}
+
+int VX_CALL vx_get_lp_method(model_rec* lp) { return lp ? lp->lp_method : VX_LP_SIMPLEX; }
+
+vbool VX_CALL vx_set_barrier_threads(model_rec* lp, int threads) {
+  if (!lp) return VX_FALSE;
+  VX_REFUSE_REENTRY(lp, "vx_set_barrier_threads", VX_FALSE);
+  if (threads < 0) {
+    vx::report(lp, VERB_NOTICE, "vx_set_barrier_threads: Invalid thread count %d\n", threads);
+    return VX_FALSE;
+  }
+  lp->barrier_threads = threads == 1 ? 0 : threads == 0 ? -1 : threads;
+  return VX_TRUE;
+}
+
+int VX_CALL vx_get_barrier_threads(model_rec* lp) {
+  if (!lp) return 1;
+  return lp->barrier_threads == 0 ? 1 : lp->barrier_threads < 0 ? 0 : lp->barrier_threads;
+}

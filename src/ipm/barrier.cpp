@@ -18,6 +18,9 @@
 namespace vx {
 namespace {
 
+// VX_LP_AUTO takes the barrier from this many matrix entries on.
+constexpr int kAutoNonzeros = 50000;
+
 double to_inf(double v, double infinity) {
   if (v >= infinity) return HUGE_VAL;
   if (v <= -infinity) return -HUGE_VAL;
@@ -180,16 +183,26 @@ const char* outcome_text(ipm::outcome o) {
 
 }  // namespace
 
-int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
+bool barrier_wanted(model_rec* lp) {
+  if (lp->lp_method != VX_LP_BARRIER && lp->lp_method != VX_LP_AUTO) return false;
   // Pure LPs only, and only where no presolve reduction renumbers the model
-  // between the two simplex runs of the crossover.
+  // between the two simplex runs of the crossover; a Lagrangean solve and a
+  // search level are the simplex's.
   const int reductions = PRE_ROWS | PRE_COLUMNS | PRE_DUPLICATE_ROWS | PRE_SOS_CONVERT;
   if (get_Nrows(lp) == 0 || lp->int_count > 0 || lp->sc_count > 0 || lp->sos_var_count > 0 ||
-      (lp->presolve_mode & reductions) != 0 || mat_element_count(lp->matrix) == 0)
-    return simplex(lp);
+      (lp->presolve_mode & reductions) != 0 || mat_element_count(lp->matrix) == 0 || get_Lrows(lp) > 0 ||
+      lp->bb_level > 1)
+    return false;
+  if (lp->lp_method == VX_LP_BARRIER) return true;
+  return mat_element_count(lp->matrix) >= kAutoNonzeros;
+}
+
+int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
   const double t0 = timer_now();
+  lp->time_started = t0;  // the limit counts from here; each simplex run below restarts it
   const ipm::problem p = caller_problem(lp);
   ipm::options opt;
+  opt.threads = vx_get_barrier_threads(lp);
   opt.stop = [lp]() { return poll_abort(lp, 0); };
   if (get_verbose(lp) >= 5) opt.log = [lp](const std::string& line) { report(lp, 5, "barrier %s\n", line.c_str()); };
   ipm::result r;
@@ -251,6 +264,14 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
   report(lp, 4, "crossover: %lld dual and %lld primal simplex iterations, %zu costs shifted\n", first,
          get_total_iter(lp), changed.size());
   lp->simplex_mode = type;
+  if (status != STATUS_OPTIMAL && status != STATUS_USER_ABORT && status != STATUS_TIMEOUT) {
+    // Only an optimum is taken from the crossover: any other verdict is the
+    // simplex's own, from its usual start.
+    report(lp, 4, "crossover: status %d; the simplex solves from its own start\n", status);
+    reset_basis(lp);
+    lp->timeout_seconds = remaining();
+    status = simplex(lp);
+  }
   lp->timeout_seconds = limit;
   return status;
 }

@@ -19,10 +19,46 @@
 #include <limits>
 #include <stdexcept>
 
+#include <dlfcn.h>
 #include <suitesparse/cholmod.h>
 
 namespace vx::ipm {
 namespace {
+
+// The factorization's threads: CHOLMOD's OpenMP regions and the BLAS it calls
+// (OpenBLAS keeps its own pool). Both runtimes spin while they wait, which on
+// a loaded machine costs far more than the threads gain, and their results
+// depend on the thread count; the count is set for the solve on the calling
+// thread and put back afterwards. Either runtime may be absent.
+class thread_limit {
+ public:
+  explicit thread_limit(int threads) {
+    if (threads <= 0) return;
+    omp_set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    auto omp_get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+    if (omp_set_ && omp_get) {
+      omp_saved_ = omp_get();
+      omp_set_(threads);
+    }
+    blas_set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+    auto blas_get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+    if (blas_set_ && blas_get) {
+      blas_saved_ = blas_get();
+      blas_set_(threads);
+    }
+  }
+  ~thread_limit() {
+    if (omp_saved_ > 0) omp_set_(omp_saved_);
+    if (blas_saved_ > 0) blas_set_(blas_saved_);
+  }
+  thread_limit(const thread_limit&) = delete;
+  thread_limit& operator=(const thread_limit&) = delete;
+
+ private:
+  void (*omp_set_)(int) = nullptr;
+  void (*blas_set_)(int) = nullptr;
+  int omp_saved_ = 0, blas_saved_ = 0;
+};
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kStepFraction = 0.995;  // of the way to the boundary
@@ -500,6 +536,7 @@ result solve(const problem& lp, const options& opt) {
     return res;
   }
   scale(f);
+  thread_limit threads(opt.threads);
   mehrotra method(f, opt);
   res.status = method.run(res.iterations);
   res.primal_residual = method.pinf();

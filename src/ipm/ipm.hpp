@@ -26,6 +26,7 @@ struct problem {
 struct options {
   double tolerance = 1e-8;   // relative primal and dual residuals and gap
   int max_iterations = 200;
+  int threads = 1;           // for the factorization; 0 leaves the runtimes' own setting
   std::function<bool()> stop;                   // polled once an iteration: true ends the run
   std::function<void(const std::string&)> log;  // one line an iteration
 };

@@ -59,6 +59,9 @@ setting draw_setting(uint64_t seed, bool mip) {
   const int r = g.below(10);
   s.route = r < 6 ? R_API : r == 6 ? R_LP_FILE : r == 7 ? R_FREE_MPS : R_OWN_MPS;
   s.sensitivity = g.chance(30);
+  // Drawn from its own stream so that the other choices of a seed stay as they were.
+  rng h(seed ^ 0xba221e5ull);
+  if (!mip && h.chance(25)) s.lp_method = VX_LP_BARRIER;
   if (mip) {
     s.bb_rule = pick(g, kRules);
     s.bb_floor = pick(g, kFloor);
@@ -73,6 +76,7 @@ std::string to_text(const setting& s, bool mip) {
   o << "spx=" << s.simplex << " scale=" << s.scaling << " pre=" << s.presolve << " piv=" << s.pricing
     << " bfp=" << (s.sparse_lu ? "lu" : "builtin") << " crash=" << s.crash << " route=" << route_name(s.route)
     << " sens=" << (s.sensitivity ? 1 : 0);
+  if (s.lp_method) o << " lpm=" << s.lp_method;
   if (mip) o << " bb=" << s.bb_rule << " floor=" << s.bb_floor << " cuts=" << s.cuts << " depth=" << s.depth;
   return o.str();
 }
@@ -92,6 +96,7 @@ bool parse(const std::string& text, setting* s) {
     else if (key == "bfp") s->sparse_lu = val == "lu";
     else if (key == "crash") s->crash = v;
     else if (key == "sens") s->sensitivity = v != 0;
+    else if (key == "lpm") s->lp_method = v;
     else if (key == "bb") s->bb_rule = v;
     else if (key == "floor") s->bb_floor = v;
     else if (key == "cuts") s->cuts = v;
@@ -114,6 +119,7 @@ bool apply(model_rec* lp, const setting& s, bool mip, const std::string& plugin_
   set_scaling(lp, s.scaling);
   set_pivoting(lp, s.pricing | PRICE_STALL_FALLBACK);
   set_basiscrash(lp, s.crash);
+  vx_set_lp_method(lp, s.lp_method);
   int pre = s.presolve;
   if (s.sensitivity) pre |= PRE_WANT_DUALS | PRE_WANT_SENSITIVITY;
   if (mip) {

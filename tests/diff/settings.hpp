@@ -22,6 +22,7 @@ struct setting {
   int crash = 0;
   int route = R_API;
   bool sensitivity = false;  // PRE_WANT_SENSITIVITY with the duals
+  int lp_method = 0;         // VX_LP_* (the barrier takes LPs without presolve reductions)
   // Search (models with integer, semi-continuous or set columns only).
   int bb_rule = 0;
   int bb_floor = 1;

@@ -1,0 +1,96 @@
+// The barrier with its crossover: bench LPs reach their known optimum with a
+// point and duals that pass the independent check and a basis the simplex
+// takes as optimal; infeasible and unbounded LPs get the simplex's verdict;
+// random small LPs of every bound and row kind are checked against GLPK by
+// the differential suite (its settings matrix draws the barrier).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/bench_table.hpp"
+#include "support/solution_check.hpp"
+#include "vexlin.h"
+
+namespace {
+
+std::string bench_lp(const std::string& name) { return std::string(VEXLIN_BENCH_DIR) + "/netlib/" + name + ".mps"; }
+
+bool close(double a, double b, double tol = 1e-6) { return std::fabs(a - b) <= tol * std::max(1.0, std::fabs(b)); }
+
+class BarrierBench : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BarrierBench, ReachesTheOptimumWithAnOptimalBasis) {
+  const std::string name = GetParam();
+  const double expected = test_support::expected_optimum(name);
+  if (std::isnan(expected)) GTEST_SKIP() << "no bench models";
+  model_rec* lp = read_MPS(bench_lp(name).c_str(), 1);
+  ASSERT_NE(lp, nullptr);
+  set_verbose(lp, 1);
+  ASSERT_TRUE(vx_set_lp_method(lp, VX_LP_BARRIER));
+  const auto before = test_support::snapshot(lp);
+  ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
+  EXPECT_TRUE(close(get_objective(lp), expected)) << get_objective(lp) << " vs " << expected;
+  EXPECT_EQ(test_support::check_solution(before, lp), "");
+  // The basis left is optimal for the simplex: a re-solve from it pivots little.
+  std::vector<int> basis(get_Nrows(lp) + get_Ncolumns(lp) + 1);
+  ASSERT_TRUE(get_basis(lp, basis.data(), VX_TRUE));
+  ASSERT_TRUE(vx_set_lp_method(lp, VX_LP_SIMPLEX));
+  ASSERT_TRUE(set_basis(lp, basis.data(), VX_TRUE));
+  ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
+  EXPECT_LE(get_total_iter(lp), 5);
+  EXPECT_TRUE(close(get_objective(lp), expected));
+  delete_lp(lp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Netlib, BarrierBench,
+                         ::testing::Values("afiro", "adlittle", "sc50a", "sc105", "blend", "share2b", "scagr7",
+                                           "stocfor1", "boeing2", "kb2", "recipe", "vtpbase", "bore3d", "e226",
+                                           "israel", "brandy", "grow7", "scsd1", "agg"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(BarrierStatus, InfeasibleAndUnboundedAsTheSimplexSays) {
+  // x + y >= 4, x + y <= 2: infeasible.
+  model_rec* lp = make_lp(0, 2);
+  set_verbose(lp, 1);
+  double r[] = {0, 1, 1};
+  add_constraint(lp, r, ROW_GE, 4);
+  add_constraint(lp, r, ROW_LE, 2);
+  vx_set_lp_method(lp, VX_LP_BARRIER);
+  EXPECT_EQ(solve(lp), STATUS_INFEASIBLE);
+  delete_lp(lp);
+  // max x + y with x - y <= 1: unbounded.
+  lp = make_lp(0, 2);
+  set_verbose(lp, 1);
+  double s[] = {0, 1, -1};
+  add_constraint(lp, s, ROW_LE, 1);
+  set_obj_fn(lp, r);
+  set_maxim(lp);
+  vx_set_lp_method(lp, VX_LP_BARRIER);
+  EXPECT_EQ(solve(lp), STATUS_UNBOUNDED);
+  delete_lp(lp);
+}
+
+TEST(BarrierSettings, MethodValuesAndMips) {
+  model_rec* lp = make_lp(0, 2);
+  set_verbose(lp, 1);
+  EXPECT_EQ(vx_get_lp_method(lp), VX_LP_SIMPLEX);
+  EXPECT_FALSE(vx_set_lp_method(lp, 7));
+  EXPECT_EQ(vx_get_lp_method(lp), VX_LP_SIMPLEX);
+  EXPECT_TRUE(vx_set_lp_method(lp, VX_LP_AUTO));
+  EXPECT_EQ(vx_get_lp_method(lp), VX_LP_AUTO);
+  // A MIP goes to the search as before.
+  double r[] = {0, 2, 3};
+  add_constraint(lp, r, ROW_LE, 7.5);
+  set_obj_fn(lp, r);
+  set_maxim(lp);
+  set_int(lp, 1, VX_TRUE);
+  set_int(lp, 2, VX_TRUE);
+  vx_set_lp_method(lp, VX_LP_BARRIER);
+  ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
+  EXPECT_DOUBLE_EQ(get_objective(lp), 7);
+  delete_lp(lp);
+}
+
+}  // namespace
