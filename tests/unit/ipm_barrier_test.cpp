@@ -45,9 +45,9 @@ TEST_P(BarrierBench, ReachesTheOptimumWithAnOptimalBasis) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Netlib, BarrierBench,
-                         ::testing::Values("afiro", "adlittle", "sc50a", "sc105", "blend", "share2b", "scagr7",
-                                           "stocfor1", "boeing2", "kb2", "recipe", "vtpbase", "bore3d", "e226",
-                                           "israel", "brandy", "grow7", "scsd1", "agg"),
+                         ::testing::Values("afiro", "adlittle", "sc50a", "sc105", "sc205", "blend", "share2b", "scagr7",
+                                           "scagr25", "boeing2", "sctap1", "vtpbase", "ship04s", "e226", "lotfi",
+                                           "brandy", "standata", "scsd1", "agg"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(BarrierStatus, InfeasibleAndUnboundedAsTheSimplexSays) {
