@@ -40,6 +40,14 @@ class thread_limit {
       omp_saved_ = omp_get();
       omp_set_(threads);
     }
+    // CHOLMOD asks for a fixed team in its parallel regions; dynamic teams
+    // let the runtime shrink it to what the machine has free.
+    dyn_set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
+    auto dyn_get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_dynamic"));
+    if (dyn_set_ && dyn_get) {
+      dyn_saved_ = dyn_get();
+      dyn_set_(1);
+    }
     blas_set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
     auto blas_get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
     if (blas_set_ && blas_get) {
@@ -48,6 +56,7 @@ class thread_limit {
     }
   }
   ~thread_limit() {
+    if (dyn_saved_ >= 0) dyn_set_(dyn_saved_);
     if (omp_saved_ > 0) omp_set_(omp_saved_);
     if (blas_saved_ > 0) blas_set_(blas_saved_);
   }
@@ -57,7 +66,8 @@ class thread_limit {
  private:
   void (*omp_set_)(int) = nullptr;
   void (*blas_set_)(int) = nullptr;
-  int omp_saved_ = 0, blas_saved_ = 0;
+  void (*dyn_set_)(int) = nullptr;
+  int omp_saved_ = 0, blas_saved_ = 0, dyn_saved_ = -1;
 };
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
