@@ -84,8 +84,6 @@ const std::vector<exclusion>& exclusions() {
              if (md.a[i][j] != 0) return false;
          return true;
        }},
-      {"presolve-infeasible", "presolve reports UNBOUNDED for infeasible models",
-       [](const model&, const setting& s, const oracle_answer& r) { return s.presolve != 0 && r.verdict == V_INFEASIBLE; }},
       {"mps-digits", "the free MPS writer keeps 12 significant digits",
        [](const model& md, const setting& s, const oracle_answer&) { return s.route == R_FREE_MPS && any_long_number(md); }},
       {"sensitivity-cuts", "sensitivity after a search with cuts overflows the heap",
