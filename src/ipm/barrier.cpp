@@ -222,8 +222,8 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
     lp->solve_status = lp->solve_status == STATUS_USER_ABORT ? STATUS_USER_ABORT : STATUS_TIMEOUT;
     return lp->solve_status;
   }
-  // A point far from optimal seeds nothing useful: the simplex decides alone.
-  if (r.status != ipm::outcome::optimal && r.status != ipm::outcome::not_converged) return simplex(lp);
+  // A point that is not optimal seeds nothing reliable: the simplex decides alone.
+  if (r.status != ipm::outcome::optimal) return simplex(lp);
 
   // Crossover: the dual simplex from a basis made dual feasible by shifted
   // costs, then the primal simplex with the true costs from its (primal
