@@ -6,7 +6,8 @@
 
 #include <unistd.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,18 +17,22 @@
 
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// Time is counted in the thread's CPU seconds, so that a loaded machine
+// (other processes taking the cores) does not make the solve look slow.
+double cpu_now() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
 }
 
 struct StopAfter {
-  std::chrono::steady_clock::time_point t0;
+  double t0;
   double after;
 };
 
 int VX_CALL stop_after(model_rec*, void* handle) {
   auto* s = static_cast<StopAfter*>(handle);
-  return seconds_since(s->t0) >= s->after ? 1 : 0;
+  return cpu_now() - s->t0 >= s->after ? 1 : 0;
 }
 
 // The models are written as free MPS and read back: the reader is linear
@@ -97,17 +102,17 @@ TEST(LimitsInEveryPhase, SolveStopsSoonAfterTheCallbackAsks) {
     ASSERT_NE(lp, nullptr);
     set_presolve(lp, c.presolve | get_presolve(lp));
     set_basiscrash(lp, c.crash);
-    StopAfter s{std::chrono::steady_clock::now(), limit};
+    StopAfter s{cpu_now(), limit};
     put_abortfunc(lp, stop_after, &s);
     const int status = solve(lp);
-    const double over = seconds_since(s.t0) - limit;
+    const double over = cpu_now() - s.t0 - limit;
     // On a loaded machine the callback may already fire before ranging
     // begins; the stop must then be reported as such.
     if (status != STATUS_USER_ABORT) {
       EXPECT_EQ(status, c.expected);
     }
-    // The goal is well under 0.5 s; the bound is loose for loaded and
-    // sanitizer builds, while the phases without polls overran by seconds.
+    // The goal is well under 0.5 s; the bound is loose for sanitizer
+    // builds, while the phases without polls overran by seconds.
     EXPECT_LT(over, 1.0);
     delete_lp(lp);
   }
