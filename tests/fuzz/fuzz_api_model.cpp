@@ -18,6 +18,7 @@
 //   build-fuzz/tests/fuzz/fuzz_api_model -max_total_time=1800 -close_fd_mask=3
 //       -timeout=30 -rss_limit_mb=2048 corpus-api tests/fuzz/corpus_api
 // VEXLIN_FUZZ_TRACE=1 prints the calls of a replayed input.
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -302,7 +303,11 @@ struct Program {
       case 35: set_bb_depthlimit(m, in.in_range(-60, 60)); break;
       case 36: {
         std::vector<int> basis(static_cast<size_t>(r + n) + 1);
-        for (auto& b : basis) b = in.flag() ? -index(r + n) : index(r + n);
+        for (auto& b : basis) {
+          const bool negative = in.flag();
+          const int k = index(r + n);
+          b = negative && k != INT_MIN ? -k : k;  // INT_MIN has no negative
+        }
         set_basis(m, basis.data(), in.flag());
         break;
       }
