@@ -90,6 +90,17 @@ def _caption(fig, text):
     fig.text(0.01, -0.02, text, ha="left", va="top", fontsize=7, wrap=True)
 
 
+def _cumulative(sorted_values, x_first, x_last, total=None):
+    """Step curve of how many values (or what share of total) lie at or below x."""
+    xs, ys = [x_first], [0.0]
+    for k, v in enumerate(sorted_values):
+        xs += [v, v]
+        ys += [ys[-1], (k + 1) / total if total else k + 1]
+    xs.append(x_last)
+    ys.append(ys[-1])
+    return xs, ys
+
+
 def performance_profile(times, settings, out_dir, subset="models"):
     """Dolan-More profile: fraction of models each solver solves within tau x the best time."""
     n = len(next(iter(times.values()), []))
@@ -107,12 +118,7 @@ def performance_profile(times, settings, out_dir, subset="models"):
         if rs:
             taus_max = max(taus_max, max(rs))
     for s, rs in ratios.items():
-        xs, ys = [1.0], [0.0]
-        for k, r in enumerate(rs):
-            xs += [r, r]
-            ys += [ys[-1], (k + 1) / n if n else 0]
-        xs.append(taus_max * 1.5)
-        ys.append(ys[-1])
+        xs, ys = _cumulative(rs, 1.0, taus_max * 1.5, n)
         ax.step(xs, ys, where="post", label="%s (%d of %d)" % (s, len(rs), n))
     ax.set_xscale("log")
     ax.xaxis.set_major_formatter(PLAIN)
@@ -135,12 +141,7 @@ def solved_over_time(times, settings, out_dir, limit=None, subset="models"):
     t_max = limit or max((t for ts in times.values() for t in ts if t is not None), default=1.0)
     for s, ts in times.items():
         solved = sorted(max(t, 1e-3) for t in ts if t is not None)
-        xs, ys = [1e-3], [0]
-        for k, t in enumerate(solved):
-            xs += [t, t]
-            ys += [ys[-1], k + 1]
-        xs.append(t_max)
-        ys.append(ys[-1])
+        xs, ys = _cumulative(solved, 1e-3, t_max)
         ax.step(xs, ys, where="post", label="%s (%d)" % (s, len(solved)))
     ax.set_xscale("log")
     ax.xaxis.set_major_formatter(PLAIN)
