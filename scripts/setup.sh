@@ -7,8 +7,10 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev googletest)
 [ -f /usr/include/suitesparse/colamd.h ] || need+=(libsuitesparse-dev)
-# GLPK as a library: the reference solver of the differential tests.
+# GLPK as a library: the reference solver of the differential tests (GMP
+# checks its optimal bases in rational arithmetic).
 [ -f /usr/include/glpk.h ] || need+=(libglpk-dev)
+[ -f /usr/include/gmpxx.h ] || need+=(libgmp-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 # Optional: a reference BLAS the vector-kernel loader tests load by path.
 [ -e /usr/lib/x86_64-linux-gnu/libblas.so.3 ] || ls /usr/lib/*/libblas.so.3 >/dev/null 2>&1 || need+=(libblas3)

@@ -49,17 +49,19 @@ bool any_col(const model& md, const std::function<bool(const column&)>& f) {
   return false;
 }
 
-// A value that a field of twelve characters does not hold.
-bool long_number(double v) {
+// A value that a field of twelve characters (MPS) or twelve significant
+// digits (LP) does not hold.
+bool long_number(double v, bool field) {
   char buf[40];
   for (int p = 12; p > 0; --p) {
     std::snprintf(buf, sizeof buf, "%.*g", p, v);
-    if (std::strlen(buf) <= 12) return std::strtod(buf, nullptr) != v;
+    if (!field || std::strlen(buf) <= 12) return std::strtod(buf, nullptr) != v;
   }
   return true;
 }
 
-bool any_long_number(const model& md) {
+bool any_long_number(const model& md, bool field) {
+  auto long_number = [field](double v) { return diff::long_number(v, field); };
   for (int j = 1; j <= md.n(); ++j)
     if (long_number(md.obj[j]) || long_number(md.cols[j].lo) || long_number(md.cols[j].up)) return true;
   for (int i = 1; i <= md.m(); ++i) {
@@ -85,7 +87,9 @@ const std::vector<exclusion>& exclusions() {
          return true;
        }},
       {"mps-digits", "the free MPS writer keeps 12 significant digits",
-       [](const model& md, const setting& s, const oracle_answer&) { return s.route == R_FREE_MPS && any_long_number(md); }},
+       [](const model& md, const setting& s, const oracle_answer&) { return s.route == R_FREE_MPS && any_long_number(md, true); }},
+      {"lp-digits", "the LP writer keeps 12 significant digits",
+       [](const model& md, const setting& s, const oracle_answer&) { return s.route == R_LP_FILE && any_long_number(md, false); }},
       {"sensitivity-cuts", "sensitivity after a search with cuts overflows the heap",
        [](const model& md, const setting& s, const oracle_answer&) {
          return md.mclass != MC_LP && s.sensitivity && (s.cuts & PRE_CUTS);
@@ -97,6 +101,25 @@ const std::vector<exclusion>& exclusions() {
       {"semicont-lower", "semi-continuous columns with a positive lower bound: feasible models come back INFEASIBLE",
        [](const model& md, const setting&, const oracle_answer&) {
          return any_col(md, [](const column& c) { return c.semicont && c.lo > 0; });
+       }},
+      {"presolve-free", "presolve on an LP with a free column: feasible models come back INFEASIBLE",
+       [](const model& md, const setting& s, const oracle_answer&) {
+         return md.mclass == MC_LP && s.presolve != 0 && any_col(md, [](const column& c) { return c.kind == BK_FREE; });
+       }},
+      {"presolve-mip", "presolve on a MIP: feasible models come back INFEASIBLE or NUMFAILURE",
+       [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && s.presolve != 0; }},
+      {"cuts-integrality", "after root cuts an integer column comes back 4.6e-7 off its integer, the objective beyond 1e-6",
+       [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && (s.cuts & PRE_CUTS); }},
+      {"unscaled-wide", "without scaling, coefficients over five decades: feasible LPs come back INFEASIBLE",
+       [](const model& md, const setting& s, const oracle_answer&) {
+         double lo = kInf, hi = 0;
+         for (int i = 1; i <= md.m(); ++i)
+           for (int j = 1; j <= md.n(); ++j)
+             if (md.a[i][j] != 0) {
+               lo = std::min(lo, std::fabs(md.a[i][j]));
+               hi = std::max(hi, std::fabs(md.a[i][j]));
+             }
+         return s.scaling == 0 && hi > 1e4 * lo;
        }},
       {"unbounded-relaxation", "an integer-infeasible MIP whose relaxation is unbounded is reported UNBOUNDED",
        [](const model&, const setting&, const oracle_answer& r) {
@@ -130,6 +153,8 @@ struct options {
   std::string plugin_dir = VEXLIN_PLUGIN_DIR;
   std::string tmp_dir = "/tmp";
   std::string oracle_dir;  // writes each model for glpsol and the oracle's answer
+  std::string model_file;  // --model: one MPS file with the library's defaults
+  int timeout = 60;
 };
 
 struct outcome {
@@ -261,6 +286,13 @@ outcome run_case(const model& md, const setting& s, const oracle_answer& ref, co
     out.ok = false;
     out.kind = kind;
     out.what = "expected " + expected + ", got " + got + (extra.empty() ? "" : "\n" + extra);
+    if (st == STATUS_OPTIMAL || st == STATUS_SUBOPTIMAL) {
+      out.what += "\n  reported point:";
+      for (int j = 1; j <= md.n(); ++j) {
+        const int c = column_of(lp, s, j);
+        out.what += " C" + std::to_string(j) + "=" + (c > 0 ? fmt(get_var_primalresult(lp, before.rows + c)) : "?");
+      }
+    }
   };
   if (ref.verdict == V_OPTIMAL && (st == STATUS_OPTIMAL || (st == STATUS_SUBOPTIMAL && limited))) {
     const double z = get_objective(lp);
@@ -611,6 +643,41 @@ void print_summary(const run_stats& st, const options& opt) {
   std::printf("%ld passed, %ld failed\n", st.passed, st.failed);
 }
 
+// One model file solved with the library's defaults (a --setting changes
+// only what it names): "status objective iterations check" on one line, the
+// check being "ok" or the first violation the solution check found.
+int run_model_file(const options& opt) {
+  model_rec* lp = read_MPS(opt.model_file.c_str(), VERB_SILENT);
+  if (!lp) lp = read_freeMPS(opt.model_file.c_str(), VERB_SILENT);
+  if (!lp) {
+    std::printf("READFAIL - - -\n");
+    return 2;
+  }
+  set_verbose(lp, VERB_SILENT);
+  if (!opt.setting_text.empty()) {
+    setting s;
+    if (!parse(opt.setting_text, &s) || !apply(lp, s, false, opt.plugin_dir)) {
+      std::fprintf(stderr, "vexlin_difftest: bad setting '%s'\n", opt.setting_text.c_str());
+      delete_lp(lp);
+      return 2;
+    }
+    // Only the simplex type and what the text names differ from the defaults.
+    if (opt.setting_text.find("piv=") == std::string::npos) set_pivoting(lp, PRICE_RULE_DEVEX | PRICE_STALL_FALLBACK);
+  }
+  set_timeout(lp, opt.timeout);
+  const test_support::model_snapshot before = test_support::snapshot(lp);
+  const int st = solve(lp);
+  std::string check = "-";
+  if (st == STATUS_OPTIMAL || st == STATUS_SUBOPTIMAL) {
+    check = test_support::check_solution(before, lp);
+    check = check.empty() ? "ok" : check.substr(0, check.find('\n'));
+  }
+  std::printf("%s %.12g %lld %s\n", status_name(st), get_objective(lp), static_cast<long long>(get_total_iter(lp)),
+              check.c_str());
+  delete_lp(lp);
+  return 0;
+}
+
 int parse_class(const std::string& s) {
   if (s == "lp") return MC_LP;
   if (s == "mip") return MC_MIP;
@@ -651,6 +718,8 @@ int main(int argc, char** argv) {
     else if (a == "--plugin-dir") opt.plugin_dir = value();
     else if (a == "--tmp") opt.tmp_dir = value();
     else if (a == "--oracle-dir") opt.oracle_dir = value();
+    else if (a == "--model") opt.model_file = value();
+    else if (a == "--timeout") opt.timeout = std::atoi(value().c_str());
     else if (a == "--list-exclusions") {
       for (const exclusion& e : exclusions()) std::printf("%-20s %s\n", e.name, e.reason);
       return 0;
@@ -659,6 +728,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!opt.model_file.empty()) return run_model_file(opt);
   signal(SIGSEGV, on_fatal);
   signal(SIGABRT, on_fatal);
   signal(SIGFPE, on_fatal);

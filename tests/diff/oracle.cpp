@@ -1,6 +1,7 @@
 #include "diff/oracle.hpp"
 
 #include <glpk.h>
+#include <gmpxx.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -136,6 +137,93 @@ std::vector<double> column_values(glp_prob* p) {
   return x;
 }
 
+// Exact check of GLPK's final basis in rational arithmetic (the doubles
+// are dyadic rationals, taken as they are): the basic values from the
+// nonbasic ones, their bounds, the duals and the signs of the reduced
+// costs. True with the exact optimum in *objective when the basis is
+// optimal for the model as given.
+bool verify_basis(glp_prob* p, double* objective) {
+  const int m = glp_get_num_rows(p), n = glp_get_num_cols(p), total = m + n;
+  // Variables 1..m are the rows (r_i = a_i.x), m+1..m+n the columns.
+  auto type = [&](int k) { return k <= m ? glp_get_row_type(p, k) : glp_get_col_type(p, k - m); };
+  auto lb = [&](int k) { return k <= m ? glp_get_row_lb(p, k) : glp_get_col_lb(p, k - m); };
+  auto ub = [&](int k) { return k <= m ? glp_get_row_ub(p, k) : glp_get_col_ub(p, k - m); };
+  auto stat = [&](int k) { return k <= m ? glp_get_row_stat(p, k) : glp_get_col_stat(p, k - m); };
+  // Column k of [I, -A] as a dense vector over the rows.
+  std::vector<std::vector<mpq_class>> col(static_cast<size_t>(total) + 1, std::vector<mpq_class>(static_cast<size_t>(m) + 1));
+  std::vector<int> ind(static_cast<size_t>(m) + 1);
+  std::vector<double> val(static_cast<size_t>(m) + 1);
+  for (int i = 1; i <= m; ++i) col[static_cast<size_t>(i)][static_cast<size_t>(i)] = 1;
+  for (int j = 1; j <= n; ++j) {
+    const int len = glp_get_mat_col(p, j, ind.data(), val.data());
+    for (int k = 1; k <= len; ++k) col[static_cast<size_t>(m + j)][static_cast<size_t>(ind[static_cast<size_t>(k)])] = -mpq_class(val[static_cast<size_t>(k)]);
+  }
+  std::vector<int> basic;
+  std::vector<mpq_class> x(static_cast<size_t>(total) + 1);
+  for (int k = 1; k <= total; ++k) {
+    switch (stat(k)) {
+      case GLP_BS: basic.push_back(k); break;
+      case GLP_NL: case GLP_NS: x[static_cast<size_t>(k)] = lb(k); break;
+      case GLP_NU: x[static_cast<size_t>(k)] = ub(k); break;
+      default: x[static_cast<size_t>(k)] = 0; break;
+    }
+  }
+  if (static_cast<int>(basic.size()) != m) return false;
+  // Gaussian elimination on B x_B = -N x_N and B' y = c_B together.
+  const size_t um = static_cast<size_t>(m);
+  std::vector<std::vector<mpq_class>> b(um, std::vector<mpq_class>(um)), bt(um, std::vector<mpq_class>(um));
+  std::vector<mpq_class> rhs(um), cb(um);
+  auto cost = [&](int k) { return k <= m ? mpq_class(0) : mpq_class(glp_get_obj_coef(p, k - m)); };
+  for (size_t i = 0; i < um; ++i)
+    for (size_t q = 0; q < um; ++q) {
+      b[i][q] = col[static_cast<size_t>(basic[q])][i + 1];
+      bt[q][i] = b[i][q];
+    }
+  for (int k = 1; k <= total; ++k)
+    if (stat(k) != GLP_BS && x[static_cast<size_t>(k)] != 0)
+      for (size_t i = 0; i < um; ++i) rhs[i] -= col[static_cast<size_t>(k)][i + 1] * x[static_cast<size_t>(k)];
+  for (size_t q = 0; q < um; ++q) cb[q] = cost(basic[q]);
+  auto solve = [&](std::vector<std::vector<mpq_class>> a, std::vector<mpq_class> r, std::vector<mpq_class>* out) {
+    for (size_t c = 0; c < um; ++c) {
+      size_t piv = c;
+      while (piv < um && a[piv][c] == 0) ++piv;
+      if (piv == um) return false;  // singular
+      std::swap(a[piv], a[c]);
+      std::swap(r[piv], r[c]);
+      for (size_t i = 0; i < um; ++i) {
+        if (i == c || a[i][c] == 0) continue;
+        const mpq_class f = a[i][c] / a[c][c];
+        for (size_t q = c; q < um; ++q) a[i][q] -= f * a[c][q];
+        r[i] -= f * r[c];
+      }
+    }
+    out->resize(um);
+    for (size_t i = 0; i < um; ++i) (*out)[i] = r[i] / a[i][i];
+    return true;
+  };
+  std::vector<mpq_class> xb, y;
+  if (!solve(b, rhs, &xb) || !solve(bt, cb, &y)) return false;
+  for (size_t q = 0; q < um; ++q) {
+    const int k = basic[q], t = type(k);
+    x[static_cast<size_t>(k)] = xb[q];
+    if ((t == GLP_LO || t == GLP_DB || t == GLP_FX) && xb[q] < mpq_class(lb(k))) return false;
+    if ((t == GLP_UP || t == GLP_DB || t == GLP_FX) && xb[q] > mpq_class(ub(k))) return false;
+  }
+  const int sense = glp_get_obj_dir(p) == GLP_MAX ? -1 : 1;
+  for (int k = 1; k <= total; ++k) {
+    const int s = stat(k);
+    if (s == GLP_BS || s == GLP_NS) continue;
+    mpq_class d = cost(k);
+    for (size_t i = 0; i < um; ++i) d -= col[static_cast<size_t>(k)][i + 1] * y[i];
+    d *= sense;
+    if ((s == GLP_NL && d < 0) || (s == GLP_NU && d > 0) || (s == GLP_NF && d != 0)) return false;
+  }
+  mpq_class z = glp_get_obj_coef(p, 0);
+  for (int j = 1; j <= n; ++j) z += mpq_class(glp_get_obj_coef(p, j)) * x[static_cast<size_t>(m + j)];
+  *objective = z.get_d();
+  return true;
+}
+
 // One simplex run of GLPK on p from the standard basis.
 int simplex_status(glp_prob* p, bool exact, double* objective) {
   glp_smcp parm;
@@ -159,7 +247,8 @@ int simplex_status(glp_prob* p, bool exact, double* objective) {
 
 // The exact simplex, held against the floating-point one: GLPK's exact
 // simplex has called feasible models infeasible (its phase 1 ending with a
-// sum of infeasibilities of 3e-7). Where they differ, the side whose point
+// sum of infeasibilities of 3e-7), as its rational data are only close to
+// the doubles given. Where they differ, the side whose point
 // holds within 1e-9 wins; otherwise there is no answer. The floating-point
 // basis is left in p for the search.
 oracle_answer exact_lp(glp_prob* p) {
@@ -168,10 +257,29 @@ oracle_answer exact_lp(glp_prob* p) {
   const int e = simplex_status(p, true, &ze);
   const std::vector<double> xe = column_values(p);
   const int f = simplex_status(p, false, &zf);
+  double exact = 0;
+  if (f == V_OPTIMAL && verify_basis(p, &exact)) {
+    // The floating-point optimal basis checks out exactly: that settles it.
+    if (e != V_OPTIMAL) ++g_disagreements;
+    a.verdict = V_OPTIMAL;
+    a.objective = exact;
+    return a;
+  }
   if (e == f) {
     a.verdict = e;
     a.objective = ze;
     if (e == V_UNKNOWN) a.note = "GLPK's simplex failed";
+    if (e == V_OPTIMAL && std::fabs(ze - zf) > 1e-9 * std::max(1.0, std::fabs(ze))) {
+      // The exact simplex takes its data as rationals close to the doubles,
+      // not equal to them (a right-hand side of 1567.9765625 moved its
+      // optimum by 2e-6 relative): the point that holds the rows better wins.
+      const double ve = max_violation(p, xe), vf = max_violation(p, column_values(p));
+      if (vf < ve) a.objective = zf;
+      if (std::max(ve, vf) < 1e-12) {
+        a.verdict = V_UNKNOWN;
+        a.note = "exact and floating-point optima differ";
+      }
+    }
     return a;
   }
   ++g_disagreements;
@@ -200,6 +308,7 @@ int intopt(glp_prob* p, double* objective, std::vector<double>* x) {
   parm.msg_lev = GLP_MSG_OFF;
   parm.presolve = GLP_OFF;
   parm.mip_gap = 0;
+  parm.tm_lim = 5000;  // a feasibility search over unbounded integers can go on for ever
   int ret = -1;
   if (!guarded([&] { ret = glp_intopt(p, &parm); }) || ret != 0) return V_UNKNOWN;
   const int st = glp_mip_status(p);
