@@ -9,16 +9,16 @@
 # failure, or a sub-optimal stop whose value is not better than `expected`)
 # is counted apart; anything else is WRONG.
 #
-# usage: scripts/bench_check.sh [-t seconds] [-j jobs] [-b build_dir] [-o out.tsv] [config ...]
-#   configs default to: cli lib pp dp pd dd
+# usage: scripts/bench_check.sh [-t seconds] [-j jobs] [-b build_dir] [-o out.tsv] [-m "model ..."] [config ...]
+#   configs default to: cli lib pp dp pd dd; -m restricts the models
 # Prints one line per solve as it ends (also into out.tsv), then the totals
 # per configuration. Exit status 1 when any solve is WRONG.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
-limit=60 jobs=4 build=$here/build out=""
-while getopts "t:j:b:o:" opt; do
+limit=60 jobs=4 build=$here/build out="" only=""
+while getopts "t:j:b:o:m:" opt; do
   case $opt in
-    t) limit=$OPTARG ;; j) jobs=$OPTARG ;; b) build=$OPTARG ;; o) out=$OPTARG ;;
+    t) limit=$OPTARG ;; j) jobs=$OPTARG ;; b) build=$OPTARG ;; o) out=$OPTARG ;; m) only=" $OPTARG " ;;
     *) sed -n '2,16p' "$0"; exit 2 ;;
   esac
 done
@@ -31,6 +31,14 @@ tsv=$bench/optimal.tsv
 driver=$build/tests/diff/vexlin_difftest
 cli=$build/cli/vexlin
 for f in "$driver" "$cli" "$tsv"; do [ -e "$f" ] || { echo "bench_check.sh: missing $f" >&2; exit 2; }; done
+# Private copies, so that a rebuild during the run changes nothing (the CLI
+# finds its factorization package beside it).
+bin=$(mktemp -d)
+trap 'rm -rf "$bin"' EXIT
+cp "$driver" "$bin/vexlin_difftest"
+cp "$cli" "$bin/vexlin"
+cp "$build"/plugins/libbfp_sparseLU.so "$bin/" 2>/dev/null
+driver=$bin/vexlin_difftest cli=$bin/vexlin
 [ -z "$out" ] && out=$(mktemp)
 col() { head -1 "$tsv" | tr '\t' '\n' | grep -n "^$1\$" | cut -d: -f1; }
 c_exp=$(col expected); c_rows=$(col rows); c_kind=$(col kind)
@@ -69,8 +77,8 @@ export bench limit driver cli
 
 {
   for cfg in "${configs[@]}"; do
-    awk -F'\t' -v e="$c_exp" -v r="$c_rows" -v k="$c_kind" -v cfg="$cfg" \
-      'NR > 1 && $e != "" && (cfg == "cli" || cfg == "lib" || $r <= 2000) {print cfg, $1, $k, $r, $e}' "$tsv"
+    awk -F'\t' -v e="$c_exp" -v r="$c_rows" -v k="$c_kind" -v cfg="$cfg" -v only="$only" \
+      'NR > 1 && $e != "" && (cfg == "cli" || cfg == "lib" || $r <= 2000) && (only == "" || index(only, " " $1 " ")) {print cfg, $1, $k, $r, $e}' "$tsv"
   done
 } | xargs -P "$jobs" -L 1 bash -c 'one "$@"' _ | tee "$out"
 echo

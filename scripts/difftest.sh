@@ -47,6 +47,7 @@ awk '
   /^stopped by/ { timeouts += $NF }
   /^mismatches by kind:/ { sect = "kind"; next }
   /^mismatches in known classes/ { sect = "known"; next }
+  /^known classes:/ { sect = "class"; next }
   /^mismatch rate/ { sect = ""; next }
   /^  oracle / { v[$2 " " $3] += $4; next }
   /^  / && sect != "" { val = $NF; $NF = ""; sub(/^ +/, ""); sub(/ +$/, ""); t[sect, $0] += val; keys[sect, $0] = 1; next }
@@ -55,6 +56,7 @@ awk '
     printf "\nmodels %d, model x setting cases %d, skipped by exclusions %d, oracle without answer %d, time-outs %d\n", models, cases, skipped, unknown, timeouts
     for (k in v) printf "  oracle %-20s %d\n", k, v[k]
     for (k in keys) { split(k, a, SUBSEP); printf "  %-6s %-55s %d\n", a[1], a[2], t[k] }
+    printf "(class X/alone-mismatches 0 with X/alone > 0: the class passes where it is the only known fault)\n"
     printf "%d passed, %d failed\n", passed, failed
     exit failed > 0
   }' "$out"/part*.log

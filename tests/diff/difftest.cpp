@@ -5,13 +5,14 @@
 //
 // usage: vexlin_difftest [--class lp|mip|mipx|all] [--from S] [--count N]
 //          [--settings K] [--seed S --setting "..."] [--exclusions]
-//          [--report N] [--shrink] [--quiet] [--fork]
+//          [--report N] [--shrink] [--quiet] [--fork] [--lift CLASS]...
 // The last line is "N passed, M failed"; the exit status is 1 on any
 // mismatch (outside the exclusions when --exclusions is given).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,9 +130,18 @@ const std::vector<exclusion>& exclusions() {
   return table;
 }
 
+std::vector<const char*> classes_of(const model& md, const setting& s, const oracle_answer& r) {
+  std::vector<const char*> out;
+  for (const exclusion& e : exclusions())
+    if (e.applies(md, s, r)) out.push_back(e.name);
+  return out;
+}
+
+std::vector<std::string> g_lifted;  // --lift NAME: run that class as if it were fixed
+
 const char* excluded_by(const model& md, const setting& s, const oracle_answer& r) {
   for (const exclusion& e : exclusions())
-    if (e.applies(md, s, r)) return e.name;
+    if (std::find(g_lifted.begin(), g_lifted.end(), e.name) == g_lifted.end() && e.applies(md, s, r)) return e.name;
   return nullptr;
 }
 
@@ -419,6 +429,9 @@ struct tally {
 struct run_stats {
   long models = 0, cases = 0, passed = 0, failed = 0, skipped = 0, unknown_oracle = 0, known = 0, timeouts = 0;
   std::map<std::string, long> by_kind, by_known;
+  // Per known class: cases in it, mismatches, and both counted only where
+  // no other class applies (a class whose lone cases all pass can be lifted).
+  std::map<std::string, long> class_cases, class_bad, lone_cases, lone_bad;
   std::map<std::string, tally> by_setting, by_feature;
   std::map<std::string, long> oracle_verdicts;
   int reported = 0;
@@ -575,6 +588,15 @@ void run_model(uint64_t seed, int mclass, const options& opt, run_stats& st) {
                   static_cast<unsigned long long>(seed), to_text(s, mip).c_str());
     const outcome o = opt.fork_cases ? run_case_forked(md, s, ref, opt) : run_case(md, s, ref, opt);
     ++st.cases;
+    const auto in = classes_of(md, s, ref);
+    for (const char* c : in) {
+      st.class_cases[c]++;
+      if (!o.ok) st.class_bad[c]++;
+      if (in.size() == 1) {
+        st.lone_cases[c]++;
+        if (!o.ok) st.lone_bad[c]++;
+      }
+    }
     for (const std::string& w : setting_words(s, mip)) {
       st.by_setting[w].cases++;
       if (!o.ok) st.by_setting[w].bad++;
@@ -624,6 +646,17 @@ void print_summary(const run_stats& st, const options& opt) {
               st.models, st.cases, st.unknown_oracle, oracle_disagreements(), st.skipped);
   if (st.timeouts) std::printf("stopped by the 5 s time limit (counted as passed): %ld\n", st.timeouts);
   for (const auto& [k, v] : st.oracle_verdicts) std::printf("  oracle %-22s %ld\n", k.c_str(), v);
+  if (!st.class_cases.empty()) {
+    std::printf("known classes: cases, mismatches; the same where no other class applies:\n");
+    for (const auto& [k, v] : st.class_cases) {
+      const auto get = [&](const std::map<std::string, long>& m) {
+        const auto it = m.find(k);
+        return it == m.end() ? 0L : it->second;
+      };
+      std::printf("  %s/cases %ld\n  %s/mismatches %ld\n  %s/alone %ld\n  %s/alone-mismatches %ld\n", k.c_str(), v,
+                  k.c_str(), get(st.class_bad), k.c_str(), get(st.lone_cases), k.c_str(), get(st.lone_bad));
+    }
+  }
   if (st.failed) {
     std::printf("mismatches by kind:\n");
     for (const auto& [k, v] : st.by_kind) std::printf("  %-50s %ld\n", k.c_str(), v);
@@ -715,6 +748,7 @@ int main(int argc, char** argv) {
     else if (a == "--shrink") opt.shrink = true;
     else if (a == "--quiet") opt.quiet = true;
     else if (a == "--fork") opt.fork_cases = true;
+    else if (a == "--lift") g_lifted.push_back(value());
     else if (a == "--plugin-dir") opt.plugin_dir = value();
     else if (a == "--tmp") opt.tmp_dir = value();
     else if (a == "--oracle-dir") opt.oracle_dir = value();
