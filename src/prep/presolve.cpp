@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/lifecycle.hpp"
 #include "frame/report.hpp"
 #include "frame/utils.hpp"
 #include "mip/sos.hpp"
@@ -609,10 +610,32 @@ bool presolver::apply_reductions() {
   // getters translate through the maps.
   m_->presolved_flag = 1;
   m_->keep_index_maps = 1;
-  for (int j = cols_; j >= 1; --j)
-    if (!col_on_[(size_t)j] && !del_column(m_, j)) return false;
-  for (int i = rows_; i >= 1; --i)
-    if (!row_on_[(size_t)i] && !del_constraint(m_, i)) return false;
+  // Consecutive removed rows or columns go in one shift: one at a time
+  // costs a pass over the matrix and the maps each, quadratic on big models.
+  for (int j = cols_; j >= 1;) {
+    if (col_on_[(size_t)j]) {
+      --j;
+      continue;
+    }
+    int first = j;
+    while (first > 1 && !col_on_[(size_t)first - 1]) --first;
+    const int n = j - first + 1;
+    if (!index_map_delete(m_, first, n, false) || !shift_columns(m_, first, -n)) return false;
+    j = first - 1;
+  }
+  for (int i = rows_; i >= 1;) {
+    if (row_on_[(size_t)i]) {
+      --i;
+      continue;
+    }
+    int first = i;
+    while (first > 1 && !row_on_[(size_t)first - 1]) --first;
+    const int n = i - first + 1;
+    for (int r = first; r <= i; ++r)
+      if ((m_->row_type[r] & 3) == ROW_EQ && m_->n_equalities > 0) m_->n_equalities--;
+    if (!index_map_delete(m_, first, n, true) || !shift_rows(m_, first, -n)) return false;
+    i = first - 1;
+  }
 
   // The maps from the survivors (the deletions above may have kept them
   // too; this is the authoritative form).
