@@ -258,12 +258,6 @@ void initialize_solution(model_rec* model, int shift_mode) {
   // already hold ranges, a shift request only computes.
   if (shift_mode == INIT_SHIFT_BOUNDS && !model->bounds_unshifted) shift_mode = INIT_BOUNDS_SHIFTED;
   double inf = model->infinity_value;
-  // A nonbasic variable sits at a finite bound. A basis that names one at an
-  // infinite upper bound (a caller's, or one kept over a change of bounds)
-  // would start it at 1e30.
-  if (shift_mode != INIT_UNSHIFT_BOUNDS)
-    for (int i = 1; i <= sum; i++)
-      if (!model->is_basic[i] && !model->at_lower[i] && model->upbo[i] >= inf) model->at_lower[i] = VX_TRUE;
   std::memcpy(model->rhs, model->orig_rhs, (rows + 1) * sizeof(double));
   const sparse_matrix* m = model->matrix;
   for (int i = rows + 1; i <= sum; i++) {
