@@ -256,9 +256,14 @@ def test_ctrl_c_stops_a_solve_cleanly():
     script = textwrap.dedent("""
         import sys, vexlin
         m = vexlin.read(sys.argv[1])
-        print("solving", flush=True)
+        told = []
+
+        def poll():  # says "solving" once the solve runs, with Ctrl-C handled by it
+            if not told:
+                told.append(print("solving", flush=True))
+            return False
         try:
-            m.solve()
+            m.solve(abort=poll)
         except KeyboardInterrupt:
             print("interrupted", m.result.status.name, flush=True)
         m.close()
