@@ -629,8 +629,10 @@ bool dualloop(model_rec* model, bool dual_feasible) {
         s->phase1_cost_offset = 0;
         model->refactor_request = 1;
         if (pivots == 0 && !basis_feasible(model, model->eps_primal)) {
-          model->solve_status = STATUS_INFEASIBLE;
-          report(model, 4, "Model is primal and dual infeasible\n");
+          // The row selection saw no infeasibility beyond its tolerance
+          // while the basis is off by more than eps_primal: no proof of
+          // infeasibility, the primal phase 1 gives the verdict.
+          model->solve_status = RUN_SWITCH_TO_PRIMAL;
           break;
         }
         if (at_root) {

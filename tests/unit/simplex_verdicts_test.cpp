@@ -265,6 +265,22 @@ TEST(SimplexVerdicts, PilotJaWithLibraryDefaults) {
   EXPECT_TRUE(matrix() == before) << "the caller's numbers changed";
 }
 
+// dsbmip with the library's defaults: a dual phase 1 whose row selection
+// saw no infeasibility beyond its tolerance, on a basis off by more than
+// eps_primal, called the root LP infeasible; the primal now decides.
+TEST(SimplexVerdicts, DsbmipWithLibraryDefaults) {
+  if (VX_UNDER_SANITIZER) GTEST_SKIP() << "too slow under the sanitizers";
+  const std::string path = std::string(VEXLIN_BENCH_DIR) + "/miplib/dsbmip.mps";
+  const double want = test_support::expected_optimum("dsbmip");
+  if (!std::ifstream(path) || std::isnan(want)) GTEST_SKIP() << "benchmark model not present";
+  lp_ptr lp(read_MPS(path.c_str(), VERB_SILENT));
+  ASSERT_NE(lp.lp, nullptr);
+  set_verbose(lp.lp, VERB_SILENT);
+  set_timeout(lp.lp, 120);
+  ASSERT_EQ(solve(lp.lp), STATUS_OPTIMAL);
+  EXPECT_TRUE(same_value(get_objective(lp.lp), want)) << get_objective(lp.lp) << " vs " << want;
+}
+
 // ---- random models against GLPK's exact simplex ----
 
 bool have_glpsol() { return std::system("command -v glpsol >/dev/null 2>&1") == 0; }
