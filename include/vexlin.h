@@ -567,7 +567,11 @@ VX_API vbool VX_CALL set_maxim(model_rec *lp);
 VX_API vbool VX_CALL set_minim(model_rec *lp);
 /* True when maximising. */
 VX_API vbool VX_CALL is_maxim(model_rec *lp);
-/* Appends a Lagrangean row from dense row[1..columns]. */
+/* Appends a Lagrangean row from dense row[1..columns]. Such rows are kept
+   out of the matrix; solve runs subgradient steps on them (towards the
+   target set_obj_bound, when finite) and then settles the answer by solving
+   the model with them as ordinary rows, so the status and optimum are those
+   of the whole model. */
 VX_API vbool VX_CALL add_lag_con(model_rec *lp, const double *row, int con_type, double rhs);
 /* Appends a Lagrangean row from a text; false on a bad text. */
 VX_API vbool VX_CALL str_add_lag_con(model_rec *lp, const char *row_string, int con_type, double rhs);
@@ -765,7 +769,9 @@ VX_API vbool VX_CALL get_dual_solution(model_rec *lp, double *duals);
 VX_API vbool VX_CALL get_ptr_dual_solution(model_rec *lp, double **duals);
 /* Dual value of one element (0 = objective value); 0 when no duals exist. */
 VX_API double VX_CALL get_var_dualresult(model_rec *lp, int index);
-/* Copies the Lagrangean multipliers into caller's lambda. */
+/* Copies the Lagrangean multipliers into caller's lambda: the price of
+   relaxing each row (minus its dual value in less-or-equal form; not
+   negative for a binding inequality, 0 for a slack one). */
 VX_API vbool VX_CALL get_lambda(model_rec *lp, double *lambda);
 /* *lambda = model-owned Lagrangean multipliers. */
 VX_API vbool VX_CALL get_ptr_lambda(model_rec *lp, double **lambda);

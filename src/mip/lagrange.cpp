@@ -41,6 +41,63 @@ void lag_activities(model_rec* model, const double* x, std::vector<double>& act)
   }
 }
 
+// The subgradient steps give multipliers, not a proof: the answer is the
+// core model solved with the Lagrangean rows as ordinary rows, appended for
+// the solve and taken out again. Each multiplier is minus the dual value of
+// its row in the stored less-or-equal form (the price of relaxing the row,
+// not negative for a binding inequality). Returns the solve's status, or
+// STATUS_OUT_OF_MEMORY when the rows cannot be appended.
+int settle_with_rows(model_rec* model) {
+  sparse_matrix* lm = model->lag_matrix;
+  const int m = lm->rows, n = model->n_columns, rows0 = model->n_rows;
+  std::vector<std::vector<int>> idx(m + 1);
+  std::vector<std::vector<double>> val(m + 1);
+  for (int j = 1; j <= std::min(lm->columns, n); ++j)
+    for (int e = lm->column_ends[j - 1]; e < lm->column_ends[j]; ++e) {
+      const int i = lm->elem_row[e];
+      if (i < 1 || i > m) continue;
+      idx[i].push_back(j);
+      val[i].push_back(lm->value[e]);
+    }
+  int added = 0, status = STATUS_OUT_OF_MEMORY;
+  for (int i = 1; i <= m; ++i) {
+    const int type = model->lag_row_type[i] == ROW_EQ ? ROW_EQ : ROW_LE;
+    if (!add_constraintex(model, static_cast<int>(idx[i].size()), val[i].data(), idx[i].data(), type,
+                          model->lag_rhs[i]))
+      break;
+    ++added;
+  }
+  std::vector<double> lambda(m + 1, 0.0);
+  std::vector<double> kept;
+  if (added == m) {
+    const int saved_presolve = model->presolve_mode;
+    model->presolve_mode = PRE_WANT_DUALS;
+    if (free_sensitivity) free_sensitivity(model);
+    status = spx_solve(model);
+    model->presolve_mode = saved_presolve;
+    if (status == STATUS_OPTIMAL || status == STATUS_SUBOPTIMAL) {
+      double* d = nullptr;
+      if (get_ptr_dual_solution(model, &d) && d)
+        for (int i = 1; i <= m; ++i) lambda[i] = d[rows0 + i] == 0 ? 0.0 : -d[rows0 + i];
+    }
+    // The result over the core's rows and the columns.
+    kept.assign(rows0 + n + 1, 0.0);
+    for (int k = 0; k <= rows0; ++k) kept[k] = model->best_values[k];
+    for (int j = 1; j <= n; ++j) kept[rows0 + j] = model->best_values[rows0 + added + j];
+  }
+  if (free_sensitivity) free_sensitivity(model);
+  for (int r = rows0 + added; r > rows0; --r) del_constraint(model, r);
+  if (!model->basis_is_valid) default_basis(model);
+  model->refactor_request = 1;
+  if (!kept.empty()) {
+    for (int k = 0; k <= rows0 + n; ++k) model->best_values[k] = kept[k];
+    if (model->solution)
+      for (int k = 0; k <= rows0 + n; ++k) model->solution[k] = kept[k];
+    for (int i = 1; i <= m; ++i) model->lag_multipliers[i] = lambda[i];
+  }
+  return status;
+}
+
 }  // namespace
 
 int lag_solve(model_rec* model, double target, int max_iterations) {
@@ -72,7 +129,8 @@ int lag_solve(model_rec* model, double target, int max_iterations) {
   int stall = 0, iteration = 0;
   bool found = false;
 
-  while (model->simplex_status == STATUS_RUNNING && iteration < max_iterations) {
+  // An infinite target gives infinite steps: nothing to iterate towards.
+  while (std::fabs(Zub) < inf && model->simplex_status == STATUS_RUNNING && iteration < max_iterations) {
     ++iteration;
     // Subgradient at the current solution.
     lag_activities(model, model->best_values, act);
@@ -182,30 +240,22 @@ int lag_solve(model_rec* model, double target, int max_iterations) {
     }
   }
 
-  if (found) {
-    mip_of(model)->lag_best_value = (maximise && B != 0) ? -B : B;
-    for (int k = 0; k <= sum; ++k) model->best_values[k] = best_solution[k];
-    if (model->solution)
-      for (int k = 0; k <= sum; ++k) model->solution[k] = best_solution[k];
-    if (!maximise)
-      for (int i = 1; i <= m; ++i)
-        if (model->lag_multipliers[i] != 0) model->lag_multipliers[i] = -model->lag_multipliers[i];
-  }
-  if (iteration < max_iterations)
-    model->simplex_status = model->simplex_status == STATUS_RUNNING ? model->solve_status : model->simplex_status;
-  else
-    model->simplex_status = found ? STATUS_BB_FEASIBLE : STATUS_BB_NO_FEASIBLE;
+  for (int j = 1; j <= n; ++j) set_mat(model, 0, j, f[j]);
+  drop_saved_basis(model, false);
+  // What the steps found is settled by the exact solve (a user abort or a
+  // time-out inside the steps stands).
+  if (model->simplex_status != STATUS_USER_ABORT && model->simplex_status != STATUS_TIMEOUT)
+    model->simplex_status = settle_with_rows(model);
+  if ((model->simplex_status == STATUS_OPTIMAL || model->simplex_status == STATUS_SUBOPTIMAL) && model->best_values)
+    mip_of(model)->lag_best_value = model->best_values[0];
 
   if (model->simplex_status == STATUS_OPTIMAL) {
     report(model, 4, "\nLagrangean convergence achieved in %d iterations\n", iteration);
     check_solution(model, n, model->best_values, model->orig_upbo, model->orig_lowbo, 1e-5);
   } else {
     report(model, 4, "\nUnsatisfactory convergence achieved over %d Lagrangean iterations.\n", iteration);
-    if (found) report(model, 4, "The best feasible Lagrangean objective function value was %g\n", model->best_values[0]);
   }
 
-  for (int j = 1; j <= n; ++j) set_mat(model, 0, j, f[j]);
-  drop_saved_basis(model, false);
   model->time_started = saved_start;
   model->time_finished = timer_now();
   model->presolve_mode = saved_presolve;

@@ -7,10 +7,12 @@
 #include "support/solution_check.hpp"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -640,6 +642,90 @@ TEST(MipLagrangean, NoFeasiblePointWithinTheIterations) {
   set_obj_bound(lp.get(), -20);  // out of reach: the steps never settle on a feasible point
   const int status = solve(lp.get());
   EXPECT_TRUE(status == STATUS_BB_NO_FEASIBLE || status == STATUS_BB_FEASIBLE || status == STATUS_OPTIMAL) << status;
+}
+
+// min x + 2y, x >= 1, x, y <= 10, with x + y >= 3 as a Lagrangean row: the
+// optimum 3 at (3, 0) with multiplier 1, whatever the target bound (was
+// UNBOUNDED with lambda -9.9e29, and 30 with status 12 under a bound of 10).
+TEST(MipLagrangean, AnswerIsTheModelWithItsRows) {
+  for (double target : {1e30, 10.0, -5.0}) {
+    SCOPED_TRACE(target);
+    model_ptr lp(make_lp(0, 2));
+    set_verbose(lp.get(), 1);
+    double obj[3] = {0, 1, 2}, r[3] = {0, 1, 0}, l[3] = {0, 1, 1};
+    set_obj_fn(lp.get(), obj);
+    add_constraint(lp.get(), r, ROW_GE, 1);
+    set_upbo(lp.get(), 1, 10);
+    set_upbo(lp.get(), 2, 10);
+    add_lag_con(lp.get(), l, ROW_GE, 3);
+    if (target < 1e30) set_obj_bound(lp.get(), target);
+    ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+    EXPECT_NEAR(get_objective(lp.get()), 3, 1e-9);
+    double x[2], lambda[1];
+    ASSERT_TRUE(get_variables(lp.get(), x));
+    EXPECT_NEAR(x[0], 3, 1e-9);
+    EXPECT_NEAR(x[1], 0, 1e-9);
+    ASSERT_TRUE(get_lambda(lp.get(), lambda));
+    EXPECT_NEAR(lambda[0], 1, 1e-9);
+    EXPECT_EQ(get_Nrows(lp.get()), 1);
+    EXPECT_DOUBLE_EQ(get_mat(lp.get(), 0, 2), 2);
+  }
+}
+
+// Random small models, LPs and MIPs in both senses: with some rows moved to
+// the Lagrangean part the status and optimum are those of the model with
+// every row ordinary.
+TEST(MipLagrangean, RandomModelsMatchTheOrdinaryRows) {
+  std::mt19937 rng(31);
+  int optimal = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    const int n = 2 + static_cast<int>(rng() % 3), core = 1 + static_cast<int>(rng() % 2),
+              lag = 1 + static_cast<int>(rng() % 2);
+    const bool maxim = rng() % 2, integer = rng() % 3 == 0;
+    std::vector<double> obj(n + 1, 0);
+    for (int j = 1; j <= n; ++j) obj[j] = double(int(rng() % 9) - 4);
+    struct row {
+      std::vector<double> a;
+      int type;
+      double rhs;
+    };
+    std::vector<row> rows;
+    for (int i = 0; i < core + lag; ++i) {
+      row r{std::vector<double>(n + 1, 0), static_cast<int>(1 + rng() % 3), double(int(rng() % 9))};
+      for (int j = 1; j <= n; ++j) r.a[j] = double(int(rng() % 7) - 2);
+      if (std::all_of(r.a.begin(), r.a.end(), [](double v) { return v == 0; })) r.a[1] = 1;  // no empty rows
+      rows.push_back(r);
+    }
+    double value[2] = {0, 0};
+    int status[2];
+    for (int relaxed = 0; relaxed < 2; ++relaxed) {
+      model_ptr lp(make_lp(0, n));
+      set_verbose(lp.get(), 0);
+      set_obj_fn(lp.get(), obj.data());
+      if (maxim) set_maxim(lp.get());
+      for (int j = 1; j <= n; ++j) {
+        set_upbo(lp.get(), j, 6);
+        set_int(lp.get(), j, integer);
+      }
+      for (int i = 0; i < core + lag; ++i) {
+        if (relaxed && i >= core)
+          add_lag_con(lp.get(), rows[i].a.data(), rows[i].type, rows[i].rhs);
+        else
+          add_constraint(lp.get(), rows[i].a.data(), rows[i].type, rows[i].rhs);
+      }
+      status[relaxed] = solve(lp.get());
+      if (status[relaxed] == STATUS_OPTIMAL) value[relaxed] = get_objective(lp.get());
+    }
+    // A core model that cannot be solved is refused before the rows count.
+    if (status[1] == -1) continue;
+    EXPECT_EQ(status[1], status[0]);
+    if (status[0] == STATUS_OPTIMAL && status[1] == STATUS_OPTIMAL) {
+      EXPECT_NEAR(value[1], value[0], 1e-7 * (1 + std::fabs(value[0])));
+      ++optimal;
+    }
+  }
+  EXPECT_GT(optimal, 50);
 }
 
 // ---- minimum-degree ordering ----
