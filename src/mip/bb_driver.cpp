@@ -1291,8 +1291,10 @@ static int run_tree_search(model_rec* model) {
   }
   // A whole tree without a solution proves the restrictions cannot be met,
   // also when the last LP solved was feasible (a set whose window cannot
-  // hold the members forced non-zero leaves no branch to begin).
-  if (branching_entities(model) > 0 && (status == STATUS_OPTIMAL || status == STATUS_BB_BREAK)) {
+  // hold the members forced non-zero leaves no branch to begin), and so
+  // does a starting bound that the relaxation cannot beat.
+  if (branching_entities(model) > 0 &&
+      (status == STATUS_OPTIMAL || (status == STATUS_BB_BREAK && model->solve_status == STATUS_INFEASIBLE))) {
     model->solve_status = STATUS_INFEASIBLE;
     return STATUS_INFEASIBLE;
   }
