@@ -50,47 +50,12 @@ bool any_col(const model& md, const std::function<bool(const column&)>& f) {
   return false;
 }
 
-// A value that a field of twelve characters (MPS) or twelve significant
-// digits (LP) does not hold.
-bool long_number(double v, bool field) {
-  char buf[40];
-  for (int p = 12; p > 0; --p) {
-    std::snprintf(buf, sizeof buf, "%.*g", p, v);
-    if (!field || std::strlen(buf) <= 12) return std::strtod(buf, nullptr) != v;
-  }
-  return true;
-}
-
-bool any_long_number(const model& md, bool field) {
-  auto long_number = [field](double v) { return diff::long_number(v, field); };
-  for (int j = 1; j <= md.n(); ++j)
-    if (long_number(md.obj[j]) || long_number(md.cols[j].lo) || long_number(md.cols[j].up)) return true;
-  for (int i = 1; i <= md.m(); ++i) {
-    if (long_number(md.rows[i].rhs) || long_number(md.rows[i].range)) return true;
-    if (long_number(md.rows[i].lo) || long_number(md.rows[i].hi)) return true;
-    for (int j = 1; j <= md.n(); ++j)
-      if (long_number(md.a[i][j])) return true;
-  }
-  return false;
-}
-
 const std::vector<exclusion>& exclusions() {
   static const std::vector<exclusion> table = {
       {"lower-infinite", "columns (-inf, u] with a finite u: wrong statuses under every simplex type",
        [](const model& md, const setting&, const oracle_answer&) {
          return any_col(md, [](const column& c) { return c.lo <= -kInf && c.up < kInf; });
        }},
-      {"no-entries", "a model without matrix entries is not solved and comes back OPTIMAL with x = 0",
-       [](const model& md, const setting&, const oracle_answer&) {
-         for (int i = 1; i <= md.m(); ++i)
-           for (int j = 1; j <= md.n(); ++j)
-             if (md.a[i][j] != 0) return false;
-         return true;
-       }},
-      {"mps-digits", "the free MPS writer keeps 12 significant digits",
-       [](const model& md, const setting& s, const oracle_answer&) { return s.route == R_FREE_MPS && any_long_number(md, true); }},
-      {"lp-digits", "the LP writer keeps 12 significant digits",
-       [](const model& md, const setting& s, const oracle_answer&) { return s.route == R_LP_FILE && any_long_number(md, false); }},
       {"sensitivity-cuts", "sensitivity after a search with cuts overflows the heap",
        [](const model& md, const setting& s, const oracle_answer&) {
          return md.mclass != MC_LP && s.sensitivity && (s.cuts & PRE_CUTS);
@@ -103,15 +68,11 @@ const std::vector<exclusion>& exclusions() {
        [](const model& md, const setting&, const oracle_answer&) {
          return any_col(md, [](const column& c) { return c.semicont && c.lo > 0; });
        }},
-      {"presolve-free", "presolve on an LP with a free column: feasible models come back INFEASIBLE",
-       [](const model& md, const setting& s, const oracle_answer&) {
-         return md.mclass == MC_LP && s.presolve != 0 && any_col(md, [](const column& c) { return c.kind == BK_FREE; });
-       }},
       {"presolve-mip", "presolve on a MIP: feasible models come back INFEASIBLE or NUMFAILURE",
        [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && s.presolve != 0; }},
       {"cuts-integrality", "after root cuts an integer column comes back 4.6e-7 off its integer, the objective beyond 1e-6",
        [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && (s.cuts & PRE_CUTS); }},
-      {"unscaled-wide", "without scaling, coefficients over five decades: feasible LPs come back INFEASIBLE",
+      {"unscaled-wide", "MIPs without scaling, coefficients over five decades: a wrong answer now and then",
        [](const model& md, const setting& s, const oracle_answer&) {
          double lo = kInf, hi = 0;
          for (int i = 1; i <= md.m(); ++i)
@@ -120,7 +81,7 @@ const std::vector<exclusion>& exclusions() {
                lo = std::min(lo, std::fabs(md.a[i][j]));
                hi = std::max(hi, std::fabs(md.a[i][j]));
              }
-         return s.scaling == 0 && hi > 1e4 * lo;
+         return md.mclass != MC_LP && s.scaling == 0 && hi > 1e4 * lo;
        }},
       {"barrier", "the barrier method ends feasible LPs with NUMFAILURE (and one UNBOUNDED)",
        [](const model&, const setting& s, const oracle_answer&) { return s.lp_method == VX_LP_BARRIER; }},
