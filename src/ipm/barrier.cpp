@@ -16,6 +16,9 @@
 #include "simplex/refactor.hpp"
 
 namespace vx {
+
+void free_spx_state(model_rec* model);
+
 namespace {
 
 // VX_LP_AUTO takes the barrier from this many matrix entries on.
@@ -268,6 +271,9 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
     // Only an optimum is taken from the crossover: any other verdict is the
     // simplex's own, from its usual start.
     report(lp, 4, "crossover: status %d; the simplex solves from its own start\n", status);
+    // From the state a fresh solve has: no engine state, no scaling, no basis.
+    free_spx_state(lp);
+    unscale(lp);
     reset_basis(lp);
     lp->timeout_seconds = remaining();
     status = simplex(lp);
