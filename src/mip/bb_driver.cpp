@@ -781,8 +781,9 @@ static int depth_limit(const model_rec* model) {
 }
 
 // An integer column that the LP leaves within eps_int of an integer is
-// reported at that integer (a binary at -3e-16 is 0); the objective and the
-// row activities move with it so that the point stays self-consistent.
+// reported at that integer (a binary at -3e-16 is 0) when that moves no row
+// beyond the feasibility tolerance; the objective and the row activities move
+// with it so that the point stays self-consistent.
 static void round_integer_columns(model_rec* model) {
   double* x = model->best_values;
   sparse_matrix* mat = model->matrix;
@@ -796,6 +797,16 @@ static void round_integer_columns(model_rec* model) {
     const double delta = r - v;
     if (delta == 0 && !(v == 0 && std::signbit(v))) continue;
     if (std::fabs(delta) > model->eps_int) continue;
+    // Only where no row moves beyond the feasibility tolerance: with large
+    // coefficients an eps_int step breaks rows the solution met.
+    bool small = true;
+    const double tol = std::max(model->eps_primal, 1e-9);
+    for (int p = mat->column_ends[j - 1]; p < mat->column_ends[j] && small; ++p) {
+      const int i = mat->elem_row[p];
+      if (i < 1 || i > rows) continue;
+      small = std::fabs(to_user_coef(model, mat->value[p], i, j) * delta) <= tol * (1 + std::fabs(x[i]));
+    }
+    if (!small) continue;
     x[rows + j] = r;
     if (delta == 0) continue;
     for (int p = mat->column_ends[j - 1]; p < mat->column_ends[j]; ++p) {
