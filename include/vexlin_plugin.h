@@ -335,7 +335,11 @@ typedef int (VX_CALL *vx_bfp_preparefactorization_fn)(model_rec *lp);
 typedef int (VX_CALL *vx_bfp_factorize_fn)(model_rec *lp, int uservars, int bsize, vbool *usedpos, vbool final);
 typedef void (VX_CALL *vx_bfp_finishfactorization_fn)(model_rec *lp);
 typedef void (VX_CALL *vx_bfp_updaterefactstats_fn)(model_rec *lp);
-/* Prepares replacing basis position rownr by variable colnr; returns the pivot. */
+/* Prepares replacing basis position rownr by variable colnr; returns the pivot.
+   A package that cannot hold the update for lack of memory returns 0 and
+   reports VX_BFP_STATUS_NOMEMORY through bfp_status: the solve then ends with
+   STATUS_OUT_OF_MEMORY. */
+#define VX_BFP_STATUS_NOMEMORY (-2)
 typedef double (VX_CALL *vx_bfp_prepareupdate_fn)(model_rec *lp, int rownr, int colnr, double *pcol);
 typedef double (VX_CALL *vx_bfp_pivotRHS_fn)(model_rec *lp, double theta, double *pcol);
 typedef vbool (VX_CALL *vx_bfp_finishupdate_fn)(model_rec *lp, vbool changesign);

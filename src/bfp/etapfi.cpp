@@ -88,6 +88,8 @@ bool grow(model_rec* lp, T** array, long long count) {
   if (p == nullptr) {
     if (internal(lp).report != nullptr)
       internal(lp).report(lp, 1, "alloc of %lld bytes failed\n", count * static_cast<long long>(sizeof(T)));
+    // Sticky until the next restart: whatever was being built is incomplete.
+    if (pfi_data* d = data_of(lp)) d->status = VX_BFP_STATUS_NOMEMORY;
     return false;
   }
   *array = static_cast<T*>(p);
@@ -347,10 +349,13 @@ PFI_ENTRY(double, bfp_prepareupdate)(model_rec* lp, int rownr, int colnr, double
   pfi_data* d = data_of(lp);
   if (d == nullptr) return 0;
   int rows = model_rows(lp);
-  if (rows > d->rows && !ensure_scratch(lp, d, rows)) return 0;
   int k = d->eta_count;
-  if (k + 1 > d->starts_capacity && !bfp_pivotalloc(lp, (k + 1) + (k + 1) / 4 + 8)) return 0;
-  if (rows + d->starts[k] + 2 >= d->capacity && !bfp_resize(lp, rows + d->starts[k] + 2)) return 0;
+  if ((rows > d->rows && !ensure_scratch(lp, d, rows)) ||
+      (k + 1 > d->starts_capacity && !bfp_pivotalloc(lp, (k + 1) + (k + 1) / 4 + 8)) ||
+      (rows + d->starts[k] + 2 >= d->capacity && !bfp_resize(lp, rows + d->starts[k] + 2))) {
+    d->status = VX_BFP_STATUS_NOMEMORY;
+    return 0;
+  }
   int pos = d->starts[k];
   double pivot = 0;
   if (pcol != nullptr) {

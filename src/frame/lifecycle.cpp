@@ -43,6 +43,7 @@ void free_spx_state(model_rec* model) __attribute__((weak));
 int solve_entry(model_rec* model) __attribute__((weak));
 int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) __attribute__((weak));
 bool barrier_wanted(model_rec* lp) __attribute__((weak));
+void abandon_solve(model_rec* model) __attribute__((weak));
 void free_pseudo_costs(model_rec* model) __attribute__((weak));
 bb_node* close_bb_node(bb_node* node) __attribute__((weak));
 void free_mip_state(model_rec* model) __attribute__((weak));
@@ -201,6 +202,18 @@ bool grow_var_space(model_rec* model, int extra, bool /*is_row*/) {
   return true;
 }
 
+namespace {
+
+// Grows the arrays over variables to hold `sum` = row capacity + column
+// capacity (a capacity not yet recorded counts as 0).
+bool grow_var_to(model_rec* model, int sum) {
+  const int have = model->orig_upbo ? model->sum_capacity : 0;
+  if (model->orig_upbo && sum <= have) return true;
+  return grow_var_space(model, sum - have, false);
+}
+
+}  // namespace
+
 bool grow_row_space(model_rec* model, int extra) {
   if (extra < 0) extra = 0;
   sparse_matrix* m = model->matrix;
@@ -230,10 +243,12 @@ bool grow_row_space(model_rec* model, int extra) {
     model->row_type[i] = 0;
     model->basis_heading[i] = i;
   }
-  const int previous = fresh ? 0 : model->row_capacity;
+  // The capacity is recorded only once every array holds it: after a failure
+  // the next growth tries again instead of writing past the short arrays.
+  if (!names_grow(model, true, cap) || !grow_var_to(model, cap + (model->column_flags ? model->column_capacity : 0)))
+    return false;
   model->row_capacity = cap;
-  if (!names_grow(model, true, cap)) return false;
-  return grow_var_space(model, cap - previous, true);
+  return true;
 }
 
 bool grow_col_space(model_rec* model, int extra) {
@@ -265,10 +280,10 @@ bool grow_col_space(model_rec* model, int extra) {
   if (model->lag_matrix && cap > model->lag_matrix->columns &&
       !mat_grow_columns(model->lag_matrix, cap - model->lag_matrix->columns))
     return false;
-  const int previous = fresh ? 0 : model->column_capacity;
+  if (!names_grow(model, false, cap) || !grow_var_to(model, (model->orig_rhs ? model->row_capacity : 0) + cap))
+    return false;
   model->column_capacity = cap;
-  if (!names_grow(model, false, cap)) return false;
-  return grow_var_space(model, cap - previous, false);
+  return true;
 }
 
 // ---- shifting ----
@@ -544,7 +559,10 @@ model_rec* VX_CALL make_lp(int rows, int columns) {
   if (!room_for(nullptr, "make_lp", rows, columns)) return nullptr;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   auto* lp = static_cast<model_rec*>(std::calloc(1, sizeof(model_rec)));
-  if (!lp) return nullptr;
+  if (!lp) {
+    report(nullptr, VERB_ERROR, "alloc of %d bytes failed\n", static_cast<int>(sizeof(model_rec)));
+    return nullptr;
+  }
   bool ok = guarded(lp, "make_lp", false, [&]() {
     lp->model_name = nullptr;
     lp->names_in_use = 0;
@@ -763,8 +781,14 @@ int VX_CALL solve(model_rec* lp) {
     lp->solve_calls++;
     if (is_add_rowmode(lp)) set_add_rowmode(lp, VX_FALSE);
     if (!solve_entry) return STATUS_NOT_SOLVED;
-    if (barrier_solve && barrier_wanted && barrier_wanted(lp)) return barrier_solve(lp, solve_entry);
-    return solve_entry(lp);
+    try {
+      if (barrier_solve && barrier_wanted && barrier_wanted(lp)) return barrier_solve(lp, solve_entry);
+      return solve_entry(lp);
+    } catch (const std::bad_alloc&) {
+      report(lp, VERB_ERROR, "solve: not enough memory\n");
+      if (abandon_solve) abandon_solve(lp);
+      return lp->solve_status = STATUS_OUT_OF_MEMORY;
+    }
   });
 }
 

@@ -164,7 +164,7 @@ mps_reader::step mps_reader::header(const std::string& line) {
 
   if (word == "NAME") {
     if (!enter(mps_section::name, word)) return step::fail;
-    if (!arg.empty()) set_lp_name(model_, arg.c_str());
+    if (!arg.empty() && !set_lp_name(model_, arg.c_str())) return step::fail;
   } else if (word == "ROWS" || word == "COLUMNS" || word == "RHS" || word == "BOUNDS" || word == "RANGES") {
     mps_section s = word == "ROWS"      ? mps_section::rows
                     : word == "COLUMNS" ? mps_section::columns

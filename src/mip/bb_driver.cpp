@@ -253,7 +253,6 @@ static bool prepare_branches(bb_node* node) {
   model_rec* model = node->model;
   node->branch_status = -1;
   node->branch_objective = model->infinity_value;
-  save_basis(model);
   if (node->branch_kind == BB_KIND_ROOT) {
     node->branches_left = 1;
     return fillbranches_BB(node);
@@ -463,9 +462,15 @@ bb_node* open_bb_node(model_rec* model, bb_node* parent, int var_index, int bran
                       double* lowbo_src, int candidate_count) {
   if (!parent) parent = model->bb_stack;
   const bool in_place = parent && branch_kind == BB_KIND_INT && upbo_src && lowbo_src;
+  // Every node owns one saved basis, which closing it drops: without it the
+  // node is not opened at all.
+  if (!save_basis(model)) return nullptr;
   bb_node* node = in_place ? new_in_place_node(model, parent, upbo_src, lowbo_src)
                            : new_bb_node(model, parent, upbo_src, lowbo_src);
-  if (!node) return nullptr;
+  if (!node) {
+    drop_saved_basis(model, false);
+    return nullptr;
+  }
   node->var_index = var_index;
   node->branch_kind = branch_kind;
   node->candidate_count = candidate_count;
@@ -642,6 +647,8 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   s->cutoff = node_cutoff(model);
   int status = spx_run(model);
   s->cutoff = 1e300;
+  // No retry can help when memory ran out.
+  if (status == STATUS_OUT_OF_MEMORY) return model->solve_status = status;
   // A node stopped at the cutoff is pruned, not in trouble.
   if (!s->cutoff_hit) status = relax_and_retry(model, node, upbo, lowbo, status);
   // Below a bounded root no branch can be unbounded: that too is a breakdown.
@@ -1246,6 +1253,11 @@ static int run_tree_search(model_rec* model) {
       continue;
     }
     status = solve_current_branch(node, &up, &lo);
+    if (status == STATUS_OUT_OF_MEMORY) {
+      // Out of memory ends the search at once, whatever it has found.
+      while (model->bb_stack) close_bb_node(model->bb_stack);
+      return model->solve_status = STATUS_OUT_OF_MEMORY;
+    }
     if (status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) cut_status = status;
     // A branch whose LP failed is dropped unexplored: the search can no
     // longer prove that its incumbent is optimal.
@@ -1261,9 +1273,8 @@ static int run_tree_search(model_rec* model) {
         fix_by_reduced_costs(model, node, up, lo);
       bb_node* child = open_bb_node(model, node, var, kind, up, lo, count);
       if (!child) {
-        status = model->solve_status = STATUS_OUT_OF_MEMORY;
         while (model->bb_stack) close_bb_node(model->bb_stack);
-        break;
+        return model->solve_status = STATUS_OUT_OF_MEMORY;
       }
       if (child != node) continue;  // a child whose branches could begin
     } else if (status == STATUS_OPTIMAL && model->solve_status == STATUS_INFEASIBLE) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "frame/guard.hpp"
@@ -120,7 +121,17 @@ VX_API vbool VX_CALL add_columnex(model_rec* lp, int count, const double* column
     if (lp->presolved_flag) index_map_insert(lp, c, 1, false);
     if (!shift_columns(lp, c, 1)) return kNo;
     int stored = 0;
-    if (column) stored = mat_add_column(lp->matrix, rowno ? count : lp->n_rows + 1, column, rowno, 1.0, true);
+    try {
+      if (column) stored = mat_add_column(lp->matrix, rowno ? count : lp->n_rows + 1, column, rowno, 1.0, true);
+    } catch (const std::bad_alloc&) {
+      stored = mat_no_memory;
+    }
+    if (stored == mat_no_memory) {
+      // Out of memory: the model goes back to what it was.
+      delete_column(lp, c);
+      report(lp, 1, "add_columnex: not enough memory\n");
+      return kNo;
+    }
     if (!lp->presolved_flag) index_map_reset(lp);
     if (stored < 0) {
       report(lp, 2, "add_columnex: Data column %d supplied in non-ascending row index order.\n", c);

@@ -235,11 +235,11 @@ bool raw_set_row(sparse_matrix* m, int row, const std::vector<entry>& e, bool do
 // hold no elements and be the largest row number present.
 int raw_add_row(sparse_matrix* m, int row, const std::vector<entry>& e, double multiplier, bool do_scale,
                 bool apply_sign) {
-  if (!e.empty() && !extend_columns(m, e.back().idx)) return 0;
-  if (!extend_rows(m, row)) return 0;
+  if (!e.empty() && !extend_columns(m, e.back().idx)) return mat_no_memory;
+  if (!extend_rows(m, row)) return mat_no_memory;
   int k = static_cast<int>(e.size());
   if (k == 0) return 0;
-  if (!mat_grow_elements(m, k)) return 0;
+  if (!mat_grow_elements(m, k)) return mat_no_memory;
   int pos = k;
   for (int j = m->columns; j >= 1 && pos > 0; --j) {
     int beg = m->column_ends[j - 1], end = m->column_ends[j];
@@ -267,10 +267,10 @@ int raw_add_row(sparse_matrix* m, int row, const std::vector<entry>& e, double m
 // the last column and hold no elements.
 int raw_add_column(sparse_matrix* m, int col, const std::vector<entry>& e, double multiplier, bool do_scale,
                    bool apply_sign) {
-  if (!extend_columns(m, col)) return 0;
-  if (!e.empty() && !extend_rows(m, e.back().idx)) return 0;
+  if (!extend_columns(m, col)) return mat_no_memory;
+  if (!e.empty() && !extend_rows(m, e.back().idx)) return mat_no_memory;
   int k = static_cast<int>(e.size());
-  if (k && !mat_grow_elements(m, k)) return 0;
+  if (k && !mat_grow_elements(m, k)) return mat_no_memory;
   int nz = m->column_ends[m->columns];
   int p = nz;
   for (const entry& x : e) {
@@ -662,7 +662,7 @@ int mat_add_row(sparse_matrix* m, int count, const double* values, const int* co
   } catch (const std::bad_alloc&) {
     // The row cannot even be scanned: the model is out of memory.
     if (m->model) m->model->solve_status = STATUS_OUT_OF_MEMORY;
-    return 0;
+    return mat_no_memory;
   }
   if (m->row_mode) {
     if (!check_row_mode) return 0;

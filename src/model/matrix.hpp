@@ -68,12 +68,14 @@ bool mat_set_row(sparse_matrix* matrix, int row, int count, const double* values
 bool mat_set_column(sparse_matrix* matrix, int column, int count, const double* values, const int* rows,
                     bool do_scale, bool check_row_mode);
 // Fill a new last row / column; returns the number of stored elements (-1: a
-// repeated row number in mat_add_column). On the model's matrix the new row
+// repeated row number in mat_add_column; mat_no_memory: the storage could not
+// grow, nothing was stored). On the model's matrix the new row
 // is row model->n_rows (already opened by shift_rows) and the new column is
 // model->n_columns; on any other matrix it is rows+1 / columns+1 and the
 // count rises by one. `multiplier` is the sign the caller wants (-1 for a
 // greater-or-equal row in mat_add_row); mat_add_column also applies the
 // per-row sign rule itself.
+constexpr int mat_no_memory = -2;
 int mat_add_row(sparse_matrix* matrix, int count, const double* values, const int* columns, double multiplier,
                 bool check_row_mode);
 int mat_add_column(sparse_matrix* matrix, int count, const double* values, const int* rows, double multiplier,

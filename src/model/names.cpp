@@ -357,8 +357,9 @@ VX_API vbool VX_CALL set_row_name(model_rec* lp, int rownr, const char* new_name
     name_index* t = lp->row_name_index;
     if (rownr >= t->slots && !names_grow(lp, true, rownr)) return kNo;
     name_entry* e = lp->row_names[rownr];
-    if (e) return rename_entry(t, e, new_name) ? kYes : kNo;
-    return name_insert(new_name, rownr, lp->row_names, t) ? kYes : kNo;
+    if (e ? rename_entry(t, e, new_name) : name_insert(new_name, rownr, lp->row_names, t) != nullptr) return kYes;
+    report(lp, 1, "alloc of %d bytes failed\n", static_cast<int>(sizeof(name_entry) + std::strlen(new_name) + 1));
+    return kNo;
   });
 }
 
@@ -375,8 +376,9 @@ VX_API vbool VX_CALL set_col_name(model_rec* lp, int colnr, const char* new_name
     name_index* t = lp->col_name_index;
     if (colnr >= t->slots && !names_grow(lp, false, colnr)) return kNo;
     name_entry* e = lp->col_names[colnr];
-    if (e) return rename_entry(t, e, new_name) ? kYes : kNo;
-    return name_insert(new_name, colnr, lp->col_names, t) ? kYes : kNo;
+    if (e ? rename_entry(t, e, new_name) : name_insert(new_name, colnr, lp->col_names, t) != nullptr) return kYes;
+    report(lp, 1, "alloc of %d bytes failed\n", static_cast<int>(sizeof(name_entry) + std::strlen(new_name) + 1));
+    return kNo;
   });
 }
 

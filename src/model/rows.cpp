@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "frame/guard.hpp"
@@ -210,8 +211,21 @@ VX_API vbool VX_CALL add_constraintex(model_rec* lp, int count, const double* ro
     lp->row_type[r] = constr_type;
     lp->orig_rhs[r] = stored_rhs(lp, r, rh);
     if (!colno) count = lp->n_columns;
-    if (row || colno) mat_add_row(lp->matrix, count, row, colno, constr_type == ROW_GE ? -1.0 : 1.0, true);
-    else mat_add_row(lp->matrix, 0, nullptr, nullptr, 1.0, true);
+    int stored = mat_no_memory;
+    try {
+      if (row || colno) stored = mat_add_row(lp->matrix, count, row, colno, constr_type == ROW_GE ? -1.0 : 1.0, true);
+      else stored = mat_add_row(lp->matrix, 0, nullptr, nullptr, 1.0, true);
+    } catch (const std::bad_alloc&) {
+    }
+    if (stored == mat_no_memory) {
+      // Out of memory: the model goes back to what it was.
+      if (constr_type == ROW_EQ) lp->n_equalities--;
+      if (lp->presolved_flag) index_map_delete(lp, r, 1, true);
+      shift_rows(lp, r, -1);
+      if (!lp->presolved_flag) index_map_reset(lp);
+      report(lp, 1, "add_constraintex: not enough memory\n");
+      return kNo;
+    }
     if (!lp->presolved_flag) index_map_reset(lp);
     return kYes;
   });

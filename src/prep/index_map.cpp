@@ -29,7 +29,10 @@ bool reserve(model_rec* m, T*& arr, int& cap, int need) {
 orig_index_map* map_of(model_rec* m) {
   if (!m->index_map) {
     auto* map = static_cast<orig_index_map*>(std::calloc(1, sizeof(orig_index_map)));
-    if (!map) return nullptr;
+    if (!map) {
+      report(m, 1, "alloc of %d bytes failed\n", (int)sizeof(orig_index_map));
+      return nullptr;
+    }
     m->index_map = map;
     map->original_rows = m->n_rows;
     map->original_columns = m->n_columns;

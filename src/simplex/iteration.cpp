@@ -47,6 +47,17 @@ bool iteration_poll(model_rec* model) {
   return true;
 }
 
+bool prepare_update(model_rec* model, int r, int e, double* pcol) {
+  const bfp_table* b = model->bfp;
+  if (b->bfp_prepareupdate(model, r, e, pcol) != 0 || b->bfp_status(model) != VX_BFP_STATUS_NOMEMORY) return true;
+  // Going on would exchange the basis without its factorization.
+  report(model, 1, "The basis factorization has run out of memory at iteration %lld\n",
+         model->iter_count + model->total_iter);
+  model->solve_status = STATUS_OUT_OF_MEMORY;
+  if (model->spx) model->spx->out_of_memory = true;
+  return false;
+}
+
 int performiteration(model_rec* model, int r, int e, double theta, bool primal, double* prow, int* nzprow) {
   if (iteration_poll(model)) return 0;
   const double eps = model->eps_primal;

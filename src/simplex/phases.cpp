@@ -29,6 +29,9 @@ bool refactorize(model_rec* model) {
   const int saved = model->solve_status;
   if (model->spx) model->spx->dual_drow_valid = model->spx->primal_drow_valid = false;
   bool ok = invert(model, shift_mode(model), 1) != 0;
+  // The loops take any failed refactorization for a singular basis; running
+  // out of memory is remembered for spx_run to end the run with.
+  if (!ok && model->solve_status == STATUS_OUT_OF_MEMORY && model->spx) model->spx->out_of_memory = true;
   // A poll inside invert that asks to stop is no singular basis: the stop
   // status stays and every loop leaves at once.
   if (note_stop(model)) return false;
@@ -99,7 +102,7 @@ void drive_out_artificials(model_rec* model) {
     }
     if (best == 0) continue;
     ftran_column(model, best, s->pcol.data(), nullptr, 0.0, 1.0, true);
-    model->bfp->bfp_prepareupdate(model, k, best, s->pcol.data());
+    if (!prepare_update(model, k, best, s->pcol.data())) return;
     performiteration(model, k, best, 0.0, true, nullptr, nullptr);
   }
 }
@@ -502,7 +505,7 @@ bool primloop(model_rec* model, bool primal_feasible) {
       stall.step(model, "primloop");
       continue;
     }
-    model->bfp->bfp_prepareupdate(model, r, e, pcol);
+    if (!prepare_update(model, r, e, pcol)) break;
     const int leaving = model->basis_heading[r];
     const double obj_before = model->rhs[0];
     // A fixed variable (an equality's slack, say) or an artificial that
@@ -752,7 +755,7 @@ bool dualloop(model_rec* model, bool dual_feasible) {
     const double ul = model->upbo[leaving];
     const double target = ul < model->infinity_value && x_selected >= ul - model->eps_primal && x_selected > 0 ? ul : 0.0;
     double theta = (x - target) / piv;
-    model->bfp->bfp_prepareupdate(model, r, e, pcol);
+    if (!prepare_update(model, r, e, pcol)) break;
     int res = performiteration(model, r, e, theta, false, s->prow.data(), s->nzprow.data());
     if (model->solve_status != STATUS_RUNNING) break;
     if (res == 0) {
@@ -807,6 +810,7 @@ int spx_run(model_rec* model) {
   s->stall_handover = false;
   s->rejected.clear();
   s->run_stop = 0;
+  s->out_of_memory = false;
   size_work(model);
 
   s->cutoff_hit = false;
@@ -895,6 +899,10 @@ int spx_run(model_rec* model) {
       }
     }
     after_loss = false;
+    if (s->out_of_memory || model->solve_status == STATUS_OUT_OF_MEMORY) {
+      model->solve_status = STATUS_OUT_OF_MEMORY;
+      break;
+    }
     // Polls inside the factorization package leave their status directly.
     if (s->run_stop || note_stop(model)) break;
     int st = model->solve_status;

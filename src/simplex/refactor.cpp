@@ -186,7 +186,8 @@ int VX_CALL fetch_basis_column(model_rec* model, int colnr, int* rowno, double* 
 
 vbool VX_CALL invert(model_rec* model, vbool shift_mode, vbool final) {
   if (model->matrix == nullptr || !mat_prepare(model->matrix)) {
-    model->solve_status = STATUS_INFEASIBLE;
+    // mat_prepare has said so when its row index could not be allocated.
+    if (model->solve_status != STATUS_OUT_OF_MEMORY) model->solve_status = STATUS_INFEASIBLE;
     return VX_FALSE;
   }
   const bfp_table* bfp = model->bfp;
@@ -229,6 +230,13 @@ vbool VX_CALL invert(model_rec* model, vbool shift_mode, vbool final) {
     }
   }
   int singular = bfp->bfp_factorize(model, user_vars, basis_size, used, final);
+  if (bfp->bfp_status(model) == VX_BFP_STATUS_NOMEMORY) {
+    // The factors are incomplete: nothing computed with them would hold.
+    std::free(used);
+    model->solve_status = STATUS_OUT_OF_MEMORY;
+    model->search_break = 1;
+    return VX_FALSE;
+  }
   if (!poll_abort(model, 4)) {
     bfp->bfp_finishfactorization(model);
     refresh_basic_solution(model, shift_mode);

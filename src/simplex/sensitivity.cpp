@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "frame/guard.hpp"
 #include "frame/report.hpp"
@@ -25,10 +26,18 @@
 namespace vx {
 namespace {
 
+// Work arrays are owned until handed to the model, so that an exception from
+// a solve with the basis (out of memory) cannot leak them.
+struct free_deleter {
+  void operator()(void* p) const { std::free(p); }
+};
 template <class T>
-T* alloc_array(model_rec* model, int count) {
+using owned_array = std::unique_ptr<T[], free_deleter>;
+
+template <class T>
+owned_array<T> alloc_array(model_rec* model, int count) {
   size_t bytes = static_cast<size_t>(count > 0 ? count : 1) * sizeof(T);
-  T* block = static_cast<T*>(std::calloc(1, bytes));
+  owned_array<T> block(static_cast<T*>(std::calloc(1, bytes)));
   if (block == nullptr) report(model, 1, "alloc of %d bytes failed\n", static_cast<int>(bytes));
   return block;
 }
@@ -62,13 +71,12 @@ double plus_zero(double x) { return x == 0 ? 0.0 : x; }
 // row part holds y = e_0^T B^-1, the nonbasic columns y . a_j, basic ones 0.
 bool raw_reduced_costs(model_rec* model, double* d) {
   const int sum = model->n_rows + model->n_columns;
-  int* list = alloc_array<int>(model, sum + 1);
+  owned_array<int> list = alloc_array<int>(model, sum + 1);
   if (list == nullptr) return false;
   const double eps = model->eps_machine;
   btran_row(model, 0, d, nullptr, eps, 1.0);
-  build_var_list(model, SCAN_USER_VARS | USE_NONBASIC_VARS, list, false);
-  row_times_columns(model, list, d, nullptr, 0, eps, 1.0, d, nullptr);
-  std::free(list);
+  build_var_list(model, SCAN_USER_VARS | USE_NONBASIC_VARS, list.get(), false);
+  row_times_columns(model, list.get(), d, nullptr, 0, eps, 1.0, d, nullptr);
   return true;
 }
 
@@ -90,9 +98,9 @@ bool compute_duals(model_rec* model) {
       model->bfp_data == nullptr)
     return false;
   const int rows = model->n_rows, sum = model->n_rows + model->n_columns;
-  double* d = alloc_array<double>(model, sum + 1);
+  owned_array<double> held = alloc_array<double>(model, sum + 1);
+  double* d = held.get();
   if (d == nullptr || !raw_reduced_costs(model, d)) {
-    std::free(d);
     model->solve_status = STATUS_OUT_OF_MEMORY;
     return false;
   }
@@ -111,7 +119,7 @@ bool compute_duals(model_rec* model) {
     d[v] = std::fabs(x) < model->eps_primal ? 0.0 : x;
   }
   d[0] = 0;
-  model->duals = d;
+  model->duals = held.release();
   model->sensitivity_rows = rows;
   model->sensitivity_columns = model->n_columns;
   return true;
@@ -126,21 +134,21 @@ bool compute_dual_ranges(model_rec* model) {
     return false;
   const int rows = model->n_rows, columns = model->n_columns, sum = rows + columns;
   const double inf = model->infinity_value, eps = model->eps_machine;
-  double* col = alloc_array<double>(model, rows + 1);
-  double* from_a = alloc_array<double>(model, sum + 1);
-  double* till_a = alloc_array<double>(model, sum + 1);
-  double* basic_a = alloc_array<double>(model, columns + 1);
-  if (!col || !from_a || !till_a || !basic_a) {
-    std::free(col);
-    std::free(from_a);
-    std::free(till_a);
-    std::free(basic_a);
+  owned_array<double> col_held = alloc_array<double>(model, rows + 1);
+  owned_array<double> from_held = alloc_array<double>(model, sum + 1);
+  owned_array<double> till_held = alloc_array<double>(model, sum + 1);
+  owned_array<double> basic_held = alloc_array<double>(model, columns + 1);
+  if (!col_held || !from_held || !till_held || !basic_held) {
     model->solve_status = STATUS_OUT_OF_MEMORY;
     return false;
   }
-  model->dual_from = from_a;
-  model->dual_till = till_a;
-  model->obj_from_till_basic = basic_a;
+  double* col = col_held.get();
+  double* from_a = from_held.get();
+  double* till_a = till_held.get();
+  double* basic_a = basic_held.get();
+  model->dual_from = from_held.release();
+  model->dual_till = till_held.release();
+  model->obj_from_till_basic = basic_held.release();
   model->sensitivity_rows = rows;
   model->sensitivity_columns = columns;
   const double* sol = model->solution;
@@ -193,7 +201,6 @@ bool compute_dual_ranges(model_rec* model) {
       basic_a[v - rows] = value;
     }
   }
-  std::free(col);
   return ok;
 }
 
@@ -205,23 +212,20 @@ bool compute_objective_ranges(model_rec* model) {
   const int rows = model->n_rows, columns = model->n_columns, sum = rows + columns;
   const double inf = model->infinity_value, eps = model->eps_machine;
   const bool maxim = is_maximising(model);
-  double* d = alloc_array<double>(model, sum + 1);
-  double* cost = alloc_array<double>(model, columns + 1);
-  double* prow = alloc_array<double>(model, sum + 1);
-  int* list = alloc_array<int>(model, sum + 1);
-  double* from_a = alloc_array<double>(model, columns + 1);
-  double* till_a = alloc_array<double>(model, columns + 1);
-  auto cleanup = [&]() {
-    std::free(d);
-    std::free(cost);
-    std::free(prow);
-    std::free(list);
-  };
+  owned_array<double> d_held = alloc_array<double>(model, sum + 1);
+  owned_array<double> cost_held = alloc_array<double>(model, columns + 1);
+  owned_array<double> prow_held = alloc_array<double>(model, sum + 1);
+  owned_array<int> list_held = alloc_array<int>(model, sum + 1);
+  owned_array<double> from_held = alloc_array<double>(model, columns + 1);
+  owned_array<double> till_held = alloc_array<double>(model, columns + 1);
+  double* d = d_held.get();
+  double* cost = cost_held.get();
+  double* prow = prow_held.get();
+  int* list = list_held.get();
+  double* from_a = from_held.get();
+  double* till_a = till_held.get();
   if (!d || !cost || !prow || !list || !from_a || !till_a || !raw_reduced_costs(model, d) ||
       !get_row(model, 0, cost)) {
-    cleanup();
-    std::free(from_a);
-    std::free(till_a);
     model->solve_status = STATUS_OUT_OF_MEMORY;
     return false;
   }
@@ -289,9 +293,8 @@ bool compute_objective_ranges(model_rec* model) {
     from_a[j] = from;
     till_a[j] = till;
   }
-  cleanup();
-  model->obj_from = from_a;
-  model->obj_till = till_a;
+  model->obj_from = from_held.release();
+  model->obj_till = till_held.release();
   model->sensitivity_rows = rows;
   model->sensitivity_columns = columns;
   return true;

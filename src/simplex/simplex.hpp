@@ -126,6 +126,7 @@ struct simplex_state {
   std::vector<int> nzdrow, nzprow;
   // Set while spx_run works: the row image belongs to the run.
   bool in_run = false;
+  bool out_of_memory = false;      // an allocation failed in this run: it ends with STATUS_OUT_OF_MEMORY
   row_image by_row;
 };
 
@@ -156,6 +157,9 @@ inline bool phase_cost(const model_rec* model, int varnr, double* value, double 
 // Result 2 = bound flip made, 0 = basis exchange made or stopped by the poll
 // (then solve_status is no longer STATUS_RUNNING).
 int performiteration(model_rec* model, int r, int e, double theta, bool primal, double* prow, int* nzprow);
+// Hands the coming basis exchange to the factorization package; false, with
+// solve_status = STATUS_OUT_OF_MEMORY, when the package could not hold it.
+bool prepare_update(model_rec* model, int r, int e, double* pcol);
 int ratio_of_position(model_rec* model, int r, double* pivot, bool flip, double harris, bool primal);
 bool degenerate_weight(model_rec* model, const double* weights, int* count);
 // The iteration poll of performiteration: true when the run must stop.

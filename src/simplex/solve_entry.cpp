@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "bfp/bfp.hpp"
 #include "frame/guard.hpp"
 #include "frame/report.hpp"
 #include "mip/bb_node.hpp"
+#include "mip/cuts.hpp"
 #include "model/matrix.hpp"
 #include "model/store.hpp"
 #include "prep/prep.hpp"
@@ -442,7 +444,7 @@ int check_solution(model_rec* model, int columns, const double* values, const do
 bool report_outcome(model_rec* model, int status) {
   simplex_state* s = spx_state(model);
   if (s->sub_run) return true;
-  if (status > STATUS_SUBOPTIMAL) {
+  if (status > STATUS_SUBOPTIMAL || status < STATUS_OPTIMAL) {
     report(model, 4, "vexlin unsuccessful after %lld iterations and a last best value of %g\n", model->total_iter,
            model->best_values[0]);
     if (model->bb_node_count > 0) report(model, 4, "vexlin explored %lld nodes before termination\n", model->bb_node_count);
@@ -623,7 +625,18 @@ int solve_scaled_after_failure(model_rec* model, int status) {
   else
     report(model, 4, "\nNumerical failure on the unscaled model; solving it again with scaling.\n");
   default_basis(model);
-  int again = spx_solve(model);
+  int again = 0;
+  try {
+    again = spx_solve(model);
+  } catch (const std::bad_alloc&) {
+    // Out of memory: the solve is taken back on the scaled model, then the
+    // caller's numbers and limits return.
+    abandon_solve(model);
+    unscale_model(model);
+    model->scale_mode = caller_mode;
+    model->timeout_seconds = caller_timeout;
+    throw;
+  }
   unscale_model(model);
   model->scale_mode = caller_mode;
   model->timeout_seconds = caller_timeout;
@@ -638,6 +651,39 @@ int solve_scaled_after_failure(model_rec* model, int status) {
 }
 
 }  // namespace
+
+void abandon_solve(model_rec* model) {
+  // Each step on its own: one that runs out of memory again must not keep
+  // the others from running.
+  auto attempt = [](auto&& step) {
+    try {
+      step();
+    } catch (const std::bad_alloc&) {
+    }
+  };
+  model->search_break = 1;
+  attempt([&] {
+    while (model->bb_stack) close_bb_node(model->bb_stack);
+  });
+  attempt([&] {
+    if (model->artificial_count > 0) remove_artificials(model);
+  });
+  model->artificial_count = 0;
+  attempt([&] { remove_cut_rows(model); });
+  // The basis may be caught in the middle of an exchange: the next solve
+  // starts from the slack basis, and postprocess computes no duals from it.
+  model->basis_is_valid = 0;
+  attempt([&] { postprocess(model); });
+  presolve_finish(model);
+  if (model->spx) {
+    model->spx->in_run = false;
+    model->spx->factor_warm = false;
+    model->spx->preprocessed = false;
+  }
+  model->refactor_request = 1;
+  model->solve_status = STATUS_OUT_OF_MEMORY;
+  model->time_finished = timer_now();
+}
 
 int solve_entry(model_rec* model) {
   model->simplex_status = -1;

@@ -9,5 +9,9 @@ namespace vx {
 // Runs the whole solve of the model (presolve, search, postprocess) and
 // returns its status code.
 int solve_entry(model_rec* model);
+// After an allocation failure that escaped the engine as an exception: ends
+// the solve with STATUS_OUT_OF_MEMORY and gives the model back in the
+// caller's form (no search nodes, artificial, cut or split columns).
+void abandon_solve(model_rec* model);
 
 }  // namespace vx
