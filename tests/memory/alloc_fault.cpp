@@ -22,17 +22,20 @@ bool persistent_mode = false;
 long long fail_number = 0;
 long long seen_count = 0;
 long long failed_count = 0;
+size_t large_limit = 0;  // arm_large: allocations of this size and more fail
 
 // With VX_ALLOC_TRACE set, the stack of each failed allocation goes to
 // stderr (symbolize with addr2line) to find the call site of a finding.
 bool trace = false;
 int trace_fd = 2;  // stderr as it was at the first arm (the sweep redirects it)
 
-bool should_fail() {
+bool should_fail(size_t size) {
   if (!armed) return false;
   ++seen_count;
-  if (fail_number <= 0) return false;
-  if (seen_count == fail_number || (persistent_mode && seen_count > fail_number)) {
+  const bool chosen = large_limit > 0 ? size >= large_limit
+                                      : fail_number > 0 && (seen_count == fail_number ||
+                                                            (persistent_mode && seen_count > fail_number));
+  if (chosen) {
     ++failed_count;
     if (trace) {
       void* frames[32];
@@ -48,6 +51,7 @@ bool should_fail() {
 }  // namespace
 
 void arm(long long fail_at, bool persistent) {
+  large_limit = 0;
   fail_number = fail_at;
   persistent_mode = persistent;
   seen_count = 0;
@@ -61,6 +65,11 @@ void arm(long long fail_at, bool persistent) {
   armed = true;
 }
 
+void arm_large(unsigned long min_bytes) {
+  arm(0, false);
+  large_limit = min_bytes;
+}
+
 void disarm() { armed = false; }
 long long seen() { return seen_count; }
 long long failed() { return failed_count; }
@@ -69,10 +78,14 @@ long long failed() { return failed_count; }
 
 extern "C" {
 
-void* __wrap_malloc(size_t size) { return alloc_fault::should_fail() ? nullptr : __real_malloc(size); }
-void* __wrap_calloc(size_t n, size_t size) { return alloc_fault::should_fail() ? nullptr : __real_calloc(n, size); }
+void* __wrap_malloc(size_t size) { return alloc_fault::should_fail(size) ? nullptr : __real_malloc(size); }
+void* __wrap_calloc(size_t n, size_t size) {
+  return alloc_fault::should_fail(n * size) ? nullptr : __real_calloc(n, size);
+}
 // A failed realloc leaves the block as it was, as the real one does.
-void* __wrap_realloc(void* p, size_t size) { return alloc_fault::should_fail() ? nullptr : __real_realloc(p, size); }
+void* __wrap_realloc(void* p, size_t size) {
+  return alloc_fault::should_fail(size) ? nullptr : __real_realloc(p, size);
+}
 
 }  // extern "C"
 
@@ -82,7 +95,7 @@ void* __wrap_realloc(void* p, size_t size) { return alloc_fault::should_fail() ?
 namespace {
 
 void* new_block(size_t size) {
-  if (alloc_fault::should_fail()) return nullptr;
+  if (alloc_fault::should_fail(size)) return nullptr;
   return __real_malloc(size ? size : 1);
 }
 

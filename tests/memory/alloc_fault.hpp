@@ -9,6 +9,8 @@ namespace alloc_fault {
 
 // Starts counting; allocation number fail_at (1-based) fails, 0 = none.
 void arm(long long fail_at, bool persistent);
+// Starts counting; every allocation of at least min_bytes fails.
+void arm_large(unsigned long min_bytes);
 // Stops counting and failing.
 void disarm();
 // Allocations counted and failed since the last arm.

@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -218,11 +219,13 @@ int main(int argc, char** argv) {
   const long long last = o.to < 0 || o.to > total ? total : o.to;
 
   long long counts[OUTCOMES] = {};
-  long long runs = 0, failed = 0;
+  long long runs = 0, failed = 0, most_after = 0;
   for (long long k = o.from; k <= last; k += o.step) {
     run_result r = run(o, k, clean.status, clean.objective);
     runs++;
     failed += r.failed;
+    // Persistently failing, a prompt end makes few further attempts.
+    if (o.persistent) most_after = std::max(most_after, r.seen - k);
     counts[r.kind]++;
     if (r.kind == BAD)
       std::printf("%s: allocation %lld failing: %s%s%s\n", o.model, k, r.why.c_str(), log_length ? "; log: " : "",
@@ -230,6 +233,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%s: %lld allocations, %lld runs, %lld allocations failed:", o.model, total, runs, failed);
   for (int c = READ_NULL; c < OUTCOMES; c++) std::printf(" %s %lld", outcome_names[c], counts[c]);
+  if (o.persistent) std::printf("; at most %lld attempts after the first failure", most_after);
   std::printf("\n");
   return counts[BAD] > 0 ? 1 : 0;
 }
