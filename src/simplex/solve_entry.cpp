@@ -542,6 +542,9 @@ int spx_solve(model_rec* model) {
       s->search_ran = true;
       int status = run_search(model);
       (void)was_presolved;
+      // Out of memory may strike in the middle of a basis exchange or a
+      // factorization: the next solve starts from the slack basis.
+      if (status == STATUS_OUT_OF_MEMORY) model->basis_is_valid = 0;
       // Flipped and split columns are turned back after every search.
       postprocess(model);
       if (model->solve_status == STATUS_RUNNING) model->solve_status = status;

@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   signal(SIGALRM, on_alarm);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // findings show up as they are made
 
   if (o.no_fault) {
     // Under an address-space limit: one run, judged against the expected value.
