@@ -71,6 +71,19 @@ struct run_result {
   std::string why;
 };
 
+// A field of /proc/self/status in kB (VmSize, VmPeak), 0 when unknown.
+long vm_kb(const char* field) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kb = 0;
+  const size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, n) == 0 && line[n] == ':') kb = std::atol(line + n + 1);
+  std::fclose(f);
+  return kb;
+}
+
 bool same_objective(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::fmax(1.0, std::fabs(b)); }
 
 // Reads the model with stdout and stderr sent to a scratch file, so that a
@@ -201,11 +214,13 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // findings show up as they are made
 
   if (o.no_fault) {
-    // Under an address-space limit: one run, judged against the expected value.
+    // Under an address-space limit: one run, judged against the expected
+    // value; the address space used tells the sweep which limits to try.
+    const long start_kb = vm_kb("VmSize");
     run_result r = run(o, 0, o.have_expect ? STATUS_OPTIMAL : -100, o.expect);
     if (r.kind == BAD && r.status == STATUS_OPTIMAL && !o.have_expect) r.kind = CLEAN;
-    std::printf("%s: %s status %d%s%s\n", o.model, outcome_names[r.kind], r.status, r.why.empty() ? "" : ": ",
-                r.why.c_str());
+    std::printf("%s: %s status %d%s%s; address space %ld kB at start, %ld kB at most\n", o.model,
+                outcome_names[r.kind], r.status, r.why.empty() ? "" : ": ", r.why.c_str(), start_kb, vm_kb("VmPeak"));
     return r.kind == BAD ? 1 : 0;
   }
 

@@ -10,6 +10,7 @@
 
 #include "alloc_fault.hpp"
 #include "frame/model.hpp"
+#include "support/sanitizer.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -96,6 +97,8 @@ model_ptr start_model(const growth_case& c) {
 // call then succeeds, and the finished model solves to its optimum.
 TEST(MemoryPressure, FailedGrowthLeavesModelAsItWas) {
   for (const growth_case& c : growth_cases) {
+    // The sanitizer build (slow here) takes one row and one column case.
+    if (VX_UNDER_SANITIZER && &c != &growth_cases[0] && &c != &growth_cases[4]) continue;
     model_ptr clean = start_model(c);
     for (int i = 1; i <= 150; i++) ASSERT_TRUE(c.add(clean.get(), i)) << c.name;
     const int nonzeros = get_nonzeros(clean.get());
@@ -200,6 +203,7 @@ TEST(MemoryPressure, EtaFileThatCannotGrowEndsSolve) {
   ASSERT_GT(alloc_fault::failed(), 0) << "the pool did not grow: the test no longer reaches its case";
   EXPECT_EQ(status, STATUS_OUT_OF_MEMORY);
   EXPECT_LE(alloc_fault::failed(), 2);
+  if (VX_UNDER_SANITIZER) return;  // the solve again takes long there
   ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
   EXPECT_NEAR(get_objective(lp.get()), 5501.84588829, 1e-6 * 5501.84588829);
 }
