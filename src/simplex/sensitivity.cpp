@@ -234,12 +234,7 @@ bool compute_objective_ranges(model_rec* model) {
   std::vector<int> position(sum + 1, 0);
   for (int k = 1; k <= rows; k++) position[model->basis_heading[k]] = k;
   for (int j = 1; j <= columns; j++) {
-    if (ranging_stopped(model, j)) {
-      cleanup();
-      std::free(from_a);
-      std::free(till_a);
-      return true;
-    }
+    if (ranging_stopped(model, j)) return true;  // the work arrays go with their holders
     const int v = rows + j;
     double from = -inf, till = inf;
     if (!model->is_basic[v]) {
