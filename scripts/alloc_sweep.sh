@@ -138,6 +138,11 @@ ulimit_sweep() {  # model-path
 }
 
 if [ "$what" != faults ]; then
+  # The system BLAS that the barrier's CHOLMOD brings in (OpenBLAS) starts a
+  # thread per core at load, each reserving a large buffer; under a limit
+  # those threads retry for ever. One thread keeps the sweep about this
+  # library (the hang itself is a known finding of the sweep).
+  export OPENBLAS_NUM_THREADS=1
   for m in ${ULIMIT_MODELS:-25fv47 d6cube 80bau3b fit2p}; do
     ulimit_sweep "$bench/netlib/$m.mps" || bad=1
   done
