@@ -330,3 +330,17 @@ def test_a_failed_bulk_call_leaves_no_partial_model(monkeypatch):
         monkeypatch.setattr(vexlin._lib, "enc", real)
         assert m.num_vars == 2 and m.constr_names == ["r1", "r2"]
         assert m.solve().status == Status.OPTIMAL
+
+
+def test_barrier_method_reaches_the_simplex_optimum():
+    path = bench_model("sc105")
+    with vexlin.read(path) as a, vexlin.read(path) as b:
+        b.lp_method = 1  # VX_LP_BARRIER
+        b.barrier_threads = 1
+        assert (b.lp_method, b.barrier_threads) == (1, 1)
+        ra, rb = a.solve(), b.solve()
+        assert ra.status == rb.status == Status.OPTIMAL
+        assert close(rb.objective, expected("sc105"))
+        # Degenerate optima have more than one dual; the C tests check these
+        # duals for feasibility and complementary slackness.
+        assert len(rb.duals) == len(ra.duals) and np.all(np.isfinite(rb.duals))

@@ -135,6 +135,10 @@ PARAMS = {
     "bounds_tighter": (c_bool, "set_bounds_tighter", "get_bounds_tighter"),
     "trace": (c_bool, "set_trace", "is_trace"),
     "debug": (c_bool, "set_debug", "is_debug"),
+    # Additions with the vx_ prefix: the LP method (0 simplex, 1 barrier with
+    # crossover, 2 automatic) and the barrier's factorization threads.
+    "lp_method": (c_int, "vx_set_lp_method", "vx_get_lp_method"),
+    "barrier_threads": (c_int, "vx_set_barrier_threads", "vx_get_barrier_threads"),
 }
 for _name, (_t, _s, _g) in PARAMS.items():
     _FUNCS[_s] = (None, [lp_t, _t])
