@@ -122,7 +122,6 @@ def performance_profile(times, settings, out_dir, subset="models"):
         ax.step(xs, ys, where="post", label="%s (%d of %d)" % (s, len(rs), n))
     ax.set_xscale("log")
     ax.xaxis.set_major_formatter(PLAIN)
-    ax.xaxis.set_minor_formatter(PLAIN)
     ax.set_xlim(1, taus_max * 1.5)
     ax.set_ylim(0, 1.02)
     ax.set_xlabel("tau (time relative to the fastest solver on each model, log scale)")

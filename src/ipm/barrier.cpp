@@ -1,7 +1,7 @@
 // The barrier as a start for the simplex: the caller's LP goes to the
-// interior-point method, and its point is turned into a basis (the
-// crossover's first half); the simplex that follows moves the remaining
-// variables to their bounds and proves the vertex optimal, so duals,
+// interior-point method; its point gives a start basis and the costs that
+// make that basis dual feasible, the dual simplex runs from it, and the
+// primal simplex with the true costs proves the vertex optimal. Duals,
 // sensitivity, get_basis and warm starts are as after any simplex solve.
 #include "ipm/barrier.hpp"
 
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "frame/report.hpp"
 #include "ipm/ipm.hpp"
@@ -244,41 +245,52 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
     const bool ge = v <= p.m && (get_constr_type(lp, v) & 3) == ROW_GE;
     sb.at_low[v] = v > p.m || ge ? lp->at_lower[v] != 0 : lp->at_lower[v] == 0;
   }
-  const int type = lp->simplex_mode, limit = lp->timeout_seconds;
+  // The crossover changes the simplex type, the time limit and some costs of
+  // the caller's model; all go back on every way out, an exception included.
+  struct restore {
+    model_rec* lp;
+    int type, limit;
+    std::vector<std::pair<int, double>> costs;
+    void put_costs_back() {
+      for (const auto& [j, c] : costs) set_mat(lp, 0, j, c);
+      costs.clear();
+    }
+    ~restore() {
+      put_costs_back();
+      lp->simplex_mode = type;
+      lp->timeout_seconds = limit;
+    }
+  } saved{lp, lp->simplex_mode, lp->timeout_seconds, {}};
+  const int limit = saved.limit;
   auto remaining = [&]() {
     if (limit <= 0) return 0;
     return std::max(1, static_cast<int>(std::ceil(limit - (timer_now() - t0))));
   };
-  const auto changed = shift_costs(lp, p, r, sb);
+  saved.costs = shift_costs(lp, p, r, sb);
+  const size_t shifted = saved.costs.size();
   lp->simplex_mode = SPX_DD;
   lp->timeout_seconds = remaining();
   int status = simplex(lp);
   const long long first = get_total_iter(lp);
-  for (const auto& [j, c] : changed) set_mat(lp, 0, j, c);
-  if (status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) {
-    // The costs are the caller's again; the stop stands.
-    lp->simplex_mode = type;
-    lp->timeout_seconds = limit;
-    return status;
-  }
+  saved.put_costs_back();
+  if (status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) return status;  // the stop stands
   lp->simplex_mode = SPX_PP;
   lp->timeout_seconds = remaining();
   status = simplex(lp);
   report(lp, 4, "crossover: %lld dual and %lld primal simplex iterations, %zu costs shifted\n", first,
-         get_total_iter(lp), changed.size());
-  lp->simplex_mode = type;
+         get_total_iter(lp), shifted);
   if (status != STATUS_OPTIMAL && status != STATUS_USER_ABORT && status != STATUS_TIMEOUT) {
     // Only an optimum is taken from the crossover: any other verdict is the
-    // simplex's own, from its usual start.
+    // simplex's own, from the state a fresh solve has (no engine state, no
+    // scaling, no basis) and the caller's simplex type.
     report(lp, 4, "crossover: status %d; the simplex solves from its own start\n", status);
-    // From the state a fresh solve has: no engine state, no scaling, no basis.
     free_spx_state(lp);
     unscale(lp);
     reset_basis(lp);
+    lp->simplex_mode = saved.type;
     lp->timeout_seconds = remaining();
     status = simplex(lp);
   }
-  lp->timeout_seconds = limit;
   return status;
 }
 
