@@ -276,7 +276,8 @@ static bool prepare_branches(bb_node* node) {
     int dir = model->branch_floor_default;
     if (model->branch_modes && model->branch_modes[j] != 3) dir = model->branch_modes[j];
     if (dir == DIR_AUTOMATIC) {
-      const double u = node->branch_kind == BB_KIND_SC && node->sc_limit > 0 ? node->sc_limit : 1.0;
+      const double u =
+          node->branch_kind == BB_KIND_SC && node->sc_limit > 0 ? from_work(model, node->sc_limit, k) : 1.0;
       double ip;
       double f = std::modf(node->last_value / u, &ip);
       if (std::isnan(f)) f = 0;
@@ -317,8 +318,8 @@ static bool fillbranches_BB(bb_node* node) {
   const double inf = model->infinity_value;
   const bool is_int = is_int_col(model, j);
   const bool sos_node = node->branch_kind == BB_KIND_SOS;
-  const double s = node->sc_limit;          // caller's units
-  const double s_work = to_work(model, s, k);
+  const double s_work = node->sc_limit;     // working units, like the column's bounds
+  const double s = from_work(model, s_work, k);
   const bool sc_inside = node->sc_branch && std::fabs(x) > 0 && std::fabs(x) < s;
   node->floor_upbo = inf;
   node->ceil_lowbo = -inf;
@@ -361,7 +362,7 @@ static bool fillbranches_BB(bb_node* node) {
     bool valid = true;
     double lb = -inf;
     if (sc_inside) {
-      lb = is_int ? int_ceil(model, s_work, k, 1) : s_work;
+      lb = is_int ? int_ceil(model, s, k, 1) : s_work;
     } else if (node->branch_kind == BB_KIND_INT) {
       const double c = std::ceil(x);
       if (c == x || c > from_work(model, U, k) + eps || (sos_node && x == 0))
@@ -859,7 +860,7 @@ static bool solution_holds(model_rec* model) {
     if ((v - lo) / (1 + std::fabs(lo)) < -tol || (up < model->infinity_value && (v - up) / (1 + std::fabs(up)) > tol))
       return false;
     if (model->sc_bounds && model->column_flags && (model->column_flags[j] & 2)) {
-      const double sc = std::fabs(model->sc_bounds[j]);
+      const double sc = std::fabs(to_user_value(model, model->sc_bounds[j], k));
       if (std::fabs(v) > tol && (v - sc) / (1 + sc) < -tol) return false;
     }
   }

@@ -51,7 +51,12 @@ int* branch_counts(model_rec* m) {
 
 // Semi-continuous bound of column j in the caller's units (0 when none, or
 // while a node on the column is open and holds it negated).
-double sc_bound(const model_rec* m, int j) { return m->sc_bounds ? m->sc_bounds[j] : 0.0; }
+// The search keeps the bound in working units, next to the column's other
+// bounds; the solution it is compared with is in the caller's.
+double sc_bound(const model_rec* m, int j) {
+  if (!m->sc_bounds || m->sc_bounds[j] == 0) return 0.0;
+  return to_user_value(m, m->sc_bounds[j], m->n_rows + j);
+}
 
 // Choice between two scored candidates within eps of each other: the value
 // whose fractional part is nearer to 0.5 wins.
