@@ -105,6 +105,23 @@ bool can_activate_one(sos_group* group, sos_set* set, int setno, int column) {
   return p == q - 1 || p == q + 1;
 }
 
+// Positions of the active members: the first and last in member order.
+void active_span(sos_set* set, int a, int* lo, int* hi) {
+  *lo = 0;
+  *hi = 0;
+  for (int q = 0; q < a; ++q) {
+    const int p = position_of(set, set->members[active_slot(set, q)]);
+    if (p == 0) continue;
+    if (*lo == 0 || p < *lo) *lo = p;
+    if (p > *hi) *hi = p;
+  }
+}
+
+// The members that may still be non-zero once the active ones are: a run of
+// at most nn consecutive members holding every active one, so anything
+// farther than the free slots from the active span. Activation may start in
+// the middle of a set (the priority list follows other sets' order too), so
+// the window reaches to both sides of a first active member.
 int fix_one(sos_set* set, int column, double* bounds, double value, bool is_upper, int* changed) {
   model_rec* model = set->group->model;
   const int rows = model->n_rows;
@@ -112,12 +129,12 @@ int fix_one(sos_set* set, int column, double* bounds, double value, bool is_uppe
   const int nn = capacity_of(set);
   const int a = used_active(set);
   const int free_slots = nn - a;
-  const int start = a > 0 ? position_of(set, set->members[active_slot(set, 0)]) : 0;
-  int p = position_of(set, column);
-  if (a > 0 && set->members[active_slot(set, 0)] == column) p = start;
+  int lo = 0, hi = 0;
+  active_span(set, a, &lo, &hi);
+  if (lo == 0) lo = hi = position_of(set, column);
   int fixed = 0;
   for (int i = 1; i <= n; ++i) {
-    if (!(i < start || i > p + free_slots)) continue;
+    if (i >= lo - free_slots && i <= hi + free_slots) continue;
     if (set->members[i] < 0) continue;  // marked members are decided by their own nodes
     const int c = set->members[i];
     if (c < 1 || c > model->n_columns) continue;
@@ -131,47 +148,35 @@ int fix_one(sos_set* set, int column, double* bounds, double value, bool is_uppe
   return fixed;
 }
 
+// Whether the solution meets the set: its non-zero members form one run of
+// at most nn consecutive members (1 when not), inside the window the active
+// members leave (2 when not). A solution that meets every set needs no
+// branching on them, whatever the active lists hold.
 int status_one(sos_set* set, const double* solution) {
   model_rec* model = set->group->model;
   const int rows = model->n_rows;
   const int n = member_count(set);
   const int nn = capacity_of(set);
   const int a = used_active(set);
-  auto value = [&](int i) {
+  const double eps = model->eps_primal;
+  auto nonzero = [&](int i) {
     const int c = std::abs(set->members[i]);
-    if (c < 1 || c > model->n_columns) return 0.0;
-    return solution[rows + c];
+    if (c < 1 || c > model->n_columns) return false;
+    return std::fabs(solution[rows + c]) > eps;
   };
-  int status = (a == nn) ? 0 : -1;
-  int run_end = 0;  // last member of the non-zero run
-  if (a == 0) {
-    int first = 0;
-    for (int i = 1; i <= n; ++i)
-      if (value(i) != 0) {
-        first = i;
-        break;
-      }
-    if (first == 0) return status;
-    int run = 0;
-    int i = first;
-    while (i <= n && value(i) != 0) {
-      ++run;
-      ++i;
+  int first = 0, last = 0;
+  for (int i = 1; i <= n; ++i)
+    if (nonzero(i)) {
+      if (!first) first = i;
+      last = i;
     }
-    run_end = i - 1;
-    if (run > nn) status = 1;
-  } else {
-    const int start = position_of(set, set->members[active_slot(set, 0)]);
-    for (int i = 1; i < start; ++i)
-      if (value(i) != 0) return 2;
-    for (int i = start; i < start + a; ++i)
-      if (i > n || value(i) == 0) return 2;
-    run_end = start + a - 1;
+  if (first && last - first + 1 > nn) return 1;
+  if (first && a > 0) {
+    int lo = 0, hi = 0;
+    active_span(set, a, &lo, &hi);
+    if (lo && (first < lo - (nn - a) || last > hi + (nn - a))) return 2;
   }
-  if (status < 1)
-    for (int i = run_end + 1; i <= n; ++i)
-      if (value(i) != 0) return 1;
-  return status;
+  return a == nn ? 0 : -1;
 }
 
 }  // namespace
