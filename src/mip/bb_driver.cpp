@@ -726,6 +726,13 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   return result;
 }
 
+// Whether some column's lower bound lies above its upper bound.
+static bool crossed_bounds(const model_rec* model, const double* up, const double* lo) {
+  for (int k = model->n_rows + 1; k <= model->n_total; ++k)
+    if (lo[k] - up[k] > model->eps_primal * (1 + std::fabs(up[k]))) return true;
+  return false;
+}
+
 int solve_current_branch(bb_node* node, double** upbo_used, double** lowbo_used) {
   model_rec* model = node->model;
   double* up = node->upbo;
@@ -769,6 +776,11 @@ int solve_current_branch(bb_node* node, double** upbo_used, double** lowbo_used)
   }
   *upbo_used = up;
   *lowbo_used = lo;
+  // A set's window fixes members at 0 whatever lower bound a branch above
+  // gave them; the simplex does not judge crossed bounds, so it is done here.
+  if (node->branch_kind == BB_KIND_SOS && crossed_bounds(model, up, lo)) {
+    return model->solve_status = STATUS_INFEASIBLE;
+  }
   int status = solve_LP(model, node, up, lo);
   if (status == STATUS_OPTIMAL && node->branch_kind == BB_KIND_SOS && model->sos_groups &&
       !sos_check_satisfied(model->sos_groups, 0, model->solution))
