@@ -347,7 +347,7 @@ static bool fillbranches_BB(bb_node* node) {
       // positive lower bound forbids: only the ceiling branch is left.
       valid = false;
     } else {
-      ub = is_int ? int_ceil(model, L, k, 1) : L;
+      ub = is_int ? int_ceil(model, from_work(model, L, k), k, 1) : L;
     }
     if (valid && ub < node->lowbo_inherited[k] - eps) valid = false;
     if (valid) {
@@ -377,7 +377,7 @@ static bool fillbranches_BB(bb_node* node) {
     } else if (!sos_node) {
       lb = s_work;
     } else {
-      lb = is_int ? int_floor(model, L, k, 1) : L;
+      lb = is_int ? int_floor(model, from_work(model, L, k), k, 1) : L;
     }
     if (valid && lb > node->upbo_inherited[k] + eps) valid = false;
     if (valid) {
