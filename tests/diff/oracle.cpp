@@ -4,6 +4,7 @@
 #include <gmpxx.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cmath>
 #include <cstdio>
@@ -308,6 +309,10 @@ int intopt(glp_prob* p, double* objective, std::vector<double>* x) {
   parm.msg_lev = GLP_MSG_OFF;
   parm.presolve = GLP_OFF;
   parm.mip_gap = 0;
+  // Its default integrality tolerance (1e-5) takes a few millionths of a
+  // unit for 0, which wide coefficients turn into a better objective than
+  // any integer point has; the library's own is 1e-7.
+  parm.tol_int = 1e-9;
   parm.tm_lim = 5000;  // a feasibility search over unbounded integers can go on for ever
   int ret = -1;
   if (!guarded([&] { ret = glp_intopt(p, &parm); }) || ret != 0) return V_UNKNOWN;
@@ -360,8 +365,15 @@ oracle_answer solve_domain(const model& md, const std::vector<bounds>& dom) {
     }
   glp_ptr e = build(md, fixed, true, false);
   oracle_answer ex = exact_lp(e.get());
+  if (ex.verdict != V_OPTIMAL) {
+    // GLPK took a value within its integrality tolerance (1e-5) for an
+    // integer that, rounded, breaks the rows: its optimum is no answer.
+    a.verdict = V_UNKNOWN;
+    a.note = "GLPK's integer point breaks the rows once rounded";
+    return a;
+  }
   a.verdict = V_OPTIMAL;
-  a.objective = ex.verdict == V_OPTIMAL ? ex.objective : z;
+  a.objective = ex.objective;
   return a;
 }
 
@@ -398,6 +410,13 @@ oracle_answer oracle_solve_all(const model& md) {
   for (int w : windows) total *= w;
   oracle_answer best;
   best.verdict = V_INFEASIBLE;
+  {
+    // The relaxation: integers continuous, semi-continuous columns down to 0, no sets.
+    std::vector<bounds> relaxed = dom;
+    for (int j : sc) relaxed[static_cast<size_t>(j)].lo = std::min(0.0, relaxed[static_cast<size_t>(j)].lo);
+    glp_ptr r = build(md, relaxed, true, false);
+    best.relaxation = exact_lp(r.get()).verdict;
+  }
   bool unknown = false;
   for (long code = 0; code < total; ++code) {
     std::vector<bounds> d = dom;

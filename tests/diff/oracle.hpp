@@ -16,7 +16,7 @@ const char* verdict_name(int v);
 struct oracle_answer {
   int verdict = V_UNKNOWN;
   double objective = 0;
-  int relaxation = V_UNKNOWN;  // the LP relaxation's verdict (models with integer columns only)
+  int relaxation = V_UNKNOWN;  // the LP relaxation's verdict (models with integer, semi-continuous or set columns)
   std::string note;  // why the answer is unknown
 };
 
