@@ -237,6 +237,14 @@ static double int_ceil(const model_rec* model, double x, int k, double factor) {
   return r;
 }
 
+// A bound of integer column k in the caller's units, snapped to the integer
+// it was before scaling.
+static double user_bound(const model_rec* model, double v, int k) {
+  const double u = from_work(model, v, k);
+  const double r = std::round(u);
+  return std::fabs(u - r) <= 1e-9 * (1 + std::fabs(u)) ? r : u;
+}
+
 static bool fillbranches_BB(bb_node* node);
 
 // The other part of a split free column (0 when the column is not split).
@@ -347,7 +355,7 @@ static bool fillbranches_BB(bb_node* node) {
       // positive lower bound forbids: only the ceiling branch is left.
       valid = false;
     } else {
-      ub = is_int ? int_ceil(model, from_work(model, L, k), k, 1) : L;
+      ub = is_int ? int_ceil(model, user_bound(model, L, k), k, 1) : L;
     }
     if (valid && ub < node->lowbo_inherited[k] - eps) valid = false;
     if (valid) {
@@ -362,7 +370,7 @@ static bool fillbranches_BB(bb_node* node) {
     bool valid = true;
     double lb = -inf;
     if (sc_inside) {
-      lb = is_int ? int_ceil(model, s, k, 1) : s_work;
+      lb = is_int ? int_ceil(model, user_bound(model, s_work, k), k, 1) : s_work;
     } else if (node->branch_kind == BB_KIND_INT) {
       const double c = std::ceil(x);
       if (c == x || c > from_work(model, U, k) + eps || (sos_node && x == 0))
@@ -377,7 +385,9 @@ static bool fillbranches_BB(bb_node* node) {
     } else if (!sos_node) {
       lb = s_work;
     } else {
-      lb = is_int ? int_floor(model, from_work(model, L, k), k, 1) : L;
+      // The member's own lower bound, rounded up: an integer column's bound
+      // read back from working units may land a hair below its integer.
+      lb = is_int ? int_ceil(model, user_bound(model, L, k), k, 1) : L;
     }
     if (valid && lb > node->upbo_inherited[k] + eps) valid = false;
     if (valid) {

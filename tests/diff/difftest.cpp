@@ -50,6 +50,18 @@ bool any_col(const model& md, const std::function<bool(const column&)>& f) {
   return false;
 }
 
+// log10 of the ratio of the largest to the smallest matrix coefficient.
+double coefficient_decades(const model& md) {
+  double lo = kInf, hi = 0;
+  for (int i = 1; i <= md.m(); ++i)
+    for (int j = 1; j <= md.n(); ++j)
+      if (md.a[i][j] != 0) {
+        lo = std::min(lo, std::fabs(md.a[i][j]));
+        hi = std::max(hi, std::fabs(md.a[i][j]));
+      }
+  return hi > 0 ? std::log10(hi / lo) : 0;
+}
+
 const std::vector<exclusion>& exclusions() {
   static const std::vector<exclusion> table = {
       {"lower-infinite", "columns (-inf, u] with a finite u: wrong statuses under every simplex type",
@@ -60,14 +72,10 @@ const std::vector<exclusion>& exclusions() {
        [](const model& md, const setting& s, const oracle_answer&) {
          return md.mclass != MC_LP && s.sensitivity && (s.cuts & PRE_CUTS);
        }},
-      {"sos", "searches over special ordered sets end with wrong optima, INFEASIBLE or NUMFAILURE",
-       [](const model& md, const setting&, const oracle_answer&) { return !md.sets.empty(); }},
+      {"sos-wide", "sets on models with coefficients over five decades: node LPs within their tolerances move the optimum beyond 1e-6 (seeds 3892, 5401)",
+       [](const model& md, const setting&, const oracle_answer&) { return !md.sets.empty() && coefficient_decades(md) > 5; }},
       {"depth-limit", "a search cut short by the depth limit claims OPTIMAL or INFEASIBLE",
        [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && s.depth != 0 && s.depth != -50; }},
-      {"semicont-lower", "semi-continuous columns with a positive lower bound: feasible models come back INFEASIBLE",
-       [](const model& md, const setting&, const oracle_answer&) {
-         return any_col(md, [](const column& c) { return c.semicont && c.lo > 0; });
-       }},
       {"presolve-mip", "presolve on a MIP: feasible models come back INFEASIBLE or NUMFAILURE",
        [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && s.presolve != 0; }},
       {"cuts-integrality", "after root cuts an integer column comes back 4.6e-7 off its integer, the objective beyond 1e-6",

@@ -1,0 +1,81 @@
+// Small models with special ordered sets and semi-continuous columns where
+// the search once gave wrong answers, each solved without scaling, with
+// geometric scaling and with the CLI's scaling (integer columns scaled too),
+// under every branching direction; every optimum's point is checked against
+// the model.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "support/solution_check.hpp"
+#include "vexlin.h"
+
+namespace {
+
+struct model_deleter {
+  void operator()(model_rec* lp) const { delete_lp(lp); }
+};
+using model_ptr = std::unique_ptr<model_rec, model_deleter>;
+
+struct set_case {
+  const char* name;
+  const char* lp;
+  int status;
+  double objective;
+};
+
+const set_case kCases[] = {
+    // x2 = 0 or 3 <= x2 <= 9: the on branch must keep the bound 3 in the
+    // working units of a scaled column (was INFEASIBLE when scaled).
+    {"semi-continuous lower bound, scaled",
+     "max: ;\nR1: C1 - 8.5 C2 = -17;\nR2: C1 + C3 <= 5.25;\nC2 >= 3; C2 <= 9;\nC3 >= -4;\nsec C2;\n",
+     STATUS_OPTIMAL, 0},
+    {"semi-continuous lower bound, scaled, with objective",
+     "min: C2 + C3;\nR1: C1 - 8.5 C2 = -17;\nR2: C1 + C3 <= 5.25;\nC2 >= 3; C2 <= 9;\nC3 >= -4;\nsec C2;\n",
+     STATUS_OPTIMAL, 3 - 4},
+    // (Columns named only in a set are made by the objective's zeros.)
+    // The sets overlap: b comes first in the branching order (set s1), and
+    // sits in the middle of s2, whose best window {a, b} lies before it
+    // (was 20 from the window {b, c}).
+    {"overlapping sets",
+     "max: 3a + 2b + 2c;\nc1: a + b + c <= 12;\na <= 5; b <= 5; c <= 5; d <= 5;\n"
+     "sos1\ns1: b:1, d:2;\nsos2\ns2: a:1, b:2, c:3;\n",
+     STATUS_OPTIMAL, 25},
+    // An integer branch above gives C4 a lower bound; a set's window then
+    // fixes C4 at 0 (was a point off the sets, reported SUBOPTIMAL).
+    {"window over a member with a branched lower bound",
+     "min: +0 C1 -7 C2 +0 C6;\nR1: -C4 + 6.5 C5 = 44;\nR2: 8.5 C2 - C3 + C5 = 49.5;\n"
+     "C2 >= 3; C2 <= 5;\nC5 >= 4; C5 <= 10;\nint C4;\nsec C5;\nsos2\ns: C3:1, C6:2, C4:3, C1:4;\n",
+     STATUS_OPTIMAL, -34.9366515837104},
+    // An integer member with a positive lower bound: the set's branches
+    // round that bound in the caller's units (was no solution found).
+    {"integer member with a lower bound, scaled",
+     "min: +0 C1 +0 C3 +0 C4 +0 C5 +0 C6 -5 C7;\nR1: -C2 - 4 C7 >= -9;\nC2 >= 1; C2 <= 5;\nint C2;\n"
+     "sos2\ns1: C2:3, C5:6, C6:7, C7:8, C3:10;\nsos1\ns2: C4:1, C1:2;\n",
+     STATUS_OPTIMAL, 0},
+};
+
+TEST(MipSetsScaled, AnswersUnderEveryScalingAndDirection) {
+  const std::string path = testing::TempDir() + "mip_sets_scaled.lp";
+  for (const set_case& c : kCases) {
+    for (int scaling : {0, 4, 196}) {
+      for (int floor : {DIR_CEILING_FIRST, DIR_FLOOR_FIRST, DIR_AUTOMATIC}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", scaling " << scaling << ", direction " << floor);
+        std::ofstream(path) << c.lp;
+        model_ptr lp(read_LP(path.c_str(), 1, nullptr));
+        ASSERT_TRUE(lp);
+        set_scaling(lp.get(), scaling);
+        set_bb_floorfirst(lp.get(), floor);
+        const test_support::model_snapshot before = test_support::snapshot(lp.get());
+        ASSERT_EQ(solve(lp.get()), c.status);
+        if (c.status != STATUS_OPTIMAL) continue;
+        EXPECT_NEAR(get_objective(lp.get()), c.objective, 1e-7);
+        EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
+      }
+    }
+  }
+}
+
+}  // namespace
