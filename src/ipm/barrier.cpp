@@ -1,8 +1,9 @@
 // The barrier as a start for the simplex: the caller's LP goes to the
-// interior-point method; its point gives a start basis and the costs that
-// make that basis dual feasible, the dual simplex runs from it, and the
-// primal simplex with the true costs proves the vertex optimal. Duals,
-// sensitivity, get_basis and warm starts are as after any simplex solve.
+// interior-point method; its point gives a start basis, the primal push
+// (crossover.hpp) moves the point to a vertex of a nearby basis, and the
+// primal simplex with the true costs takes that vertex to an optimal one.
+// Duals, sensitivity, get_basis and warm starts are as after any simplex
+// solve.
 #include "ipm/barrier.hpp"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "frame/report.hpp"
+#include "ipm/crossover.hpp"
 #include "ipm/ipm.hpp"
 #include "model/matrix.hpp"
 #include "simplex/refactor.hpp"
@@ -175,6 +177,66 @@ std::vector<std::pair<int, double>> shift_costs(model_rec* lp, const ipm::proble
   return changed;
 }
 
+// Only an optimum is taken from the crossover: any other verdict is the
+// simplex's own, from the state a fresh solve has (no engine state, no
+// scaling, no basis) and the caller's simplex type.
+int cold_simplex(model_rec* lp, int (*simplex)(model_rec*), int type, int limit) {
+  free_spx_state(lp);
+  unscale(lp);
+  reset_basis(lp);
+  lp->simplex_mode = type;
+  lp->timeout_seconds = limit;
+  return simplex(lp);
+}
+
+// The primal push from the model's current (factorized) basis over the
+// barrier's point; on success the pushed basis is the model's, with sb
+// describing it. False leaves the model's basis as it was.
+bool push_to_vertex(model_rec* lp, const ipm::problem& p, const ipm::result& r, start_basis& sb) {
+  const int m = p.m, sum = p.m + p.n;
+  ipm::push_state ps;
+  ps.value.resize(sum);
+  ps.basic.resize(sum);
+  ps.cost.resize(sum);
+  for (int i = 0; i < m; i++) ps.value[i] = r.activity[i], ps.cost[i] = r.y[i];
+  for (int j = 0; j < p.n; j++) ps.value[m + j] = r.x[j], ps.cost[m + j] = r.z[j];
+  for (int v = 1; v <= sum; v++) ps.basic[v - 1] = lp->is_basic[v];
+  ipm::push_stats stats;
+  const double t0 = timer_now();
+  bool ok = false;
+  try {
+    ok = ipm::primal_push(p, ps, stats, [lp]() { return poll_abort(lp, 0) != 0; });
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  report(lp, 4, "crossover: primal push %s, %d superbasic variables, %d pivots, %d left (%.2f s)\n",
+         ok ? "done" : "failed", stats.superbasic, stats.pivots, stats.left, timer_now() - t0);
+  if (!ok) return false;
+  start_basis pushed;
+  pushed.basic.assign(sum + 1, 0);
+  pushed.at_low.assign(sum + 1, 1);
+  pushed.bascolumn.assign(sum + 1, 0);
+  int b = 1, nb = m + 1;
+  for (int v = 1; v <= sum; v++) {
+    const double x = ps.value[v - 1];
+    const double lo = v <= m ? p.rlo[v - 1] : p.lo[v - m - 1], hi = v <= m ? p.rhi[v - 1] : p.hi[v - m - 1];
+    pushed.basic[v] = ps.basic[v - 1];
+    pushed.at_low[v] = !(std::isfinite(hi) && (!std::isfinite(lo) || std::fabs(x - hi) < std::fabs(x - lo)));
+    if (pushed.basic[v]) {
+      pushed.bascolumn[b++] = v;
+      continue;
+    }
+    // Rows as in choose_basis: the engine's row variable is rhs - activity.
+    bool lower = pushed.at_low[v];
+    if (v <= m) lower = lo == hi || ((get_constr_type(lp, v) & 3) == ROW_GE ? lower : !lower);
+    else if (lo == hi) lower = true;
+    pushed.bascolumn[nb++] = lower ? -v : v;
+  }
+  if (!set_basis(lp, pushed.bascolumn.data(), VX_TRUE)) return false;
+  sb = std::move(pushed);
+  return true;
+}
+
 const char* outcome_text(ipm::outcome o) {
   switch (o) {
     case ipm::outcome::optimal: return "optimal";
@@ -229,9 +291,8 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
   // A point that is not optimal seeds nothing reliable: the simplex decides alone.
   if (r.status != ipm::outcome::optimal) return simplex(lp);
 
-  // Crossover: the dual simplex from a basis made dual feasible by shifted
-  // costs, then the primal simplex with the true costs from its (primal
-  // feasible) result. Both start close to the optimum.
+  // Crossover: a start basis from the point, the primal push to a vertex,
+  // the primal simplex from it.
   start_basis sb = choose_basis(lp, p, r);
   if (!set_basis(lp, sb.bascolumn.data(), VX_TRUE)) return simplex(lp);
   // The factorization puts slacks in place of dependent columns (a face of
@@ -266,6 +327,21 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
     if (limit <= 0) return 0;
     return std::max(1, static_cast<int>(std::ceil(limit - (timer_now() - t0))));
   };
+  // The primal push turns the point into a vertex of that basis's
+  // neighbourhood that is primal feasible; the primal simplex with the true
+  // costs takes it to the optimum, mostly in few iterations.
+  if (push_to_vertex(lp, p, r, sb)) {
+    lp->simplex_mode = SPX_PP;
+    lp->timeout_seconds = remaining();
+    int status = simplex(lp);
+    report(lp, 4, "crossover: %lld primal simplex iterations after the push\n", get_total_iter(lp));
+    if (status == STATUS_OPTIMAL || status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) return status;
+    report(lp, 4, "crossover: status %d; the simplex solves from its own start\n", status);
+    return cold_simplex(lp, simplex, saved.type, remaining());
+  }
+  // Without the push: the dual simplex from the start basis made dual
+  // feasible by shifted costs, then the primal simplex with the true costs
+  // from its (primal feasible) result.
   saved.costs = shift_costs(lp, p, r, sb);
   const size_t shifted = saved.costs.size();
   lp->simplex_mode = SPX_DD;
@@ -284,12 +360,7 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
     // simplex's own, from the state a fresh solve has (no engine state, no
     // scaling, no basis) and the caller's simplex type.
     report(lp, 4, "crossover: status %d; the simplex solves from its own start\n", status);
-    free_spx_state(lp);
-    unscale(lp);
-    reset_basis(lp);
-    lp->simplex_mode = saved.type;
-    lp->timeout_seconds = remaining();
-    status = simplex(lp);
+    status = cold_simplex(lp, simplex, saved.type, remaining());
   }
   return status;
 }

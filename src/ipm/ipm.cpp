@@ -25,31 +25,78 @@
 namespace vx::ipm {
 namespace {
 
+// CHOLMOD is loaded on the first barrier solve rather than linked: it
+// brings the system BLAS, and OpenBLAS starts its thread pool as soon as it
+// is loaded (a pool that spins, or hangs under an address-space limit, in a
+// process that may never factorize anything). The library stays loaded.
+struct cholmod_api {
+  void* handle = nullptr;
+  decltype(&cholmod_start) start = nullptr;
+  decltype(&cholmod_finish) finish = nullptr;
+  decltype(&cholmod_allocate_sparse) allocate_sparse = nullptr;
+  decltype(&cholmod_free_sparse) free_sparse = nullptr;
+  decltype(&cholmod_analyze) analyze = nullptr;
+  decltype(&cholmod_factorize_p) factorize_p = nullptr;
+  decltype(&cholmod_solve) solve = nullptr;
+  decltype(&cholmod_free_dense) free_dense = nullptr;
+  decltype(&cholmod_free_factor) free_factor = nullptr;
+};
+
+template <typename F>
+bool bind(void* handle, F& f, const char* name) {
+  f = reinterpret_cast<F>(dlsym(handle, name));
+  return f != nullptr;
+}
+
+// The entry points, or an exception saying why there are none.
+const cholmod_api& cholmod() {
+  static const cholmod_api api = [] {
+    cholmod_api a;
+    for (const char* name : {VEXLIN_CHOLMOD_SONAME, "libcholmod.so"}) {
+      a.handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+      if (a.handle) break;
+    }
+    if (!a.handle) return a;
+    const bool ok = bind(a.handle, a.start, "cholmod_start") && bind(a.handle, a.finish, "cholmod_finish") &&
+                    bind(a.handle, a.allocate_sparse, "cholmod_allocate_sparse") &&
+                    bind(a.handle, a.free_sparse, "cholmod_free_sparse") &&
+                    bind(a.handle, a.analyze, "cholmod_analyze") &&
+                    bind(a.handle, a.factorize_p, "cholmod_factorize_p") && bind(a.handle, a.solve, "cholmod_solve") &&
+                    bind(a.handle, a.free_dense, "cholmod_free_dense") &&
+                    bind(a.handle, a.free_factor, "cholmod_free_factor");
+    if (!ok) a.start = nullptr;
+    return a;
+  }();
+  if (!api.start) throw std::runtime_error("CHOLMOD (" VEXLIN_CHOLMOD_SONAME ") could not be loaded");
+  return api;
+}
+
 // The factorization's threads: CHOLMOD's OpenMP regions and the BLAS it calls
 // (OpenBLAS keeps its own pool). Both runtimes spin while they wait, which on
 // a loaded machine costs far more than the threads gain, and their results
 // depend on the thread count; the count is set for the solve on the calling
-// thread and put back afterwards. Either runtime may be absent.
+// thread and put back afterwards. Either runtime may be absent; both are
+// found among CHOLMOD's own dependencies.
 class thread_limit {
  public:
-  explicit thread_limit(int threads) {
+  thread_limit(void* handle, int threads) {
     if (threads <= 0) return;
-    omp_set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    auto omp_get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+    omp_set_ = reinterpret_cast<void (*)(int)>(dlsym(handle, "omp_set_num_threads"));
+    auto omp_get = reinterpret_cast<int (*)()>(dlsym(handle, "omp_get_max_threads"));
     if (omp_set_ && omp_get) {
       omp_saved_ = omp_get();
       omp_set_(threads);
     }
     // CHOLMOD asks for a fixed team in its parallel regions; dynamic teams
     // let the runtime shrink it to what the machine has free.
-    dyn_set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
-    auto dyn_get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_dynamic"));
+    dyn_set_ = reinterpret_cast<void (*)(int)>(dlsym(handle, "omp_set_dynamic"));
+    auto dyn_get = reinterpret_cast<int (*)()>(dlsym(handle, "omp_get_dynamic"));
     if (dyn_set_ && dyn_get) {
       dyn_saved_ = dyn_get();
       dyn_set_(1);
     }
-    blas_set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
-    auto blas_get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+    blas_set_ = reinterpret_cast<void (*)(int)>(dlsym(handle, "openblas_set_num_threads"));
+    auto blas_get = reinterpret_cast<int (*)()>(dlsym(handle, "openblas_get_num_threads"));
     if (blas_set_ && blas_get) {
       blas_saved_ = blas_get();
       blas_set_(threads);
@@ -201,24 +248,32 @@ void scale(equality_form& f) {
 // CHOLMOD for A diag(d) A' + delta I: analysed once, refactorized per iteration.
 class normal_equations {
  public:
-  explicit normal_equations(const equality_form& f) : f_(f) {
-    cholmod_start(&cm_);
+  explicit normal_equations(const equality_form& f) : f_(f), api_(cholmod()) {
+    api_.start(&cm_);
     cm_.print = 0;
     cm_.supernodal = CHOLMOD_AUTO;
-    A_ = cholmod_allocate_sparse(f.m, f.n, f.index.size(), 1, 1, 0, CHOLMOD_REAL, &cm_);
-    if (!A_) throw std::bad_alloc();
+    A_ = api_.allocate_sparse(f.m, f.n, f.index.size(), 1, 1, 0, CHOLMOD_REAL, &cm_);
+    if (!A_) {
+      api_.finish(&cm_);
+      throw std::bad_alloc();
+    }
     auto* p = static_cast<int*>(A_->p);
     auto* i = static_cast<int*>(A_->i);
     std::copy(f.start.begin(), f.start.end(), p);
     std::copy(f.index.begin(), f.index.end(), i);
     sort_columns();
-    L_ = cholmod_analyze(A_, &cm_);
-    if (!L_ || cm_.status < CHOLMOD_OK) throw std::runtime_error("normal equations: analysis failed");
+    L_ = api_.analyze(A_, &cm_);
+    if (!L_ || cm_.status < CHOLMOD_OK) {
+      if (L_) api_.free_factor(&L_, &cm_);
+      api_.free_sparse(&A_, &cm_);
+      api_.finish(&cm_);
+      throw std::runtime_error("normal equations: analysis failed");
+    }
   }
   ~normal_equations() {
-    if (L_) cholmod_free_factor(&L_, &cm_);
-    if (A_) cholmod_free_sparse(&A_, &cm_);
-    cholmod_finish(&cm_);
+    if (L_) api_.free_factor(&L_, &cm_);
+    if (A_) api_.free_sparse(&A_, &cm_);
+    api_.finish(&cm_);
   }
   normal_equations(const normal_equations&) = delete;
   normal_equations& operator=(const normal_equations&) = delete;
@@ -233,7 +288,7 @@ class normal_equations {
     for (double delta = kDualReg; delta < 1e-2; delta *= 100) {
       double beta[2] = {delta, 0};
       cm_.status = CHOLMOD_OK;
-      if (cholmod_factorize_p(A_, beta, nullptr, 0, L_, &cm_) && cm_.status == CHOLMOD_OK) return true;
+      if (api_.factorize_p(A_, beta, nullptr, 0, L_, &cm_) && cm_.status == CHOLMOD_OK) return true;
       if (cm_.status != CHOLMOD_NOT_POSDEF) return false;
     }
     return false;
@@ -250,7 +305,7 @@ class normal_equations {
     b.z = nullptr;
     b.xtype = CHOLMOD_REAL;
     b.dtype = CHOLMOD_DOUBLE;
-    cholmod_dense* x = cholmod_solve(CHOLMOD_A, L_, &b, &cm_);
+    cholmod_dense* x = api_.solve(CHOLMOD_A, L_, &b, &cm_);
     if (!x) return false;
     const auto* v = static_cast<const double*>(x->x);
     bool ok = true;
@@ -258,7 +313,7 @@ class normal_equations {
       rhs[i] = v[i];
       ok = ok && std::isfinite(v[i]);
     }
-    cholmod_free_dense(&x, &cm_);
+    api_.free_dense(&x, &cm_);
     return ok;
   }
 
@@ -280,6 +335,7 @@ class normal_equations {
   }
 
   const equality_form& f_;
+  const cholmod_api& api_;
   cholmod_common cm_{};
   cholmod_sparse* A_ = nullptr;
   cholmod_factor* L_ = nullptr;
@@ -546,7 +602,7 @@ result solve(const problem& lp, const options& opt) {
     return res;
   }
   scale(f);
-  thread_limit threads(opt.threads);
+  thread_limit threads(cholmod().handle, opt.threads);
   mehrotra method(f, opt);
   res.status = method.run(res.iterations);
   res.primal_residual = method.pinf();
