@@ -177,18 +177,6 @@ std::vector<std::pair<int, double>> shift_costs(model_rec* lp, const ipm::proble
   return changed;
 }
 
-// Only an optimum is taken from the crossover: any other verdict is the
-// simplex's own, from the state a fresh solve has (no engine state, no
-// scaling, no basis) and the caller's simplex type.
-int cold_simplex(model_rec* lp, int (*simplex)(model_rec*), int type, int limit) {
-  free_spx_state(lp);
-  unscale(lp);
-  reset_basis(lp);
-  lp->simplex_mode = type;
-  lp->timeout_seconds = limit;
-  return simplex(lp);
-}
-
 // The primal push from the model's current (factorized) basis over the
 // barrier's point; on success the pushed basis is the model's, with sb
 // describing it. False leaves the model's basis as it was.
@@ -312,11 +300,20 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
     model_rec* lp;
     int type, limit;
     std::vector<std::pair<int, double>> costs;
+    long long earlier = 0;  // simplex iterations of the runs before the current one
+    bool ran = false;
     void put_costs_back() {
       for (const auto& [j, c] : costs) set_mat(lp, 0, j, c);
       costs.clear();
     }
+    // Each simplex run restarts the count; the solve reports them all.
+    int run(int (*simplex)(model_rec*)) {
+      if (ran) earlier += get_total_iter(lp);
+      ran = true;
+      return simplex(lp);
+    }
     ~restore() {
+      if (ran) lp->total_iter += earlier;
       put_costs_back();
       lp->simplex_mode = type;
       lp->timeout_seconds = limit;
@@ -327,17 +324,28 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
     if (limit <= 0) return 0;
     return std::max(1, static_cast<int>(std::ceil(limit - (timer_now() - t0))));
   };
+  // Only an optimum is taken from the crossover: any other verdict is the
+  // simplex's own, from the state a fresh solve has (no engine state, no
+  // scaling, no basis) and the caller's simplex type.
+  auto cold = [&]() {
+    free_spx_state(lp);
+    unscale(lp);
+    reset_basis(lp);
+    lp->simplex_mode = saved.type;
+    lp->timeout_seconds = remaining();
+    return saved.run(simplex);
+  };
   // The primal push turns the point into a vertex of that basis's
   // neighbourhood that is primal feasible; the primal simplex with the true
   // costs takes it to the optimum, mostly in few iterations.
   if (push_to_vertex(lp, p, r, sb)) {
     lp->simplex_mode = SPX_PP;
     lp->timeout_seconds = remaining();
-    int status = simplex(lp);
+    int status = saved.run(simplex);
     report(lp, 4, "crossover: %lld primal simplex iterations after the push\n", get_total_iter(lp));
     if (status == STATUS_OPTIMAL || status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) return status;
     report(lp, 4, "crossover: status %d; the simplex solves from its own start\n", status);
-    return cold_simplex(lp, simplex, saved.type, remaining());
+    return cold();
   }
   // Without the push: the dual simplex from the start basis made dual
   // feasible by shifted costs, then the primal simplex with the true costs
@@ -346,21 +354,18 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
   const size_t shifted = saved.costs.size();
   lp->simplex_mode = SPX_DD;
   lp->timeout_seconds = remaining();
-  int status = simplex(lp);
+  int status = saved.run(simplex);
   const long long first = get_total_iter(lp);
   saved.put_costs_back();
   if (status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) return status;  // the stop stands
   lp->simplex_mode = SPX_PP;
   lp->timeout_seconds = remaining();
-  status = simplex(lp);
+  status = saved.run(simplex);
   report(lp, 4, "crossover: %lld dual and %lld primal simplex iterations, %zu costs shifted\n", first,
          get_total_iter(lp), shifted);
   if (status != STATUS_OPTIMAL && status != STATUS_USER_ABORT && status != STATUS_TIMEOUT) {
-    // Only an optimum is taken from the crossover: any other verdict is the
-    // simplex's own, from the state a fresh solve has (no engine state, no
-    // scaling, no basis) and the caller's simplex type.
     report(lp, 4, "crossover: status %d; the simplex solves from its own start\n", status);
-    status = cold_simplex(lp, simplex, saved.type, remaining());
+    status = cold();
   }
   return status;
 }

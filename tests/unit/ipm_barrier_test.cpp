@@ -19,20 +19,26 @@ std::string bench_lp(const std::string& name) { return std::string(VEXLIN_BENCH_
 
 bool close(double a, double b, double tol = 1e-6) { return std::fabs(a - b) <= tol * std::max(1.0, std::fabs(b)); }
 
-class BarrierBench : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(BarrierBench, ReachesTheOptimumWithAnOptimalBasis) {
-  const std::string name = GetParam();
+// Solves a bench LP by barrier and crossover (scaling 0: the library's
+// default) and checks the optimum, the point and the basis left; with
+// `bounded`, also that the crossover's simplex iterations (all its runs)
+// stay below the number of rows, as from a vertex near the optimum.
+void solve_to_optimal_basis(const std::string& name, int scaling, bool bounded) {
   const double expected = test_support::expected_optimum(name);
   if (std::isnan(expected)) GTEST_SKIP() << "no bench models";
   model_rec* lp = read_MPS(bench_lp(name).c_str(), 1);
   ASSERT_NE(lp, nullptr);
   set_verbose(lp, 1);
+  if (scaling) set_scaling(lp, scaling);
+  // A crossover that drifts off (as one re-solving from a guessed basis did
+  // with the CLI's scaling) runs out of time instead of hanging the suite.
+  set_timeout(lp, 30);
   ASSERT_TRUE(vx_set_lp_method(lp, VX_LP_BARRIER));
   const auto before = test_support::snapshot(lp);
   ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
   EXPECT_TRUE(close(get_objective(lp), expected)) << get_objective(lp) << " vs " << expected;
   EXPECT_EQ(test_support::check_solution(before, lp), "");
+  if (bounded) EXPECT_LE(get_total_iter(lp), get_Nrows(lp));
   // The basis left is optimal for the simplex: a re-solve from it pivots little.
   std::vector<int> basis(get_Nrows(lp) + get_Ncolumns(lp) + 1);
   ASSERT_TRUE(get_basis(lp, basis.data(), VX_TRUE));
@@ -44,11 +50,29 @@ TEST_P(BarrierBench, ReachesTheOptimumWithAnOptimalBasis) {
   delete_lp(lp);
 }
 
+class BarrierBench : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BarrierBench, ReachesTheOptimumWithAnOptimalBasis) { solve_to_optimal_basis(GetParam(), 0, false); }
+
 INSTANTIATE_TEST_SUITE_P(Netlib, BarrierBench,
                          ::testing::Values("afiro", "adlittle", "sc50a", "sc105", "sc205", "blend", "share2b", "scagr7",
                                            "scagr25", "boeing2", "sctap1", "vtpbase", "ship04s", "e226", "lotfi",
                                            "brandy", "standata", "scsd1", "agg"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Degenerate models with the CLI's scaling (196), where a crossover that
+// re-solves from a guessed basis takes thousands of simplex iterations.
+class BarrierDegenerate : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BarrierDegenerate, CrossesOverWithTheCliScaling) { solve_to_optimal_basis(GetParam(), 196, true); }
+
+INSTANTIATE_TEST_SUITE_P(Netlib, BarrierDegenerate, ::testing::Values("25fv47", "d6cube", "pilotnov", "pilot.ja"),
+                         [](const auto& info) {
+                           std::string s = info.param;
+                           for (char& c : s)
+                             if (c == '.') c = '_';
+                           return s;
+                         });
 
 TEST(BarrierStatus, InfeasibleAndUnboundedAsTheSimplexSays) {
   // x + y >= 4, x + y <= 2: infeasible.
