@@ -121,7 +121,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kStepFraction = 0.995;  // of the way to the boundary
 constexpr double kPrimalReg = 1e-10;     // rho: keeps Theta finite for free variables
 constexpr double kDualReg = 1e-10;       // delta: rank-deficient A stays factorizable
-constexpr double kDiverged = 1e12;       // scaled iterates beyond this: no optimum in sight
+constexpr double kDiverged = 1e12;
+constexpr double kLend = 1e-4;           // of a row's diagonal kept in the sparse factor       // scaled iterates beyond this: no optimum in sight
 
 // The equality form and the maps back to the caller's rows and columns.
 struct equality_form {
@@ -245,50 +246,61 @@ void scale(equality_form& f) {
   for (double& v : f.c) v /= f.gc;
 }
 
-// CHOLMOD for A diag(d) A' + delta I: analysed once, refactorized per iteration.
+// CHOLMOD for A diag(d) A' + delta I: analysed once, refactorized per
+// iteration. A few dense columns (as in fit or staircase models) would fill
+// the whole product; they are kept out of the factor M of the sparse part and
+// taken back by the Sherman-Morrison-Woodbury formula
+//     N^-1 = M^-1 - W (Theta_D^-1 + A_D' W)^-1 W',   W = M^-1 A_D,
+// whose small dense middle matrix has its own Cholesky factor. Iterative
+// refinement against the whole product recovers what the formula loses when
+// M is nearly singular without the dense columns.
 class normal_equations {
  public:
   explicit normal_equations(const equality_form& f) : f_(f), api_(cholmod()) {
+    find_dense_columns();
     api_.start(&cm_);
     cm_.print = 0;
     cm_.supernodal = CHOLMOD_AUTO;
-    A_ = api_.allocate_sparse(f.m, f.n, f.index.size(), 1, 1, 0, CHOLMOD_REAL, &cm_);
-    if (!A_) {
-      api_.finish(&cm_);
-      throw std::bad_alloc();
-    }
-    auto* p = static_cast<int*>(A_->p);
-    auto* i = static_cast<int*>(A_->i);
-    std::copy(f.start.begin(), f.start.end(), p);
-    std::copy(f.index.begin(), f.index.end(), i);
-    sort_columns();
-    L_ = api_.analyze(A_, &cm_);
-    if (!L_ || cm_.status < CHOLMOD_OK) {
-      if (L_) api_.free_factor(&L_, &cm_);
-      api_.free_sparse(&A_, &cm_);
+    if (!analyse()) {
       api_.finish(&cm_);
       throw std::runtime_error("normal equations: analysis failed");
     }
   }
   ~normal_equations() {
-    if (L_) api_.free_factor(&L_, &cm_);
-    if (A_) api_.free_sparse(&A_, &cm_);
+    release();
     api_.finish(&cm_);
   }
   normal_equations(const normal_equations&) = delete;
   normal_equations& operator=(const normal_equations&) = delete;
 
+  int dense_columns() const { return static_cast<int>(dense_.size()); }
+
   // Factorizes A diag(theta) A' + delta I; false when it cannot be done.
   bool factorize(const std::vector<double>& theta) {
+    theta_ = &theta;
     auto* x = static_cast<double*>(A_->x);
     for (int j = 0; j < f_.n; j++) {
+      if (is_dense_[j]) continue;
       const double s = std::sqrt(theta[j]);
       for (int k = f_.start[j]; k < f_.start[j + 1]; k++) x[perm_[k]] = f_.value[k] * s;
     }
-    for (double delta = kDualReg; delta < 1e-2; delta *= 100) {
-      double beta[2] = {delta, 0};
+    if (!dense_.empty()) {
+      // Each row's diagonal in M at least a small part of its whole one.
+      std::vector<double> sparse(f_.m, 0.0), whole(f_.m, 0.0);
+      for (int j = 0; j < f_.n; j++)
+        for (int k = f_.start[j]; k < f_.start[j + 1]; k++) {
+          const double v = f_.value[k] * f_.value[k] * theta[j];
+          whole[f_.index[k]] += v;
+          if (!is_dense_[j]) sparse[f_.index[k]] += v;
+        }
+      const int first = static_cast<int>(f_.index.size());
+      for (int i = 0; i < f_.m; i++) x[first + i] = std::sqrt(std::max(0.0, kLend * whole[i] - sparse[i]));
+    }
+    for (delta_ = kDualReg; delta_ < 1e-2; delta_ *= 100) {
+      double beta[2] = {delta_, 0};
       cm_.status = CHOLMOD_OK;
-      if (api_.factorize_p(A_, beta, nullptr, 0, L_, &cm_) && cm_.status == CHOLMOD_OK) return true;
+      if (api_.factorize_p(A_, beta, nullptr, 0, L_, &cm_) && cm_.status == CHOLMOD_OK)
+        return dense_.empty() || factorize_dense();
       if (cm_.status != CHOLMOD_NOT_POSDEF) return false;
     }
     return false;
@@ -296,10 +308,159 @@ class normal_equations {
 
   // Solves in place; false on failure.
   bool solve(std::vector<double>& rhs) {
+    if (dense_.empty()) return solve_sparse(rhs);
+    // Woodbury, then refinement with the residual of the whole product.
+    const std::vector<double> b = rhs;
+    if (!solve_woodbury(rhs)) return false;
+    std::vector<double> r(f_.m);
+    const double scale = 1 + inf_norm(b);
+    double norm = HUGE_VAL;
+    for (int pass = 0; pass < 8; pass++) {
+      product(rhs, r);
+      const double last = norm;
+      norm = 0;
+      for (int i = 0; i < f_.m; i++) {
+        r[i] = b[i] - r[i];
+        norm = std::max(norm, std::fabs(r[i]));
+      }
+      if (norm <= 1e-12 * scale || norm >= 0.5 * last) break;
+      if (!solve_woodbury(r)) return false;
+      for (int i = 0; i < f_.m; i++) rhs[i] += r[i];
+    }
+    if (norm <= 1e-8 * scale) return true;
+    rhs = b;
+    return without_dense_columns() && solve_sparse(rhs);
+  }
+
+ private:
+  static double inf_norm(const std::vector<double>& v) {
+    double m = 0;
+    for (double x : v) m = std::max(m, std::fabs(x));
+    return m;
+  }
+
+  // CHOLMOD's copy of the sparse part and its symbolic factor.
+  bool analyse() {
+    // With dense columns, one unit column a row lends the rows they leave
+    // nearly empty a diagonal of their own (values set per factorization).
+    const int extra = dense_.empty() ? 0 : f_.m;
+    A_ = api_.allocate_sparse(f_.m, f_.n + extra, f_.index.size() + extra, 1, 1, 0, CHOLMOD_REAL, &cm_);
+    if (!A_) return false;
+    sort_columns();
+    L_ = api_.analyze(A_, &cm_);
+    if (L_ && cm_.status >= CHOLMOD_OK) return true;
+    release();
+    return false;
+  }
+  void release() {
+    if (L_) api_.free_factor(&L_, &cm_);
+    if (A_) api_.free_sparse(&A_, &cm_);
+  }
+
+  // The formula lost too much (Theta spreads over many orders of magnitude
+  // near the optimum): from here on every column is in the factor.
+  bool without_dense_columns() {
+    release();
+    dense_.clear();
+    std::fill(is_dense_.begin(), is_dense_.end(), 0);
+    return analyse() && factorize(*theta_);
+  }
+
+  // Dense: far more entries than the average column and a tenth of the rows;
+  // only a handful are worth the dense work of the formula.
+  void find_dense_columns() {
+    is_dense_.assign(f_.n, 0);
+    if (f_.n == 0) return;
+    const double average = static_cast<double>(f_.index.size()) / f_.n;
+    const int limit = std::max({40, static_cast<int>(10 * average), f_.m / 10});
+    for (int j = 0; j < f_.n; j++)
+      if (f_.start[j + 1] - f_.start[j] > limit) dense_.push_back(j);
+    if (dense_.size() > 200 || static_cast<double>(dense_.size()) * f_.m > 5e7) dense_.clear();
+    for (int j : dense_) is_dense_[j] = 1;
+  }
+
+  // S = Theta_D^-1 + A_D' M^-1 A_D and its Cholesky factor; W = M^-1 A_D.
+  bool factorize_dense() {
+    const int m = f_.m, k = static_cast<int>(dense_.size());
+    W_.assign(static_cast<size_t>(m) * k, 0.0);
+    for (int d = 0; d < k; d++) {
+      const int j = dense_[d];
+      for (int t = f_.start[j]; t < f_.start[j + 1]; t++) W_[static_cast<size_t>(d) * m + f_.index[t]] = f_.value[t];
+    }
+    if (!solve_sparse_block(W_, k)) return false;
+    S_.assign(static_cast<size_t>(k) * k, 0.0);
+    for (int a = 0; a < k; a++) {
+      for (int d = 0; d <= a; d++) {
+        const int j = dense_[d];
+        double s = 0;
+        for (int t = f_.start[j]; t < f_.start[j + 1]; t++) s += f_.value[t] * W_[static_cast<size_t>(a) * m + f_.index[t]];
+        S_[a * k + d] = S_[d * k + a] = s;
+      }
+      S_[a * k + a] += 1.0 / (*theta_)[dense_[a]];
+    }
+    // In place: the lower triangle becomes L with S = L L'.
+    for (int c = 0; c < k; c++) {
+      double diag = S_[c * k + c];
+      for (int t = 0; t < c; t++) diag -= S_[c * k + t] * S_[c * k + t];
+      if (!(diag > 1e-300)) diag = std::max(1e-30, std::fabs(S_[c * k + c]) * 1e-14 + 1e-300);
+      const double l = std::sqrt(diag);
+      S_[c * k + c] = l;
+      for (int r = c + 1; r < k; r++) {
+        double v = S_[r * k + c];
+        for (int t = 0; t < c; t++) v -= S_[r * k + t] * S_[c * k + t];
+        S_[r * k + c] = v / l;
+      }
+    }
+    return true;
+  }
+
+  bool solve_woodbury(std::vector<double>& rhs) {
+    if (!solve_sparse(rhs)) return false;
+    const int m = f_.m, k = static_cast<int>(dense_.size());
+    std::vector<double> v(k);
+    for (int d = 0; d < k; d++) {
+      const int j = dense_[d];
+      double s = 0;
+      for (int t = f_.start[j]; t < f_.start[j + 1]; t++) s += f_.value[t] * rhs[f_.index[t]];
+      v[d] = s;
+    }
+    for (int r = 0; r < k; r++) {
+      for (int t = 0; t < r; t++) v[r] -= S_[r * k + t] * v[t];
+      v[r] /= S_[r * k + r];
+    }
+    for (int r = k - 1; r >= 0; r--) {
+      for (int t = r + 1; t < k; t++) v[r] -= S_[t * k + r] * v[t];
+      v[r] /= S_[r * k + r];
+    }
+    for (int d = 0; d < k; d++)
+      if (v[d] != 0)
+        for (int i = 0; i < m; i++) rhs[i] -= W_[static_cast<size_t>(d) * m + i] * v[d];
+    for (double x : rhs)
+      if (!std::isfinite(x)) return false;
+    return true;
+  }
+
+  // out = (A Theta A' + delta I) v
+  void product(const std::vector<double>& v, std::vector<double>& out) const {
+    std::fill(out.begin(), out.end(), 0.0);
+    for (int j = 0; j < f_.n; j++) {
+      double s = 0;
+      for (int t = f_.start[j]; t < f_.start[j + 1]; t++) s += f_.value[t] * v[f_.index[t]];
+      s *= (*theta_)[j];
+      if (s != 0)
+        for (int t = f_.start[j]; t < f_.start[j + 1]; t++) out[f_.index[t]] += f_.value[t] * s;
+    }
+    for (int i = 0; i < f_.m; i++) out[i] += delta_ * v[i];
+  }
+
+  bool solve_sparse(std::vector<double>& rhs) { return solve_sparse_block(rhs, 1); }
+
+  // Solves M X = B for `columns` right-hand sides stored column after column.
+  bool solve_sparse_block(std::vector<double>& rhs, int columns) {
     cholmod_dense b;
     b.nrow = f_.m;
-    b.ncol = 1;
-    b.nzmax = f_.m;
+    b.ncol = columns;
+    b.nzmax = static_cast<size_t>(f_.m) * columns;
     b.d = f_.m;
     b.x = rhs.data();
     b.z = nullptr;
@@ -309,7 +470,7 @@ class normal_equations {
     if (!x) return false;
     const auto* v = static_cast<const double*>(x->x);
     bool ok = true;
-    for (int i = 0; i < f_.m; i++) {
+    for (size_t i = 0; i < b.nzmax; i++) {
       rhs[i] = v[i];
       ok = ok && std::isfinite(v[i]);
     }
@@ -317,20 +478,30 @@ class normal_equations {
     return ok;
   }
 
- private:
   // CHOLMOD wants sorted row indices; perm_ maps our entries to its slots.
+  // Dense columns stay empty in its copy.
   void sort_columns() {
+    auto* p = static_cast<int*>(A_->p);
     auto* i = static_cast<int*>(A_->i);
-    perm_.resize(f_.index.size());
+    perm_.assign(f_.index.size(), -1);
     std::vector<std::pair<int, int>> col;
+    int next = 0;
+    p[0] = 0;
     for (int j = 0; j < f_.n; j++) {
       col.clear();
-      for (int k = f_.start[j]; k < f_.start[j + 1]; k++) col.push_back({f_.index[k], k});
+      if (!is_dense_[j])
+        for (int k = f_.start[j]; k < f_.start[j + 1]; k++) col.push_back({f_.index[k], k});
       std::sort(col.begin(), col.end());
-      for (size_t t = 0; t < col.size(); t++) {
-        i[f_.start[j] + t] = col[t].first;
-        perm_[col[t].second] = f_.start[j] + static_cast<int>(t);
+      for (const auto& [row, k] : col) {
+        i[next] = row;
+        perm_[k] = next++;
       }
+      p[j + 1] = next;
+    }
+    if (dense_.empty()) return;
+    for (int r = 0; r < f_.m; r++) {
+      i[next++] = r;
+      p[f_.n + r + 1] = next;
     }
   }
 
@@ -340,6 +511,11 @@ class normal_equations {
   cholmod_sparse* A_ = nullptr;
   cholmod_factor* L_ = nullptr;
   std::vector<int> perm_;
+  std::vector<int> dense_;
+  std::vector<char> is_dense_;
+  std::vector<double> W_, S_;
+  const std::vector<double>* theta_ = nullptr;
+  double delta_ = kDualReg;
 };
 
 double inf_norm(const std::vector<double>& v) {
