@@ -5,7 +5,13 @@
 // the differential suite (its settings matrix draws the barrier).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +100,58 @@ TEST(BarrierStatus, InfeasibleAndUnboundedAsTheSimplexSays) {
   vx_set_lp_method(lp, VX_LP_BARRIER);
   EXPECT_EQ(solve(lp), STATUS_UNBOUNDED);
   delete_lp(lp);
+}
+
+// Whether a shared library whose file name contains `part` is mapped.
+bool mapped(const std::string& part) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// CHOLMOD, and with it the system BLAS and its thread pool, comes in with the
+// first barrier solve only. The probe runs in a fresh process (the test
+// binary itself), writing what it saw mapped after a simplex solve and after
+// a barrier solve.
+TEST(BarrierLoading, Probe) {
+  const char* out = std::getenv("VEXLIN_CHOLMOD_PROBE");
+  if (out == nullptr) GTEST_SKIP() << "run by CholmodOnlyWithTheFirstBarrierSolve";
+  std::ofstream report(out);
+  report << mapped("libcholmod") << mapped("libopenblas");
+  model_rec* lp = make_lp(0, 2);
+  set_verbose(lp, 1);
+  double r[] = {0, 1, 1};
+  add_constraint(lp, r, ROW_GE, 2);
+  set_obj_fn(lp, r);
+  const int simplex = solve(lp);
+  report << mapped("libcholmod") << mapped("libopenblas");
+  vx_set_lp_method(lp, VX_LP_BARRIER);
+  const int barrier = solve(lp);
+  report << mapped("libcholmod") << " " << simplex << " " << barrier << " " << get_objective(lp);
+  delete_lp(lp);
+}
+
+TEST(BarrierLoading, CholmodOnlyWithTheFirstBarrierSolve) {
+  char self[4096];
+  const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(len, 0);
+  self[len] = '\0';
+  const std::string result = ::testing::TempDir() + "cholmod_probe_" + std::to_string(getpid());
+  const std::string cmd = "VEXLIN_CHOLMOD_PROBE='" + result + "' '" + std::string(self) +
+                          "' --gtest_filter=BarrierLoading.Probe > /dev/null 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
+  std::ifstream in(result);
+  std::string seen, simplex, barrier, objective;
+  in >> seen >> simplex >> barrier >> objective;
+  std::remove(result.c_str());
+  // Nothing at the start nor after the simplex; CHOLMOD after the barrier.
+  EXPECT_EQ(seen, "00001");
+  EXPECT_EQ(simplex, std::to_string(STATUS_OPTIMAL));
+  EXPECT_EQ(barrier, std::to_string(STATUS_OPTIMAL));
+  EXPECT_EQ(objective, "2");
 }
 
 TEST(BarrierSettings, MethodValuesAndMips) {
