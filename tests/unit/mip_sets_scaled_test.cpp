@@ -69,8 +69,9 @@ TEST(MipSetsScaled, AnswersUnderEveryScalingAndDirection) {
         set_scaling(lp.get(), scaling);
         set_bb_floorfirst(lp.get(), floor);
         const test_support::model_snapshot before = test_support::snapshot(lp.get());
-        ASSERT_EQ(solve(lp.get()), c.status);
-        if (c.status != STATUS_OPTIMAL) continue;
+        const int status = solve(lp.get());
+        EXPECT_EQ(status, c.status);
+        if (status != STATUS_OPTIMAL || c.status != STATUS_OPTIMAL) continue;
         EXPECT_NEAR(get_objective(lp.get()), c.objective, 1e-7);
         EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
       }
