@@ -883,7 +883,7 @@ static bool solution_holds(model_rec* model) {
       return false;
     if (model->sc_bounds && model->column_flags && (model->column_flags[j] & 2)) {
       const double sc = std::fabs(to_user_value(model, model->sc_bounds[j], k));
-      if (std::fabs(v) > tol && (v - sc) / (1 + sc) < -tol) return false;
+      if (sc > 0 && std::fabs(v) > tol && (v - sc) / (1 + sc) < -tol) return false;
     }
   }
   sparse_matrix* m = model->matrix;

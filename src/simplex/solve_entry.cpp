@@ -151,10 +151,19 @@ bool preprocess(model_rec* model) {
       }
       // Split: x = x+ - x-, with x- held by an appended negated copy;
       // the copies are appended together below.
+      // A semi-continuous column whose bounds hold 0 asks nothing more of
+      // the search (the setter's marker would read as a lower bound of 1).
+      if (is_sc_column(model, j) && model->sc_bounds) model->sc_bounds[j] = 0;
       split.push_back(j);
     } else if (is_sc_column(model, j) && model->sc_bounds) {
-      model->sc_bounds[j] = l;
-      model->orig_lowbo[k] = 0;
+      // x = 0 or l <= x <= u: the relaxation starts at 0 and the search
+      // reads l from sc_bounds. Bounds that hold 0 ask nothing of it.
+      if (l > 0) {
+        model->sc_bounds[j] = l;
+        model->orig_lowbo[k] = 0;
+      } else {
+        model->sc_bounds[j] = 0;
+      }
     }
   }
   // One growth for all negative parts keeps the split linear in the model.
@@ -221,7 +230,7 @@ void postprocess(model_rec* model) {
     int m = j < static_cast<int>(s->split_map.size()) ? s->split_map[j] : 0;
     if (m == 0 && is_sc_column(model, j) && model->sc_bounds) {
       // The semi-continuous lower bound was held in sc_bounds for the search.
-      model->orig_lowbo[k] = model->sc_bounds[j];
+      if (model->sc_bounds[j] > 0) model->orig_lowbo[k] = model->sc_bounds[j];
       model->sc_bounds[j] = 1;
     }
     if (m == -j) {
@@ -239,6 +248,7 @@ void postprocess(model_rec* model) {
         model->at_lower[k] = !model->at_lower[k] && model->orig_lowbo[k] > -model->infinity_value;
     } else if (m > 0) {
       const int nk = rows + m;
+      if (is_sc_column(model, j) && model->sc_bounds) model->sc_bounds[j] = 1;
       model->best_values[k] -= model->best_values[nk];
       model->best_values[nk] = 0;
       model->orig_lowbo[k] = plus_zero(-model->orig_upbo[nk]);

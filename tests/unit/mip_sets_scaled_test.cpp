@@ -5,9 +5,11 @@
 // the model.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/solution_check.hpp"
 #include "vexlin.h"
@@ -35,6 +37,18 @@ const set_case kCases[] = {
     {"semi-continuous lower bound, scaled, with objective",
      "min: C2 + C3;\nR1: C1 - 8.5 C2 = -17;\nR2: C1 + C3 <= 5.25;\nC2 >= 3; C2 <= 9;\nC3 >= -4;\nsec C2;\n",
      STATUS_OPTIMAL, 3 - 4},
+    // Bounds that hold 0 leave nothing for the search to enforce: the
+    // column ranges over [-3, 9] (was no solution found, or the negative
+    // part lost).
+    {"semi-continuous over a range holding 0",
+     "min: -x;\nc1: x <= 0.5;\nx >= -3; x <= 9;\nsec x;\n", STATUS_OPTIMAL, -0.5},
+    {"semi-continuous over a range holding 0, negative part",
+     "min: x + y;\nc1: x - y >= -2.5;\nx >= -3; x <= 9;\ny <= 1;\nsec x;\n", STATUS_OPTIMAL, -2.5},
+    // x = 0 or -9 <= x <= -3 (solved as -x): both parts reachable.
+    {"semi-continuous over a negative range, off",
+     "max: x;\nc1: x >= -5;\nx >= -9; x <= -3;\nsec x;\n", STATUS_OPTIMAL, 0},
+    {"semi-continuous over a negative range, on",
+     "min: x;\nc1: x >= -5;\nx >= -9; x <= -3;\nsec x;\n", STATUS_OPTIMAL, -5},
     // (Columns named only in a set are made by the objective's zeros.)
     // The sets overlap: b comes first in the branching order (set s1), and
     // sits in the middle of s2, whose best window {a, b} lies before it
@@ -69,8 +83,19 @@ TEST(MipSetsScaled, AnswersUnderEveryScalingAndDirection) {
         set_scaling(lp.get(), scaling);
         set_bb_floorfirst(lp.get(), floor);
         const test_support::model_snapshot before = test_support::snapshot(lp.get());
+        std::vector<double> lower, upper;
+        for (int j = 1; j <= get_Ncolumns(lp.get()); ++j) {
+          lower.push_back(get_lowbo(lp.get(), j));
+          upper.push_back(get_upbo(lp.get(), j));
+        }
         const int status = solve(lp.get());
         EXPECT_EQ(status, c.status);
+        // The caller's bounds are as they were (up to the scaling's rounding).
+        for (int j = 1; j <= get_Ncolumns(lp.get()); ++j) {
+          const double lo = lower[static_cast<size_t>(j - 1)], up = upper[static_cast<size_t>(j - 1)];
+          EXPECT_NEAR(get_lowbo(lp.get(), j), lo, 1e-12 * (1 + std::fabs(lo))) << "column " << j;
+          EXPECT_NEAR(get_upbo(lp.get(), j), up, 1e-12 * (1 + std::fabs(up))) << "column " << j;
+        }
         if (status != STATUS_OPTIMAL || c.status != STATUS_OPTIMAL) continue;
         EXPECT_NEAR(get_objective(lp.get()), c.objective, 1e-7);
         EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
