@@ -133,8 +133,13 @@ bool preprocess(model_rec* model) {
       if (is_sc_column(model, j) && model->sc_bounds) {
         // x = 0 or x >= the semi-continuous lower bound: the search reads
         // that bound from sc_bounds while the relaxation starts at 0.
-        model->sc_bounds[j] = model->orig_lowbo[k];
-        model->orig_lowbo[k] = 0;
+        // Bounds that hold 0 ask nothing of the search.
+        if (model->orig_lowbo[k] > 0) {
+          model->sc_bounds[j] = model->orig_lowbo[k];
+          model->orig_lowbo[k] = 0;
+        } else {
+          model->sc_bounds[j] = 0;
+        }
       }
       s->split_map[j] = -j;
       if (model->free_split_map) model->free_split_map[j] = -j;
@@ -238,7 +243,7 @@ void postprocess(model_rec* model) {
       mat_invalidate(mat);
       double l = model->orig_lowbo[k], u = model->orig_upbo[k];
       if (is_sc_column(model, j) && model->sc_bounds) {
-        l = model->sc_bounds[j];
+        if (model->sc_bounds[j] > 0) l = model->sc_bounds[j];
         model->sc_bounds[j] = 1;
       }
       model->orig_lowbo[k] = plus_zero(-u);

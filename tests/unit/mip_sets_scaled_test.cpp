@@ -44,6 +44,13 @@ const set_case kCases[] = {
      "min: -x;\nc1: x <= 0.5;\nx >= -3; x <= 9;\nsec x;\n", STATUS_OPTIMAL, -0.5},
     {"semi-continuous over a range holding 0, negative part",
      "min: x + y;\nc1: x - y >= -2.5;\nx >= -3; x <= 9;\ny <= 1;\nsec x;\n", STATUS_OPTIMAL, -2.5},
+    // Deep negative lower bounds: solved as -x, or split into two parts.
+    {"semi-continuous over a deep range holding 0",
+     "min: -x;\nc1: x <= 0.5;\nx >= -2e6; x <= 9;\nsec x;\n", STATUS_OPTIMAL, -0.5},
+    {"semi-continuous over a deep range holding 0, negative part",
+     "min: x;\nc1: x >= -5;\nx >= -2e6; x <= 9;\nsec x;\n", STATUS_OPTIMAL, -5},
+    {"semi-continuous over a wide range holding 0",
+     "min: x;\nc1: x >= -5;\nx >= -2e6; x <= 2e6;\nsec x;\n", STATUS_OPTIMAL, -5},
     // x = 0 or -9 <= x <= -3 (solved as -x): both parts reachable.
     {"semi-continuous over a negative range, off",
      "max: x;\nc1: x >= -5;\nx >= -9; x <= -3;\nsec x;\n", STATUS_OPTIMAL, 0},
