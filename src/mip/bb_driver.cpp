@@ -1010,6 +1010,7 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
       node->branch_status = model->solve_status = STATUS_INFEASIBLE;
       return false;
     }
+    if (!k) k = off_integer_column(model, node, &count);
     if (k) *branch_kind = BB_KIND_INT;
   }
   if (!k && !solution_holds(model)) {

@@ -908,8 +908,46 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
         }
       if (!parallel) take.push_back(&c);
     }
-    if (take.empty()) break;
-    if (ms->cut_count == 0) ms->cut_first = model->n_rows + 1;
+    // A cut on one integer column is a bound: as a row it only makes a
+    // degenerate vertex that the LP may leave a hair outside the bound.
+    int bounds_moved = 0;
+    std::vector<const cut*> rows_to_add;
+    for (const cut* c : take) {
+      if (c->idx.size() != 1) {
+        rows_to_add.push_back(c);
+        continue;
+      }
+      const int j = c->idx[0];
+      const double a = c->val[0], v = c->rhs / a;
+      if (!p.is_int[j] || a == 0) continue;  // a continuous bound helps little
+      if (lower.empty()) {
+        lower.assign(cols + 1, 0);
+        upper.assign(cols + 1, 0);
+        for (int q = 1; q <= cols; ++q) {
+          lower[q] = model->orig_lowbo[model->n_rows + q];
+          upper[q] = model->orig_upbo[model->n_rows + q];
+        }
+      }
+      const int k = model->n_rows + j + 1;
+      if (a > 0) {
+        const double ub = std::floor(v + 1e-9 * (1 + std::fabs(v)));
+        if (ub < p.ub[j] && ub >= p.lb[j]) {
+          p.ub[j] = cur.ub[j] = ub;
+          upper[j + 1] = to_stored_value(model, ub, k);
+          bounds_moved++;
+        }
+      } else {
+        const double lb = std::ceil(v - 1e-9 * (1 + std::fabs(v)));
+        if (lb > p.lb[j] && lb <= p.ub[j]) {
+          p.lb[j] = cur.lb[j] = lb;
+          lower[j + 1] = to_stored_value(model, lb, k);
+          bounds_moved++;
+        }
+      }
+    }
+    take.swap(rows_to_add);
+    if (take.empty() && bounds_moved == 0) break;
+    if (ms->cut_count == 0 && !take.empty()) ms->cut_first = model->n_rows + 1;
     for (const cut* c : take) {
       std::vector<int> colno(c->idx.size());
       for (size_t t = 0; t < c->idx.size(); ++t) colno[t] = c->idx[t] + 1;
@@ -964,6 +1002,14 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   model->refactor_request = 1;
   model->bounds_unshifted = 1;
   s->pending_actions = 23;
+  if (ms->cut_rounds > 0) {
+    // The search takes its base value from its first LP, which has the cuts:
+    // an LP that reads a hair above the true bound there would, rounded to
+    // the objective's integral step, give a bound above the optimum. The
+    // value without cuts is a safe base.
+    s->relaxed_objective = ms->root_lp_bound;
+    s->best_bound = ms->root_lp_bound;
+  }
   report(model, 5, "Root cuts: %d rows in %d rounds, bound %.12g -> %.12g\n", ms->cut_count, ms->cut_rounds,
          ms->root_lp_bound, ms->root_cut_bound);
 }
@@ -976,6 +1022,33 @@ void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double
     root->lowbo[rows + j] = lower[j];
     root->upbo[rows + j] = upper[j];
   }
+}
+
+int off_integer_column(model_rec* model, const bb_node* node, int* count) {
+  *count = 0;
+  mip_state* ms = model->mip;
+  if (!ms || ms->cut_count <= 0 || !model->column_flags || !model->solution) return 0;
+  const int rows = model->n_rows;
+  const double* lo = node && node->lowbo ? node->lowbo : model->lowbo;
+  const double* up = node && node->upbo ? node->upbo : model->upbo;
+  int pick = 0;
+  double worst = 0;
+  for (int j = 1; j <= model->n_columns; ++j) {
+    if (!(model->column_flags[j] & 1)) continue;
+    const int k = rows + j;
+    const double v = model->solution[k];
+    if (std::fabs(v) >= model->infinity_value) continue;
+    const double d = std::fabs(v - std::round(v));
+    if (d <= 1e-9 * (1 + std::fabs(v))) continue;
+    // A column fixed in the node has nothing left to branch on.
+    if (lo && up && lo[k] == up[k]) continue;
+    ++*count;
+    if (d > worst) {
+      worst = d;
+      pick = k;
+    }
+  }
+  return pick;
 }
 
 void remove_cut_rows(model_rec* model) {

@@ -70,6 +70,14 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
 // Imposes the bounds found by strengthen_root in the root node's arrays.
 void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double>& lower,
                        const std::vector<double>& upper);
+// With cut rows in the model an integer column can be basic at a value
+// that passes the relative integrality test yet is visibly off its integer
+// (2.0000005), and with large coefficients elsewhere the objective then
+// moves well beyond the tolerances. Returns the index (rows + j) of the
+// integer column farthest from its integer by more than round-off, to be
+// branched on, or 0; *count is set to the number of such columns. Only
+// while cut rows are in the model.
+int off_integer_column(model_rec* model, const bb_node* node, int* count);
 // Takes the appended cut rows out of the model and its results (duals and
 // ranges of the caller's rows keep their places).
 void remove_cut_rows(model_rec* model);

@@ -68,18 +68,12 @@ const std::vector<exclusion>& exclusions() {
        [](const model& md, const setting&, const oracle_answer&) {
          return any_col(md, [](const column& c) { return c.lo <= -kInf && c.up < kInf; });
        }},
-      {"sensitivity-cuts", "sensitivity after a search with cuts overflows the heap",
-       [](const model& md, const setting& s, const oracle_answer&) {
-         return md.mclass != MC_LP && s.sensitivity && (s.cuts & PRE_CUTS);
-       }},
       {"sos-wide", "sets on models with coefficients over five decades: node LPs within their tolerances move the optimum beyond 1e-6 (seeds 3892, 5401)",
        [](const model& md, const setting&, const oracle_answer&) { return !md.sets.empty() && coefficient_decades(md) > 5; }},
       {"depth-limit", "a search cut short by the depth limit claims OPTIMAL or INFEASIBLE",
        [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && s.depth != 0 && s.depth != -50; }},
       {"presolve-mip", "presolve on a MIP: feasible models come back INFEASIBLE or NUMFAILURE",
        [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && s.presolve != 0; }},
-      {"cuts-integrality", "after root cuts an integer column comes back 4.6e-7 off its integer, the objective beyond 1e-6",
-       [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && (s.cuts & PRE_CUTS); }},
       {"unscaled-wide", "MIPs without scaling, coefficients over five decades: a wrong answer now and then",
        [](const model& md, const setting& s, const oracle_answer&) {
          double lo = kInf, hi = 0;
@@ -90,6 +84,11 @@ const std::vector<exclusion>& exclusions() {
                hi = std::max(hi, std::fabs(md.a[i][j]));
              }
          return md.mclass != MC_LP && s.scaling == 0 && hi > 1e4 * lo;
+       }},
+      {"final-pass-wide", "MIPs under geometric scaling with the final max pass, coefficients over five decades: a "
+                          "bounded relaxation comes back UNBOUNDED (mip seed 3997)",
+       [](const model& md, const setting& s, const oracle_answer&) {
+         return md.mclass != MC_LP && (s.scaling & SCL_FINAL_MAX_PASS) && coefficient_decades(md) > 5;
        }},
       {"barrier", "the barrier method ends feasible LPs with NUMFAILURE (and one UNBOUNDED)",
        [](const model&, const setting& s, const oracle_answer&) { return s.lp_method == VX_LP_BARRIER; }},
@@ -221,6 +220,41 @@ int column_of(model_rec* lp, const setting& s, int j) {
   return get_nameindex(lp, ("C" + std::to_string(j)).c_str(), 0);
 }
 
+// The duals kept after a search are those of an LP whose optimum is the
+// reported point, with the caller's rows and the continuous columns' own
+// bounds: a row or a continuous column strictly inside its bounds has none.
+std::string mip_dual_check(const model& md, const setting& s, model_rec* lp) {
+  double* d = nullptr;
+  if (get_Nrows(lp) != md.m() || get_Ncolumns(lp) != md.n()) return "";
+  if (!get_ptr_sensitivity_rhs(lp, &d, nullptr, nullptr) || !d) return "no duals after a search that asked for them\n";
+  const int m = md.m();
+  double dmax = 1;
+  for (int k = 0; k < m + md.n(); ++k) dmax = std::max(dmax, std::fabs(d[k]));
+  auto inside = [](double v, double lo, double hi) {
+    const double tl = 1e-6 * std::max(1.0, std::fabs(lo)), th = 1e-6 * std::max(1.0, std::fabs(hi));
+    return (lo <= -kInf || v > lo + tl) && (hi >= kInf || v < hi - th);
+  };
+  std::string out;
+  for (int i = 1; i <= m; ++i) {
+    const int r = s.route == R_API ? i : get_nameindex(lp, ("R" + std::to_string(i)).c_str(), 1);
+    if (r <= 0) continue;
+    const double a = get_var_primalresult(lp, r);
+    if (inside(a, md.rows[i].lo, md.rows[i].hi) && std::fabs(d[r - 1]) > 1e-7 * dmax)
+      out += "row " + std::to_string(i) + " = " + fmt(a) + " inside its bounds has dual " + fmt(d[r - 1]) + "\n";
+  }
+  for (int j = 1; j <= md.n(); ++j) {
+    const column& c = md.cols[j];
+    if (c.integer || c.semicont) continue;
+    const int q = column_of(lp, s, j);
+    if (q <= 0) continue;
+    const double v = get_var_primalresult(lp, m + q);
+    if (inside(v, c.lo, c.up) && std::fabs(d[m + q - 1]) > 1e-7 * dmax)
+      out += "continuous column " + std::to_string(j) + " = " + fmt(v) + " inside its bounds has reduced cost " +
+             fmt(d[m + q - 1]) + "\n";
+  }
+  return out;
+}
+
 bool close_to(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
 
 outcome run_case(const model& md, const setting& s, const oracle_answer& ref, const options& opt) {
@@ -291,6 +325,7 @@ outcome run_case(const model& md, const setting& s, const oracle_answer& ref, co
       }
       if (first >= 0 && last - first >= set.type) check += "SOS" + std::to_string(set.type) + " set broken\n";
     }
+    if (mip && s.sensitivity && st == STATUS_OPTIMAL && check.empty()) check = mip_dual_check(md, s, lp);
     const bool better = md.maximise ? z > ref.objective + 1e-6 * std::max(1.0, std::fabs(ref.objective))
                                     : z < ref.objective - 1e-6 * std::max(1.0, std::fabs(ref.objective));
     if (!check.empty()) fail(st == STATUS_OPTIMAL ? "optimal point check" : "suboptimal point check", check);

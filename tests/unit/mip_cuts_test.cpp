@@ -410,4 +410,86 @@ TEST(RootCutsModel, SensitivityAndIntegralityAfterCuts) {
   }
 }
 
+// A free integer column (solved as two parts) that the cut rows leave
+// basic at 2.0000005 passes the relative integrality test; with the large
+// coefficients of the other rows that 5e-7 moved the objective by 0.02
+// below the true optimum. Such a column is branched on until it is exact.
+TEST(RootCutsModel, IntegerColumnsAreExactAfterCuts) {
+  static const char text[] =
+      "min: +0.234375 C1 -24 C4 -640 C5 +5 C6;\n"
+      "-718.828125 >= -448 C1 -0.046875 C2 +22 C4 -192 C5 +0.25 C6 >= -725.828125;\n"
+      "+0.9375 C2 +14 C3 +128 C5 +1280 C6 = 13068.5625;\n"
+      "-8904.375 >= -208 C2 +52 C3 -56 C4 -0.25 C5 -768 C6 >= -8910.375;\n"
+      "R4: 0 C1 >= 0;\n"
+      "+0.0625 C1 +0.234375 C2 +64 C4 +12 C5 -5.5 C6 <= 1.703125;\n"
+      "+4548.328125 >= +13 C3 +1.5 C4 -0.28125 C5 +448 C6 >= 4543.328125;\n"
+      "+1824.234375 >= +832 C1 +80 C2 +0.046875 C3 +768 C4 +32 C5 >= 1820.234375;\n"
+      "-10 C2 -120 C3 +8 C4 -0.005859375 C5 >= -670.0087890625;\n"
+      "+0.0078125 C1 +1408 C2 +0.09375 C3 +4 C4 +0.009765625 C5 +144 C6 <= 11298.4912109375;\n"
+      "+96 C1 -40 C2 +0.125 C4 +0.05078125 C5 -16 C6 = -343.861328125;\n"
+      "C1 >= -1e30; 5 <= C2 <= 10; -1 <= C3 <= 7; -7 <= C4 <= 3; 5 <= C6 <= 10;\n"
+      "int C1,C2,C6;\n";
+  const double optimum = -930.114623581;  // GLPK, exact arithmetic
+  struct run {
+    int simplex, pricing, rule, floor, scaling;
+    const char* engine;
+  };
+  const run runs[] = {{SPX_DP, PRICE_RULE_STEEPEST, BB_SELECT_FIRST + BB_SELECT_REVERSED, DIR_AUTOMATIC, 0, "bfp_sparseLU"},
+                      {SPX_DP, PRICE_RULE_STEEPEST, BB_SELECT_FIRST + BB_SELECT_REVERSED, DIR_AUTOMATIC, 4, "bfp_sparseLU"},
+                      {SPX_PD, PRICE_RULE_LARGEST, BB_SELECT_PSEUDOCOST_B, DIR_CEILING_FIRST, 4, ""},
+                      {SPX_DP, PRICE_RULE_DEVEX, BB_SELECT_FIRST, DIR_CEILING_FIRST, 4, ""}};
+  for (const run& r : runs) {
+    SCOPED_TRACE(testing::Message() << "simplex " << r.simplex << " pricing " << r.pricing << " rule " << r.rule
+                                    << " scaling " << r.scaling << " " << test_support::engine_label(r.engine));
+    FILE* f = fmemopen(const_cast<char*>(text), sizeof text - 1, "r");
+    ASSERT_TRUE(f);
+    model_ptr lp(read_lp(f, 1, nullptr));
+    std::fclose(f);
+    ASSERT_TRUE(lp);
+    if (r.engine[0] != '\0') {
+      ASSERT_TRUE(set_BFP(lp.get(), test_support::plugin_path(r.engine).c_str()));
+    }
+    set_simplextype(lp.get(), r.simplex);
+    set_pivoting(lp.get(), r.pricing | PRICE_STALL_FALLBACK);
+    set_bb_rule(lp.get(), r.rule);
+    set_bb_floorfirst(lp.get(), r.floor);
+    set_scaling(lp.get(), r.scaling);
+    set_presolve(lp.get(), PRE_CUTS | (r.scaling ? PRE_WANT_SENSITIVITY : 0));
+    ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+    EXPECT_NEAR(get_objective(lp.get()), optimum, 1e-6 * std::fabs(optimum));
+    std::vector<double> x(6);
+    ASSERT_TRUE(get_variables(lp.get(), x.data()));
+    for (const char* name : {"C1", "C2", "C6"}) {
+      const int j = get_nameindex(lp.get(), name, 0);
+      ASSERT_GT(j, 0);
+      EXPECT_EQ(x[j - 1], std::round(x[j - 1])) << name;
+    }
+  }
+}
+
+// The search rounds its base bound up to the objective's integral step. A
+// root LP with cuts that reads 2.9e-5 above the true bound 29 (presolved,
+// geometric scaling) rounded to 30, and the model came back INFEASIBLE.
+TEST(RootCutsModel, RoundedRootBoundStaysBelowTheOptimum) {
+  static const char text[] =
+      "min: -8 C1 +7 C2 +0 C3 +4 C4 +8 C5 -8;\n"
+      "+8 C1 -5 C5 +8 C6 <= -38;\n"
+      "-3 C1 +3 C2 -3 C6 <= 29.5;\n"
+      "C1 <= 6; C2 >= 3; -4 <= C3 <= -1; 6 <= C4 <= 14; C5 = -1; C6 >= -6;\n"
+      "int C1,C3,C4;\n";
+  for (int simplex : {SPX_PP, SPX_DP, SPX_DD}) {
+    SCOPED_TRACE(simplex);
+    FILE* f = fmemopen(const_cast<char*>(text), sizeof text - 1, "r");
+    ASSERT_TRUE(f);
+    model_ptr lp(read_lp(f, 1, nullptr));
+    std::fclose(f);
+    ASSERT_TRUE(lp);
+    set_simplextype(lp.get(), simplex);
+    set_scaling(lp.get(), SCL_TYPE_GEOMETRIC);
+    set_presolve(lp.get(), PRE_ROWS | PRE_COLUMNS | PRE_CUTS);
+    ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+    EXPECT_NEAR(get_objective(lp.get()), 29, 1e-9);
+  }
+}
+
 }  // namespace
