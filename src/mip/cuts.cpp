@@ -187,6 +187,7 @@ void cover_cut(const cut_problem& p, const side& s, const std::vector<double>& x
     }
   }
   cut c;
+  c.kind = CUT_COVER;
   if (finish_cut(p, x, coef, rhs, c)) out.push_back(std::move(c));
 }
 
@@ -367,6 +368,7 @@ bool mir_from(const cut_problem& p, const std::vector<vub>& vubs, const std::uno
   }
   cut c;
   if (evaluate(best_delta, &c) <= 0) return false;
+  c.kind = CUT_MIR;
   if (c.efficacy > best.efficacy) best = std::move(c);
   return true;
 }
@@ -442,6 +444,11 @@ void mir_cuts(const cut_problem& p, const std::vector<vub>& vubs, const std::vec
 }
 
 }  // namespace
+
+const char* cut_kind_name(int kind) {
+  static const char* const names[CUT_KINDS] = {"cover", "rounding", "Gomory"};
+  return kind >= 0 && kind < CUT_KINDS ? names[kind] : "?";
+}
 
 void separate_gomory(const cut_problem& p, const std::vector<double>& x, const std::vector<char>& basic,
                      std::vector<cut>& out) {
@@ -611,6 +618,7 @@ void separate_gomory(const cut_problem& p, const std::vector<double>& x, const s
     // Into a.x <= b form.
     for (auto& [j, c] : coef) c = -c;
     cut cc;
+    cc.kind = CUT_GOMORY;
     if (finish_cut(p, x, coef, -rhs, cc)) out.push_back(std::move(cc));
   }
 }
@@ -755,6 +763,7 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   ms->cut_first = ms->cut_count = 0;
   ms->root_lp_bound = ms->root_cut_bound = 0;
   ms->cut_rounds = 0;
+  for (int& n : ms->cuts_by_kind) n = 0;
   const int mode = model->presolve_mode;
   if (!(mode & (PRE_PROBE | PRE_CUTS))) return;
   if (model->int_count == 0 || model->sc_count > 0 || model->sos_count > 0 || model->simplex_status == STATUS_RUNNING ||
@@ -814,6 +823,7 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   const int max_total = std::max(50, std::min(4 * rows0, 2000));
   std::vector<double> sol(model->n_total + 1, 0.0);
   std::vector<cut> kept;
+  std::vector<int> row_kind;  // kind of each appended cut row, in order
   double z_prev = 0;
   int stall = 0;
   std::vector<int> heading0;
@@ -956,6 +966,7 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
         break;
       }
       ms->cut_count++;
+      row_kind.push_back(c->kind);
       cut_row r;
       r.idx = c->idx;
       r.val = c->val;
@@ -982,6 +993,9 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
       const double rhs = to_user_value(model, model->orig_rhs[r], r);
       if (rhs - act > 1e-6 * (1 + std::fabs(rhs))) slack.push_back(r);
     }
+    for (size_t q = 0; q < row_kind.size(); ++q)
+      if (std::find(slack.begin(), slack.end(), ms->cut_first + static_cast<int>(q)) == slack.end())
+        ms->cuts_by_kind[row_kind[q]]++;
     delete_rows(model, slack);
     ms->cut_count -= static_cast<int>(slack.size());
     if (ms->cut_count == 0) ms->cut_first = 0;
@@ -993,6 +1007,7 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
       const int st = spx_run(model);
       if (st != STATUS_OPTIMAL) {
         report(model, 5, "Root cuts dropped: the LP with them ends with status %d\n", st);
+        for (int& n : ms->cuts_by_kind) n = 0;
         remove_cut_rows(model);
         ms->root_cut_bound = ms->root_lp_bound;
         restore_basis(model, heading0, basic0, lower0);
@@ -1012,6 +1027,9 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   }
   report(model, 5, "Root cuts: %d rows in %d rounds, bound %.12g -> %.12g\n", ms->cut_count, ms->cut_rounds,
          ms->root_lp_bound, ms->root_cut_bound);
+  if (ms->cut_count > 0)
+    report(model, 4, "Root cuts kept: %d %s, %d %s, %d %s\n", ms->cuts_by_kind[CUT_GOMORY], cut_kind_name(CUT_GOMORY),
+           ms->cuts_by_kind[CUT_MIR], cut_kind_name(CUT_MIR), ms->cuts_by_kind[CUT_COVER], cut_kind_name(CUT_COVER));
 }
 
 void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double>& lower,

@@ -35,7 +35,12 @@ struct cut_problem {
   bool is_binary(int j) const { return is_int[j] && lb[j] == 0 && ub[j] == 1; }
 };
 
+// Kinds of cut, for the counts of the search's report.
+enum cut_kind : int { CUT_COVER = 0, CUT_MIR = 1, CUT_GOMORY = 2, CUT_KINDS = 3 };
+const char* cut_kind_name(int kind);
+
 struct cut {
+  int kind = CUT_MIR;
   std::vector<int> idx;
   std::vector<double> val;
   double rhs = 0;
