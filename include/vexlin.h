@@ -187,6 +187,17 @@ typedef unsigned char vbool;
    columns): bound propagation and probing, and cutting planes. */
 #define PRE_PROBE 512
 #define PRE_CUTS 1024
+/* LP reductions for models without integer, semi-continuous, SOS or
+   Lagrangean parts; they run after the reductions above and keep what is
+   needed to give removed columns their values and removed rows and columns
+   their dual values back (get_var_primalresult, get_var_dualresult). Any of
+   them also turns singleton rows into bounds and takes out empty and fixed
+   columns. PRE_LP_DOUBLETON: an equality with two columns substitutes one of
+   them out (its bounds move to the other). PRE_LP_FREECOL: a free or
+   implied-free column with one entry is solved from its equality row. */
+#define PRE_LP_DOUBLETON 0x10000
+#define PRE_LP_FREECOL 0x20000
+#define PRE_LP (PRE_LP_DOUBLETON | PRE_LP_FREECOL)
 
 /* ---- Scaling (set_scaling): type = value & 7, mode bits above ------------- */
 

@@ -7,12 +7,15 @@
 // units through the four conversions below, so callers never see scaling.
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "frame/model.hpp"
 
 namespace vx {
+
+struct lp_stack;
 
 // ---- per-model state (model_rec::prep, model_rec::index_map) ----
 
@@ -34,6 +37,7 @@ struct presolve_state {
   int stop_status = 0;                // time-out or abort seen during this presolve (then no more polls)
   std::vector<removed_row> removed_rows;
   std::vector<int> removed_row_slot;  // by original row: 1 + position in removed_rows, 0 = kept
+  std::shared_ptr<lp_stack> lp;       // postsolve record of the LP reductions (lp_presolve.hpp)
 };
 
 // The caller's numbering kept across presolve reductions.

@@ -19,6 +19,7 @@
 #include "frame/report.hpp"
 #include "frame/utils.hpp"
 #include "mip/sos.hpp"
+#include "prep/lp_presolve.hpp"
 #include "prep/prep.hpp"
 #include "prep/prep_internal.hpp"
 
@@ -856,10 +857,14 @@ int presolve(model_rec* m) {
   int status = STATUS_RUNNING;
   bool reduced = false;
   const bool reductions = (m->presolve_mode & 0x7F) != 0;
-  if (reductions && m->matrix && m->n_rows + m->n_columns > 0) {
+  const bool lp_reductions = lp_presolve_wanted(m);
+  if ((reductions || lp_reductions) && m->matrix && m->n_rows + m->n_columns > 0) {
     const int nz_rows = m->n_rows, nz_cols = m->n_columns;
-    presolver p(m);
-    status = p.run();
+    if (reductions) {
+      presolver p(m);
+      status = p.run();
+    }
+    if (status == STATUS_RUNNING && lp_reductions) status = lp_presolve(m);
     reduced = m->n_rows != nz_rows || m->n_columns != nz_cols || m->presolved_flag;
   } else if (m->matrix) {
     mat_checkcounts(m->matrix, nullptr, nullptr, true);

@@ -18,6 +18,7 @@
 #include "frame/report.hpp"
 #include "mip/bb_node.hpp"
 #include "model/matrix.hpp"
+#include "prep/lp_presolve.hpp"
 #include "prep/prep.hpp"
 #include "simplex/refactor.hpp"
 #include "simplex/results.hpp"
@@ -578,6 +579,8 @@ VX_API double VX_CALL get_var_dualresult(model_rec* lp, int index) {
     if (!lp->duals || resized_since(lp)) return 0.0;
     int cur = index;
     if (mapped) {
+      double postsolved = 0;
+      if (vx::lp_dual(lp, index, &postsolved)) return postsolved;
       const int c = vx::lp_index(lp, index);
       if (c <= 0) return 0.0;
       cur = index > orows ? lp->n_rows + c : c;

@@ -15,6 +15,7 @@
 #include "mip/cuts.hpp"
 #include "model/matrix.hpp"
 #include "model/store.hpp"
+#include "prep/lp_presolve.hpp"
 #include "prep/prep.hpp"
 #include "simplex/basis.hpp"
 #include "simplex/refactor.hpp"
@@ -569,7 +570,10 @@ int spx_solve(model_rec* model) {
         report(model, 4, "spx_solve: A free row stopped an unbounded ray; the model is UNBOUNDED\n");
         model->solve_status = STATUS_UNBOUNDED;
       }
-      if (model->solution_count > 0) add_removed_contributions(model);
+      if (model->solution_count > 0) {
+        add_removed_contributions(model);
+        lp_postsolve(model);
+      }
     } else {
       postprocess(model);
       if (model->trace_on || model->debug_on) report(model, 1, "spx_solve: The current LP seems to be invalid\n");

@@ -15,7 +15,8 @@ const int kSimplex[] = {SPX_PP, SPX_DP, SPX_PD, SPX_DD};
 // integer columns too).
 const int kScaling[] = {0, SCL_TYPE_GEOMETRIC, SCL_TYPE_GEOMETRIC + SCL_FINAL_MAX_PASS + SCL_INTEGER_COLUMNS};
 const int kPresolve[] = {0, PRE_ROWS | PRE_COLUMNS,
-                         PRE_ROWS | PRE_COLUMNS | PRE_DUPLICATE_ROWS | PRE_SOS_CONVERT | PRE_IN_PHASES};
+                         PRE_ROWS | PRE_COLUMNS | PRE_DUPLICATE_ROWS | PRE_SOS_CONVERT | PRE_IN_PHASES,
+                         PRE_LP, PRE_ROWS | PRE_COLUMNS | PRE_LP};
 const int kPricing[] = {PRICE_RULE_DEVEX, PRICE_RULE_STEEPEST, PRICE_RULE_LARGEST};
 const int kRules[] = {BB_SELECT_FIRST,
                       BB_SELECT_GAP,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 #include "vexlin.h"
 
@@ -136,9 +137,16 @@ std::string check_solution(const model_snapshot& s, model_rec* lp, const check_o
         (j <= get_Ncolumns(lp) && is_SOS_var(lp, j)))
       lp_only = false;  // a set makes a search too: its duals are a node's
   const bool same_shape = get_Nrows(lp) == s.rows && get_Ncolumns(lp) == s.columns;
-  if (opt.duals && lp_only && same_shape && bad.count == 0) {
+  if (opt.duals && lp_only && (same_shape || opt.duals_by_index) && bad.count == 0) {
     double* d = nullptr;
-    if (!get_ptr_sensitivity_rhs(lp, &d, nullptr, nullptr) || !d) {
+    std::vector<double> by_index;
+    const bool have = get_ptr_sensitivity_rhs(lp, &d, nullptr, nullptr) && d;
+    if (have && opt.duals_by_index) {
+      by_index.resize(static_cast<size_t>(s.rows + s.columns));
+      for (int k = 1; k <= s.rows + s.columns; ++k) by_index[static_cast<size_t>(k) - 1] = get_var_dualresult(lp, k);
+      d = by_index.data();
+    }
+    if (!have) {
       bad.add([&](std::ostream& o) { o << "no duals for an optimal LP"; });
     } else {
       // d[0..rows-1] rows (d obj / d rhs), d[rows..] reduced costs c - y.A.

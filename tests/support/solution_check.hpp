@@ -33,6 +33,9 @@ model_snapshot snapshot(model_rec* lp);
 struct check_options {
   double tolerance = 1e-6;  // relative, denominator max(1, magnitude)
   bool duals = true;        // LPs only; skipped while presolve removed rows or columns
+  // Read the duals by original index (get_var_dualresult), so that they are
+  // checked when presolve removed rows or columns too.
+  bool duals_by_index = false;
   int max_messages = 6;
 };
 
