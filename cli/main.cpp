@@ -26,6 +26,9 @@ using cli::format;
 
 namespace {
 
+// LPs with at least this many rows get the LP reductions by default.
+constexpr int kLpReduceRows = 100000;
+
 struct options {
   std::string file;
   format fmt = format::by_extension;
@@ -97,8 +100,8 @@ void usage(FILE* out) {
                "  -piv0 .. -piv3      pricing rule: first index, largest (Dantzig), Devex, steepest edge\n"
                "  -s<mode>            scaling mode (number, see set_scaling; default and -s alone: 196 =\n"
                "                      4 geometric + 64 final max pass + 128 integer columns; -s0 none)\n"
-               "  -presolve <mode>    presolve bits (see set_presolve; default for LPs without -S4:\n"
-               "                      PRE_LP = 196608, the LP reductions; -presolve 0 for none)\n"
+               "  -presolve <mode>    presolve bits (see set_presolve; default none, or for LPs of\n"
+               "                      100000 rows or more PRE_LP, the LP reductions; -presolve 0 for none)\n"
                "  -nocuts             no root bound propagation, probing and cutting planes (by default\n"
                "                      on for models with integer columns)\n"
                "  -barrier            LPs by the interior-point method and a crossover to an optimal\n"
@@ -636,10 +639,13 @@ int main(int argc, char** argv) {
   // A solution file on standard output is all that goes there.
   if (solution_to_stdout) blocks = 0;
   // Ranges are kept during the search only when asked for before it.
-  // The LP reductions pay on LPs (netlib: shifted geometric mean 0.85x,
-  // maros-r7 5.4 s -> 1.5 s; huge.mod solved in presolve). Not when the
-  // sensitivity block is printed: it lists the rows of the solved model.
-  if (o.presolve < 0 && !(blocks & BLOCK_DUALS)) {
+  // The LP reductions on big LPs, where they pay most (huge.mod of
+  // glpk-utils is solved in presolve). On netlib-sized models they change
+  // the pivot path more than the size (shifted geometric mean 0.85x, but
+  // dfl001 slower), and the CLI keeps giving the library's own numbers
+  // there. Not when the sensitivity block is printed: it lists the rows of
+  // the solved model.
+  if (o.presolve < 0 && !(blocks & BLOCK_DUALS) && get_Nrows(lp) >= kLpReduceRows) {
     bool lp_only = true;
     for (int j = 1; j <= get_Ncolumns(lp) && lp_only; j++) lp_only = !is_int(lp, j) && !is_semicont(lp, j);
     if (lp_only) set_presolve(lp, get_presolve(lp) | PRE_LP);

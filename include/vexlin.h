@@ -194,10 +194,16 @@ typedef unsigned char vbool;
    them also turns singleton rows into bounds and takes out empty and fixed
    columns. PRE_LP_DOUBLETON: an equality with two columns substitutes one of
    them out (its bounds move to the other). PRE_LP_FREECOL: a free or
-   implied-free column with one entry is solved from its equality row. */
+   implied-free column with one entry is solved from its equality row.
+   PRE_LP_FORCING: a row that its columns' bounds keep inside its own goes;
+   a row whose bounds let its columns only one way fixes them there.
+   PRE_LP_DOMINATED: a column that its cost and rows drive to one bound is
+   fixed there. PRE_LP: all four. */
 #define PRE_LP_DOUBLETON 0x10000
 #define PRE_LP_FREECOL 0x20000
-#define PRE_LP (PRE_LP_DOUBLETON | PRE_LP_FREECOL)
+#define PRE_LP_FORCING 0x40000
+#define PRE_LP_DOMINATED 0x80000
+#define PRE_LP (PRE_LP_DOUBLETON | PRE_LP_FREECOL | PRE_LP_FORCING | PRE_LP_DOMINATED)
 
 /* ---- Scaling (set_scaling): type = value & 7, mode bits above ------------- */
 

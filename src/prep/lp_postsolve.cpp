@@ -141,6 +141,18 @@ void dual_postsolve(model_rec* m, lp_stack& st) {
         y[(size_t)s->row] = 0;
         d[(size_t)s->col] = 0;
         break;
+      case lp_step::FORCING: {
+        // The largest price (at hi: the one nearest 0 from below) that
+        // leaves every fixed column's reduced cost the sign of its bound.
+        double yr = 0;
+        for (int t = 0; t < s->count; ++t) {
+          const double q = d[(size_t)idx[t]] / val[t];
+          yr = s->rhs > 0 ? std::min(yr, q) : std::max(yr, q);
+        }
+        y[(size_t)s->row] = yr;
+        for (int t = 0; t < s->count; ++t) d[(size_t)idx[t]] -= val[t] * yr;
+        break;
+      }
     }
   }
   const orig_index_map* map = m->index_map;

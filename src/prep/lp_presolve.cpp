@@ -27,6 +27,10 @@ constexpr double kCancel = 1e-11;
 constexpr double kPivotShare = 0.1;
 // Rows longer than this are not scanned for an implied-free bound.
 constexpr int kScanLimit = 5000;
+// Rows and columns are scanned for forcing, redundant and dominated ones
+// only up to this length: a long list met again on every change of it
+// would make the pass quadratic.
+constexpr int kShortList = 200;
 
 class lp_pass {
  public:
@@ -56,7 +60,7 @@ class lp_pass {
   double shift_ = 0;  // objective constant gathered (stored, minimised form)
   int status_ = STATUS_RUNNING;
   long long work_ = 0;
-  int n_fixed_ = 0, n_single_ = 0, n_double_ = 0, n_free_ = 0, n_rows_ = 0;
+  int n_fixed_ = 0, n_single_ = 0, n_double_ = 0, n_free_ = 0, n_rows_ = 0, n_forcing_ = 0, n_dominated_ = 0;
 
   bool inf(double v) const { return std::fabs(v) >= inf_; }
   bool eq(int i) const { return !inf(rlo_[i]) && rlo_[i] == rhi_[i]; }
@@ -137,6 +141,8 @@ class lp_pass {
   void singleton(int i);
   void doubleton(int i);
   void free_singleton(int j);
+  bool activity_step(int i);
+  bool dominated(int j);
   bool write_back();
 };
 
@@ -282,7 +288,81 @@ void lp_pass::col_step(int j) {
     fix(j, l);
     return;
   }
+  if ((mode_ & PRE_LP_DOMINATED) && ccnt_[(size_t)j] <= kShortList && dominated(j)) return;
   if (ccnt_[(size_t)j] == 1 && (mode_ & PRE_LP_FREECOL)) free_singleton(j);
+}
+
+// Lowering x_j can break no row when each of its rows is unbounded below
+// where a > 0 and above where a < 0; with c_j >= 0 the column then goes to
+// its lower bound (and the other way round). The reduced cost this leaves
+// has the sign the bound needs, whatever the rows' prices.
+bool lp_pass::dominated(int j) {
+  const double c = cost_[(size_t)j], l = cl_[(size_t)j], u = cu_[(size_t)j];
+  bool down = c >= 0 && !inf(l), up = c <= 0 && !inf(u);
+  if (!down && !up) return false;
+  each(cel_[(size_t)j], ccnt_[(size_t)j], [&](int e) {
+    const int i = er_[(size_t)e];
+    const bool pos = ev_[(size_t)e] > 0;
+    if (!(pos ? inf(rlo_[(size_t)i]) : inf(rhi_[(size_t)i]))) down = false;
+    if (!(pos ? inf(rhi_[(size_t)i]) : inf(rlo_[(size_t)i]))) up = false;
+  });
+  work_ += ccnt_[(size_t)j];
+  if (!down && !up) return false;
+  fix(j, down ? l : u);
+  n_fixed_--;
+  n_dominated_++;
+  return true;
+}
+
+// The row's activity range over its columns' bounds: a row it keeps inside
+// its bounds goes; one it meets only at an end (forcing) fixes every
+// column at the bound that gives that end.
+bool lp_pass::activity_step(int i) {
+  auto row = alive_of(rel_[(size_t)i], rcnt_[(size_t)i]);
+  work_ += (long long)row.size();
+  double mn = 0, mx = 0;
+  bool mn_inf = false, mx_inf = false;
+  for (int e : row) {
+    const int j = ec_[(size_t)e];
+    const double a = ev_[(size_t)e], lo_end = a > 0 ? cl_[(size_t)j] : cu_[(size_t)j],
+                 hi_end = a > 0 ? cu_[(size_t)j] : cl_[(size_t)j];
+    if (inf(lo_end)) mn_inf = true; else mn += a * lo_end;
+    if (inf(hi_end)) mx_inf = true; else mx += a * hi_end;
+  }
+  const double lo = rlo_[(size_t)i], hi = rhi_[(size_t)i];
+  const double tlo = eps_ * (1 + (inf(lo) ? 0 : std::fabs(lo))), thi = eps_ * (1 + (inf(hi) ? 0 : std::fabs(hi)));
+  if ((!mn_inf && !inf(hi) && mn > hi + thi) || (!mx_inf && !inf(lo) && mx < lo - tlo)) {
+    infeasible("Row activity", i);
+    return true;
+  }
+  if ((inf(lo) || (!mn_inf && mn >= lo - tlo)) && (inf(hi) || (!mx_inf && mx <= hi + thi))) {
+    lp_step s{};
+    s.kind = lp_step::DROP_ROW;
+    s.row = i;
+    st_->steps.push_back(s);
+    drop_row(i);
+    return true;
+  }
+  const bool at_hi = !mn_inf && !inf(hi) && mn >= hi - thi;
+  const bool at_lo = !at_hi && !mx_inf && !inf(lo) && mx <= lo + tlo;
+  if (!at_hi && !at_lo) return false;
+  lp_step s{};
+  s.kind = lp_step::FORCING;
+  s.row = i;
+  s.rhs = at_hi ? 1 : -1;
+  std::vector<std::pair<int, double>> ent;
+  for (int e : row) ent.emplace_back(ec_[(size_t)e], ev_[(size_t)e]);
+  s.first = pool(ent);
+  s.count = (int)ent.size();
+  st_->steps.push_back(s);
+  drop_row(i);
+  for (auto& p : ent) {
+    const bool low = (p.second > 0) == at_hi;
+    fix(p.first, low ? cl_[(size_t)p.first] : cu_[(size_t)p.first]);
+  }
+  n_rows_--;
+  n_forcing_++;
+  return true;
 }
 
 void lp_pass::singleton(int i) {
@@ -477,6 +557,7 @@ void lp_pass::row_step(int i) {
     singleton(i);
     return;
   }
+  if ((mode_ & PRE_LP_FORCING) && n <= kShortList && activity_step(i)) return;
   if (n == 2 && eq(i) && (mode_ & PRE_LP_DOUBLETON)) doubleton(i);
 }
 
@@ -498,11 +579,15 @@ int lp_pass::run() {
     if (ron_[(size_t)i]) row_step(i);
   }
   if (status_ != STATUS_RUNNING) return status_;
-  if (n_fixed_ + n_single_ + n_double_ + n_free_ + n_rows_ > 0) {
-    report(m_, 4, "presolve: LP pass removed %d rows and %d columns\n",
-           n_single_ + n_double_ + n_free_ + n_rows_, n_fixed_ + n_double_ + n_free_);
-    report(m_, 5, "            %8d singleton rows, %d doubleton equations, %d free column singletons, %d fixed or empty columns\n",
-           n_single_, n_double_, n_free_, n_fixed_);
+  if (!st_->steps.empty()) {
+    int rows = 0, cols = 0;
+    for (int i = 1; i <= R_; ++i) rows += !ron_[(size_t)i];
+    for (int j = 1; j <= C_; ++j) cols += !con_[(size_t)j];
+    report(m_, 4, "presolve: LP pass removed %d rows and %d columns\n", rows, cols);
+    report(m_, 5,
+           "            %8d singleton rows, %d doubleton equations, %d free column singletons, %d forcing rows,"
+           " %d dominated columns, %d other rows, %d other columns\n",
+           n_single_, n_double_, n_free_, n_forcing_, n_dominated_, n_rows_, n_fixed_);
   }
   if (st_->steps.empty()) return STATUS_RUNNING;
   return write_back() ? STATUS_RUNNING : STATUS_NUMERIC_FAILURE;

@@ -1,6 +1,7 @@
 // LP reductions that pay on big models (the PRE_LP_* bits of set_presolve):
 // singleton rows, empty and fixed columns, doubleton equations, free and
-// implied-free column singletons. They run after the classic reductions,
+// implied-free column singletons, forcing and redundant rows, dominated
+// columns. They run after the classic reductions,
 // only on models without integer, semi-continuous, SOS or Lagrangean parts,
 // and keep a postsolve record so that removed columns get their values and
 // removed rows and columns their dual values back.
@@ -19,16 +20,16 @@ namespace vx {
 
 // One reduction, in the numbering of the model as the LP pass found it.
 struct lp_step {
-  enum kind_t : unsigned char { FIX, DROP_ROW, SINGLETON, SUBST, FREE_INEQ } kind;
+  enum kind_t : unsigned char { FIX, DROP_ROW, SINGLETON, SUBST, FREE_INEQ, FORCING } kind;
   bool low_from_row = false, up_from_row = false;  // SINGLETON / SUBST: a bound of col came from the reduction
   int row = 0, col = 0;    // the row and the column taken out (SINGLETON: the column stays)
   int other = 0;           // SUBST of a doubleton: the column that stays
   double a = 0;            // coefficient of col in row
   double a_other = 0;      // SUBST doubleton: coefficient of other in row
-  double rhs = 0;          // SUBST: the equality's right-hand side; FIX: the value
+  double rhs = 0;          // SUBST: the equality's right-hand side; FIX: the value; FORCING: +1 at hi, -1 at lo
   double lo = 0, up = 0;   // FREE_INEQ: row bounds; SINGLETON/SUBST: the staying column's bounds after
   double cost = 0;         // objective coefficient of the removed column when it went
-  int first = 0, count = 0;    // pool: FIX the column's entries, SUBST the row's other entries
+  int first = 0, count = 0;    // pool: FIX the column's entries, SUBST the row's other entries, FORCING the row
   int first2 = 0, count2 = 0;  // pool: SUBST the removed column's other entries
 };
 

@@ -15,8 +15,11 @@ const int kSimplex[] = {SPX_PP, SPX_DP, SPX_PD, SPX_DD};
 // integer columns too).
 const int kScaling[] = {0, SCL_TYPE_GEOMETRIC, SCL_TYPE_GEOMETRIC + SCL_FINAL_MAX_PASS + SCL_INTEGER_COLUMNS};
 const int kPresolve[] = {0, PRE_ROWS | PRE_COLUMNS,
-                         PRE_ROWS | PRE_COLUMNS | PRE_DUPLICATE_ROWS | PRE_SOS_CONVERT | PRE_IN_PHASES,
-                         PRE_LP, PRE_ROWS | PRE_COLUMNS | PRE_LP};
+                         PRE_ROWS | PRE_COLUMNS | PRE_DUPLICATE_ROWS | PRE_SOS_CONVERT | PRE_IN_PHASES};
+// LPs draw the LP reductions too (MIP draws stay as they were).
+const int kPresolveLp[] = {0, PRE_ROWS | PRE_COLUMNS,
+                           PRE_ROWS | PRE_COLUMNS | PRE_DUPLICATE_ROWS | PRE_SOS_CONVERT | PRE_IN_PHASES, PRE_LP,
+                           PRE_LP_DOUBLETON | PRE_LP_FREECOL, PRE_ROWS | PRE_COLUMNS | PRE_LP};
 const int kPricing[] = {PRICE_RULE_DEVEX, PRICE_RULE_STEEPEST, PRICE_RULE_LARGEST};
 const int kRules[] = {BB_SELECT_FIRST,
                       BB_SELECT_GAP,
@@ -51,7 +54,7 @@ setting draw_setting(uint64_t seed, bool mip) {
   setting s;
   s.simplex = pick(g, kSimplex);
   s.scaling = pick(g, kScaling);
-  s.presolve = pick(g, kPresolve);
+  s.presolve = mip ? pick(g, kPresolve) : pick(g, kPresolveLp);
   s.pricing = pick(g, kPricing);
   s.sparse_lu = g.chance(50);
   s.crash = g.chance(50) ? CRASH_BUILD : CRASH_OFF;

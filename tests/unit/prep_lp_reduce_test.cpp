@@ -59,7 +59,7 @@ answer solve_with(const std::string& text, int presolve, std::string* check = nu
 struct reduce_case {
   const char* name;
   const char* text;
-  int rows_left;  // rows of the model after PRE_LP alone
+  int rows_left;  // rows of the model after PRE_LP alone (the rest are 2-row inequalities)
 };
 
 const reduce_case kCases[] = {
@@ -68,34 +68,44 @@ const reduce_case kCases[] = {
     {"doubleton_bound_moves",
      "min: x + 2y + 3z;\nc1: x - y = 1;\nc2: x + y + z >= 5;\nc3: y + 2z <= 8;\nx <= 3;\n", 2},
     {"doubleton_max_ge",
-     "max: 2a + b - c;\nc1: 2a + 3b = 12;\nc2: a + b + c >= 2;\nc3: a - c <= 3;\nc4: b + c <= 5;\na <= 4;\n", 3},
+     "max: 2a + b - c;\nc1: 2a + 3b = 12;\nc2: a + b + c >= 2;\nc3: a - c <= 3;\nc4: b + c <= 5;\na <= 4;\n", 2},
     // f is free and only in c1: c1 solves for it and goes.
     {"free_singleton_cost",
      "max: 3a + 2b - f;\nc1: a + b + f = 10;\nc2: a - b <= 2;\nc3: a + 3b <= 15;\nf >= -1e30;\n", 2},
     // s in [0, 100] is held in [2, 4] by c1 anyway: implied free.
     {"implied_free_singleton",
-     "min: x + y + 2s;\nc1: x + y + s = 4;\nc2: x - y >= -0.5;\nc3: x + y >= 0.5;\nx <= 1;\ny <= 1;\ns <= 100;\n", 2},
+     "min: x + y + 2s;\nc1: x + y + s = 4;\nc2: x - y >= -0.5;\nc3: x + y >= 0.5;\nx <= 1;\ny <= 1;\ns <= 100;\n", 0},
     // w is free, costless and only in c1: c1 can always be met.
     {"free_inequality_singleton",
      "min: 2x + 3y;\nc1: x + y + w >= 2;\nc2: x + 2y >= 1;\nc3: x - y <= 4;\nw >= -1e30;\n", 2},
     {"singleton_rows_and_fixed",
-     "max: x + y + z;\nc1: 2 x >= 1;\nc2: 3 y <= 6;\nc3: x + y + z <= 10;\nc4: z = 3;\nc5: x - y + z >= -2;\n", 2},
+     "max: x + y + z;\nc1: 2 x >= 1;\nc2: 3 y <= 6;\nc3: x + y + z <= 10;\nc4: z = 3;\nc5: x - y + z >= -2;\n", 1},
     // A chain of doubletons ending in a singleton: everything goes.
     {"doubleton_chain",
      "min: a + b + c + d;\nc1: a - b = 1;\nc2: b - c = 1;\nc3: c - d = 1;\nc4: d >= 2;\nc5: a + d >= 3;\n", 0},
+    // x + y <= 0 with x, y >= 0 fixes both at 0; the row takes the price
+    // that keeps their reduced costs the right sign.
+    {"forcing_row",
+     "max: 2x + 3y + z;\nc1: x + y <= 0;\nc2: x + z + w <= 4;\nc3: y - z + w >= -2;\nc4: z + 2w <= 5;\n", 3},
+    // w costs and only makes c2 and c3 harder: it goes to its lower bound.
+    {"dominated_column",
+     "min: x + y + w;\nc1: x + y >= 2;\nc2: x - y + w <= 1;\nc3: x + 2y - w >= 1;\nc4: x + 3y <= 9;\n", 4},
 };
 
 TEST(LpReduce, SameAnswerAndOptimalityInTheCallersTerms) {
   for (const auto& c : kCases) {
     const answer ref = solve_with(c.text, 0);
     ASSERT_EQ(ref.status, STATUS_OPTIMAL) << c.name;
-    for (int pre : {PRE_LP, PRE_LP_DOUBLETON, PRE_LP_FREECOL, PRE_ROWS | PRE_COLUMNS | PRE_LP}) {
+    for (int pre : {PRE_LP, PRE_LP_DOUBLETON, PRE_LP_FREECOL, PRE_LP_FORCING, PRE_LP_DOMINATED,
+                    PRE_ROWS | PRE_COLUMNS | PRE_LP}) {
       std::string bad;
       const answer a = solve_with(c.text, pre, &bad);
       ASSERT_EQ(a.status, STATUS_OPTIMAL) << c.name << " presolve " << pre;
       EXPECT_NEAR(a.objective, ref.objective, 1e-9 * (1 + std::fabs(ref.objective))) << c.name << " presolve " << pre;
       EXPECT_EQ(bad, "") << c.name << " presolve " << pre;
-      if (pre == PRE_LP) EXPECT_EQ(a.rows, c.rows_left) << c.name;
+      if (pre == PRE_LP) {
+        EXPECT_EQ(a.rows, c.rows_left) << c.name;
+      }
     }
   }
 }
