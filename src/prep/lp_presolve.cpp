@@ -473,14 +473,18 @@ void lp_pass::free_singleton(int j) {
   const int r = er_[(size_t)e];
   const double a = ev_[(size_t)e], c = cost_[(size_t)j];
   const bool equality = eq(r);
-  if (!equality && c != 0) return;
+  const bool is_free = inf(cl_[(size_t)j]) && inf(cu_[(size_t)j]);
+  // An inequality row is left with its own bounds to meet: only a truly
+  // free column without cost can take up any activity of the rest. A long
+  // row is not scanned for every bounded column it holds.
+  if (!equality && (c != 0 || !is_free)) return;
+  if (!is_free && rcnt_[(size_t)r] > kScanLimit) return;
   auto row = alive_of(rel_[(size_t)r], rcnt_[(size_t)r]);
   double amax = 0;
   for (int t : row) amax = std::max(amax, std::fabs(ev_[(size_t)t]));
   if (std::fabs(a) < kPivotShare * amax) return;
   const double l = cl_[(size_t)j], u = cu_[(size_t)j];
-  if (!inf(l) || !inf(u)) {
-    if ((int)row.size() > kScanLimit) return;
+  if (!is_free) {
     // Activity range of the rest of the row.
     double mn = 0, mx = 0;
     bool mn_inf = false, mx_inf = false;
@@ -501,9 +505,6 @@ void lp_pass::free_singleton(int j) {
     const double tol = eps_ * (1 + std::fabs(l) * !inf(l) + std::fabs(u) * !inf(u));
     if (!(inf(l) || (!inf(il) && il >= l - tol))) return;
     if (!(inf(u) || (!inf(iu) && iu <= u + tol))) return;
-    // An inequality row is left with its own bounds to meet: only a truly
-    // free column can take up any activity of the rest.
-    if (!equality) return;
   }
   lp_step s{};
   s.kind = equality ? lp_step::SUBST : lp_step::FREE_INEQ;
