@@ -131,6 +131,7 @@ bool primal_push(const problem& lp, push_state& st, push_stats& stats, const std
   basis b(lp, head);
   if (!b.factorize()) return false;
   std::vector<double> w(m);
+  std::vector<int> nz;
   int steps = 0;
   for (const int v : superbasic) {
     if (stop && (++steps % 64) == 0 && stop()) return false;
@@ -139,6 +140,10 @@ bool primal_push(const problem& lp, push_state& st, push_stats& stats, const std
     else
       for (int t = lp.start[v - m]; t < lp.start[v - m + 1]; t++) w[lp.index[t]] = lp.value[t];
     b.ftran(w);
+    // The basic variables that move with v.
+    nz.clear();
+    for (int k = 0; k < m; k++)
+      if (std::fabs(w[k]) > kPivotTol) nz.push_back(k);
     // The direction: against the reduced cost where it is clear, else to
     // the nearer bound (free variables upwards).
     const double hint = st.cost.empty() ? 0.0 : st.cost[v];
@@ -150,8 +155,7 @@ bool primal_push(const problem& lp, push_state& st, push_stats& stats, const std
     // Harris' two passes: the largest step with the room lent by the
     // tolerance, then the largest |alpha| among those that block within it.
     double bound = own;
-    for (int k = 0; k < m; k++) {
-      if (std::fabs(w[k]) <= kPivotTol) continue;
+    for (const int k : nz) {
       const int u = b.head(k);
       const double d = -s * w[k];
       if (d > 0 && std::isfinite(hi[u])) bound = std::min(bound, (hi[u] - x[u] + tol(hi[u])) / d);
@@ -160,8 +164,7 @@ bool primal_push(const problem& lp, push_state& st, push_stats& stats, const std
     int leave = -1;
     double step = own, best = 0;
     if (!(own <= bound)) {
-      for (int k = 0; k < m; k++) {
-        if (std::fabs(w[k]) <= kPivotTol) continue;
+      for (const int k : nz) {
         const int u = b.head(k);
         const double d = -s * w[k];
         double t = HUGE_VAL;
