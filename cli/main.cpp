@@ -61,6 +61,7 @@ struct options {
   std::string progress_csv;   // search progress as CSV rows (-progress-csv)
   bool no_int = false;
   int lp_method = -1;  // -barrier / -simplex: VX_LP_*; -1 the CLI's default
+  bool no_crossover = false;  // -nocrossover: the barrier's interior point is the result
   bool print_all = false;
   bool time_it = false;
   std::string write_lp, write_mps, write_fmps;
@@ -107,6 +108,8 @@ void usage(FILE* out) {
                "  -barrier            LPs by the interior-point method and a crossover to an optimal\n"
                "                      basis (vx_set_lp_method VX_LP_BARRIER); -simplex: the simplex alone\n"
                "                      (the default)\n"
+               "  -nocrossover        with -barrier: the interior point itself is the result, no basis\n"
+               "                      (vx_set_barrier_crossover)\n"
                "  -crash <mode>       crash basis: 0 none (default), 2 build a crash basis\n"
                "  -improve <mode>     improvement bits (see set_improve)\n"
                "  -e <eps>            integer tolerance\n"
@@ -264,6 +267,7 @@ int parse_args(int argc, char** argv, options* o) {
     else if (s == "-noint") o->no_int = true;
     else if (s == "-barrier") o->lp_method = VX_LP_BARRIER;
     else if (s == "-simplex") o->lp_method = VX_LP_SIMPLEX;
+    else if (s == "-nocrossover") o->no_crossover = true;
     else if (s == "-nocuts") o->no_cuts = true;
     else if (s == "-f") o->break_first = true;
     else if (s == "-Bf") o->bb_floor = DIR_FLOOR_FIRST;
@@ -566,6 +570,7 @@ int main(int argc, char** argv) {
     for (int j = 1; j <= get_Ncolumns(lp); j++) set_int(lp, j, 0);
   if (o.timeout > 0) set_timeout(lp, o.timeout);
   if (o.lp_method >= 0) vx_set_lp_method(lp, o.lp_method);
+  if (o.no_crossover) vx_set_barrier_crossover(lp, VX_FALSE);
   if (o.simplex_type >= 0) set_simplextype(lp, o.simplex_type);
   if (o.pivoting >= 0) set_pivoting(lp, (get_pivoting(lp) & ~3) | o.pivoting);
   if (o.scaling >= 0) set_scaling(lp, o.scaling);

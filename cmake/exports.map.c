@@ -10,5 +10,6 @@
     VX_API_SLOTS(VX_MAP_NAME, VX_MAP_SKIP)
     get_nameindex; resize_lp; set_column; set_columnex; write_LP;
     vx_set_lp_method; vx_get_lp_method; vx_set_barrier_threads; vx_get_barrier_threads;
+    vx_set_barrier_crossover; vx_get_barrier_crossover; vx_get_barrier_residuals;
   local: *;
 };

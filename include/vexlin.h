@@ -850,6 +850,20 @@ VX_API int VX_CALL vx_get_lp_method(model_rec *lp);
 VX_API vbool VX_CALL vx_set_barrier_threads(model_rec *lp, int threads);
 /* Threads of the barrier's factorization (see vx_set_barrier_threads). */
 VX_API int VX_CALL vx_get_barrier_threads(model_rec *lp);
+/* Whether the barrier's point goes through the crossover (default true). Without it, an LP
+   the barrier solves to its tolerance ends OPTIMAL with the interior point itself: objective,
+   variables, constraints and duals (reduced costs included) are the point's, every sensitivity
+   range is infinite (unknown), and the basis left is the crossover's start basis, not an optimal
+   one (a later simplex solve warm-starts from it). Any other barrier outcome goes to the
+   simplex as with the crossover. */
+VX_API vbool VX_CALL vx_set_barrier_crossover(model_rec *lp, vbool crossover);
+/* Whether the barrier's point goes through the crossover (see vx_set_barrier_crossover). */
+VX_API vbool VX_CALL vx_get_barrier_crossover(model_rec *lp);
+/* The barrier point of the last solve, measured in the model's units: the largest violation of
+   a row or column bound (primal), the largest reduced cost or row dual of the wrong sign for the
+   bounds it belongs to (dual), and the relative gap between primal and dual objective. Each
+   pointer may be NULL. False when the last solve took no barrier point. */
+VX_API vbool VX_CALL vx_get_barrier_residuals(model_rec *lp, double *primal, double *dual, double *gap);
 
 #ifdef __cplusplus
 } /* extern "C" */

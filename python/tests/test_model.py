@@ -338,6 +338,10 @@ def test_barrier_method_reaches_the_simplex_optimum():
         b.lp_method = 1  # VX_LP_BARRIER
         b.barrier_threads = 1
         assert (b.lp_method, b.barrier_threads) == (1, 1)
+        assert b.barrier_crossover
+        b.barrier_crossover = False
+        assert not b.barrier_crossover
+        b.barrier_crossover = True
         ra, rb = a.solve(), b.solve()
         assert ra.status == rb.status == Status.OPTIMAL
         assert close(rb.objective, expected("sc105"))

@@ -136,9 +136,11 @@ PARAMS = {
     "trace": (c_bool, "set_trace", "is_trace"),
     "debug": (c_bool, "set_debug", "is_debug"),
     # Additions with the vx_ prefix: the LP method (0 simplex, 1 barrier with
-    # crossover, 2 automatic) and the barrier's factorization threads.
+    # crossover, 2 automatic), the barrier's factorization threads and
+    # whether its point goes through the crossover.
     "lp_method": (c_int, "vx_set_lp_method", "vx_get_lp_method"),
     "barrier_threads": (c_int, "vx_set_barrier_threads", "vx_get_barrier_threads"),
+    "barrier_crossover": (c_bool, "vx_set_barrier_crossover", "vx_get_barrier_crossover"),
 }
 for _name, (_t, _s, _g) in PARAMS.items():
     _FUNCS[_s] = (None, [lp_t, _t])

@@ -781,6 +781,7 @@ int VX_CALL solve(model_rec* lp) {
     lp->solve_calls++;
     if (is_add_rowmode(lp)) set_add_rowmode(lp, VX_FALSE);
     if (!solve_entry) return STATUS_NOT_SOLVED;
+    lp->barrier_measured = VX_FALSE;  // set again by a solve that takes a barrier point
     try {
       if (barrier_solve && barrier_wanted && barrier_wanted(lp)) return barrier_solve(lp, solve_entry);
       return solve_entry(lp);

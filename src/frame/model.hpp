@@ -112,6 +112,9 @@ struct model_rec {
   int multiprice_size;
   int lp_method;  // VX_LP_* (an addition: interior point before the simplex)
   int barrier_threads;  // 0: one thread (the default), -1: the runtimes' own, else the count
+  vbool barrier_no_crossover;  // the interior point is the result (default: crossover)
+  vbool barrier_measured;      // the last solve took a barrier point, measured as follows
+  double barrier_primal_inf, barrier_dual_inf, barrier_gap;
   vx::partial_blocks* partial_rows;
   vx::partial_blocks* partial_cols;
 

@@ -332,3 +332,24 @@ int VX_CALL vx_get_barrier_threads(model_rec* lp) {
   if (!lp) return 1;
   return lp->barrier_threads == 0 ? 1 : lp->barrier_threads < 0 ? 0 : lp->barrier_threads;
 }
+
+vbool VX_CALL vx_set_barrier_crossover(model_rec* lp, vbool crossover) {
+  if (!lp) return VX_FALSE;
+  VX_REFUSE_REENTRY(lp, "vx_set_barrier_crossover", VX_FALSE);
+  lp->barrier_no_crossover = crossover ? VX_FALSE : VX_TRUE;
+  return VX_TRUE;
+}
+
+vbool VX_CALL vx_get_barrier_crossover(model_rec* lp) { return lp && lp->barrier_no_crossover ? VX_FALSE : VX_TRUE; }
+
+vbool VX_CALL vx_get_barrier_residuals(model_rec* lp, double* primal, double* dual, double* gap) {
+  if (!lp) return VX_FALSE;
+  if (!lp->barrier_measured) {
+    vx::report(lp, VERB_INFO, "vx_get_barrier_residuals: The last solve took no barrier point\n");
+    return VX_FALSE;
+  }
+  if (primal) *primal = lp->barrier_primal_inf;
+  if (dual) *dual = lp->barrier_dual_inf;
+  if (gap) *gap = lp->barrier_gap;
+  return VX_TRUE;
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 namespace vx {
 
 void free_spx_state(model_rec* model);
+void free_sensitivity(model_rec* model);
 
 namespace {
 
@@ -225,6 +227,69 @@ bool push_to_vertex(model_rec* lp, const ipm::problem& p, const ipm::result& r, 
   return true;
 }
 
+// The point's primal and dual infeasibilities in the caller's units (see
+// vx_get_barrier_residuals); for rows the dual y_i is the reduced cost of
+// the row's activity.
+void measure(model_rec* lp, const ipm::problem& p, const ipm::result& r) {
+  double primal = 0, dual = 0;
+  auto judge = [&](double x, double lo, double hi, double d) {
+    if (std::isfinite(lo)) primal = std::max(primal, lo - x);
+    if (std::isfinite(hi)) primal = std::max(primal, x - hi);
+    if (lo == hi) return;  // a fixed variable's reduced cost may have either sign
+    if (!std::isfinite(hi)) dual = std::max(dual, -d);
+    if (!std::isfinite(lo)) dual = std::max(dual, d);
+  };
+  for (int i = 0; i < p.m; i++) judge(r.activity[i], p.rlo[i], p.rhi[i], r.y[i]);
+  for (int j = 0; j < p.n; j++) judge(r.x[j], p.lo[j], p.hi[j], r.z[j]);
+  lp->barrier_measured = VX_TRUE;
+  lp->barrier_primal_inf = primal;
+  lp->barrier_dual_inf = dual;
+  lp->barrier_gap = r.relative_gap;
+}
+
+// The interior point as the solve's result (no crossover): values, objective
+// and duals from the point, infinite sensitivity ranges, and the start basis
+// for a later warm start.
+int store_interior(model_rec* lp, const ipm::problem& p, const ipm::result& r, const start_basis& sb) {
+  const int m = p.m, n = p.n, sum = m + n;
+  const double inf = get_infinite(lp);
+  const double sense = is_maxim(lp) ? -1.0 : 1.0;
+  if (!set_basis(lp, const_cast<int*>(sb.bascolumn.data()), VX_TRUE)) default_basis(lp);
+  free_sensitivity(lp);
+  auto filled = [&](double value) {
+    double* a = static_cast<double*>(std::malloc(sizeof(double) * (sum + 1)));
+    if (a) std::fill(a, a + sum + 1, value);
+    return a;
+  };
+  lp->duals = filled(0.0);
+  lp->dual_from = filled(-inf);
+  lp->dual_till = filled(inf);
+  lp->obj_from = filled(-inf);
+  lp->obj_till = filled(inf);
+  lp->obj_from_till_basic = filled(-inf);
+  if (!lp->duals || !lp->dual_from || !lp->dual_till || !lp->obj_from || !lp->obj_till || !lp->obj_from_till_basic) {
+    free_sensitivity(lp);
+    return lp->solve_status = STATUS_OUT_OF_MEMORY;
+  }
+  lp->sensitivity_rows = m;
+  lp->sensitivity_columns = n;
+  // Arrays over 1..sum (objective at 0), in the caller's sense.
+  double objective = get_rh(lp, 0);
+  for (int j = 0; j < n; j++) objective += get_mat(lp, 0, j + 1) * r.x[j];
+  lp->best_values[0] = objective;
+  for (int i = 0; i < m; i++) {
+    lp->best_values[i + 1] = r.activity[i];
+    lp->duals[i + 1] = sense * r.y[i];
+  }
+  for (int j = 0; j < n; j++) {
+    lp->best_values[m + j + 1] = r.x[j];
+    lp->duals[m + j + 1] = sense * r.z[j];
+  }
+  lp->solution_count = 1;
+  report(lp, 4, "barrier: the interior point is the result (no crossover)\n");
+  return lp->solve_status = STATUS_OPTIMAL;
+}
+
 const char* outcome_text(ipm::outcome o) {
   switch (o) {
     case ipm::outcome::optimal: return "optimal";
@@ -253,6 +318,7 @@ bool barrier_wanted(model_rec* lp) {
 
 int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
   const double t0 = timer_now();
+  lp->barrier_measured = VX_FALSE;
   lp->time_started = t0;  // the limit counts from here; each simplex run below restarts it
   const ipm::problem p = caller_problem(lp);
   ipm::options opt;
@@ -269,9 +335,12 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
     report(lp, 3, "barrier: %s; the simplex solves alone\n", e.what());
     return simplex(lp);
   }
-  report(lp, 4, "barrier: %s after %d iterations (%.2f s), objective %.12g, residuals %.1e/%.1e, gap %.1e\n",
+  measure(lp, p, r);
+  report(lp, 4,
+         "barrier: %s after %d iterations (%.2f s), objective %.12g, residuals %.1e/%.1e, gap %.1e; "
+         "largest primal and dual infeasibility %.1e, %.1e\n",
          outcome_text(r.status), r.iterations, timer_now() - t0, r.objective * (is_maxim(lp) ? -1 : 1),
-         r.primal_residual, r.dual_residual, r.relative_gap);
+         r.primal_residual, r.dual_residual, r.relative_gap, lp->barrier_primal_inf, lp->barrier_dual_inf);
   if (r.status == ipm::outcome::stopped) {
     lp->solve_status = lp->solve_status == STATUS_USER_ABORT ? STATUS_USER_ABORT : STATUS_TIMEOUT;
     return lp->solve_status;
@@ -282,6 +351,7 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
   // Crossover: a start basis from the point, the primal push to a vertex,
   // the primal simplex from it.
   start_basis sb = choose_basis(lp, p, r);
+  if (lp->barrier_no_crossover) return store_interior(lp, p, r, sb);
   if (!set_basis(lp, sb.bascolumn.data(), VX_TRUE)) return simplex(lp);
   // The factorization puts slacks in place of dependent columns (a face of
   // optimal points has more interior columns than a vertex): the costs are

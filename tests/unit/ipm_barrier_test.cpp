@@ -44,7 +44,9 @@ void solve_to_optimal_basis(const std::string& name, int scaling, bool bounded) 
   ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
   EXPECT_TRUE(close(get_objective(lp), expected)) << get_objective(lp) << " vs " << expected;
   EXPECT_EQ(test_support::check_solution(before, lp), "");
-  if (bounded) EXPECT_LE(get_total_iter(lp), get_Nrows(lp));
+  if (bounded) {
+    EXPECT_LE(get_total_iter(lp), get_Nrows(lp));
+  }
   // The basis left is optimal for the simplex: a re-solve from it pivots little.
   std::vector<int> basis(get_Nrows(lp) + get_Ncolumns(lp) + 1);
   ASSERT_TRUE(get_basis(lp, basis.data(), VX_TRUE));
@@ -152,6 +154,90 @@ TEST(BarrierLoading, CholmodOnlyWithTheFirstBarrierSolve) {
   EXPECT_EQ(simplex, std::to_string(STATUS_OPTIMAL));
   EXPECT_EQ(barrier, std::to_string(STATUS_OPTIMAL));
   EXPECT_EQ(objective, "2");
+}
+
+// Without the crossover the interior point is the result: on a model with a
+// unique, non-degenerate optimum (rows of each kind, a free column, an
+// objective constant) its values and duals are the simplex's, in either
+// sense; ranges are unknown (infinite) and the infeasibilities measured.
+TEST(BarrierNoCrossover, InteriorPointAsTheSimplexHasIt) {
+  for (const bool maximise : {false, true}) {
+    SCOPED_TRACE(maximise ? "max" : "min");
+    auto build = [&] {
+      // min 2x + 3y - z + 1 (max: the negation); x + y >= 4, x - y <= 1,
+      // -2 <= z + x <= 8 (ranged), z <= 5, x >= 0, y free.
+      model_rec* lp = make_lp(0, 3);
+      set_verbose(lp, 1);
+      const double f = maximise ? -1 : 1;
+      double c[] = {0, 2 * f, 3 * f, -f};
+      set_obj_fn(lp, c);
+      set_rh(lp, 0, f);
+      double r1[] = {0, 1, 1, 0}, r2[] = {0, 1, -1, 0}, r3[] = {0, 1, 0, 1};
+      add_constraint(lp, r1, ROW_GE, 4);
+      add_constraint(lp, r2, ROW_LE, 1);
+      add_constraint(lp, r3, ROW_LE, 8);
+      set_rh_range(lp, 3, 10);
+      const double inf = get_infinite(lp);
+      set_bounds(lp, 2, -inf, inf);
+      set_bounds(lp, 3, -inf, 5);
+      if (maximise) set_maxim(lp);
+      return lp;
+    };
+    model_rec* ref = build();
+    ASSERT_EQ(solve(ref), STATUS_OPTIMAL);
+    model_rec* lp = build();
+    ASSERT_TRUE(vx_get_barrier_crossover(lp));
+    ASSERT_TRUE(vx_set_lp_method(lp, VX_LP_BARRIER));
+    ASSERT_TRUE(vx_set_barrier_crossover(lp, VX_FALSE));
+    EXPECT_FALSE(vx_get_barrier_crossover(lp));
+    ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
+    EXPECT_NEAR(get_objective(lp), get_objective(ref), 1e-6);
+    double *x = nullptr, *xr = nullptr, *d = nullptr, *dr = nullptr, *from = nullptr, *till = nullptr;
+    ASSERT_TRUE(get_ptr_primal_solution(lp, &x));
+    ASSERT_TRUE(get_ptr_primal_solution(ref, &xr));
+    ASSERT_TRUE(get_ptr_sensitivity_rhs(lp, &d, &from, &till));
+    ASSERT_TRUE(get_ptr_sensitivity_rhs(ref, &dr, nullptr, nullptr));
+    for (int k = 1; k <= 6; k++) {
+      EXPECT_NEAR(x[k], xr[k], 1e-6) << "value " << k;
+      EXPECT_NEAR(d[k - 1], dr[k - 1], 1e-6) << "dual " << k;
+      EXPECT_LE(from[k - 1], -1e29);
+      EXPECT_GE(till[k - 1], 1e29);
+    }
+    double primal = -1, dual = -1, gap = -1;
+    ASSERT_TRUE(vx_get_barrier_residuals(lp, &primal, &dual, &gap));
+    EXPECT_GE(primal, 0);
+    EXPECT_LE(primal, 1e-7);
+    EXPECT_GE(dual, 0);
+    EXPECT_LE(dual, 1e-7);
+    EXPECT_LE(gap, 1e-7);
+    // The basis left warm-starts the simplex.
+    ASSERT_TRUE(vx_set_lp_method(lp, VX_LP_SIMPLEX));
+    ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
+    EXPECT_NEAR(get_objective(lp), get_objective(ref), 1e-9);
+    EXPECT_FALSE(vx_get_barrier_residuals(lp, &primal, nullptr, nullptr));  // that solve took none
+    delete_lp(ref);
+    delete_lp(lp);
+  }
+}
+
+TEST(BarrierNoCrossover, BenchModelsAtTheirOptimum) {
+  for (const char* name : {"afiro", "sc105", "scagr7", "share2b"}) {
+    SCOPED_TRACE(name);
+    const double expected = test_support::expected_optimum(name);
+    if (std::isnan(expected)) GTEST_SKIP() << "no bench models";
+    model_rec* lp = read_MPS(bench_lp(name).c_str(), 1);
+    ASSERT_NE(lp, nullptr);
+    set_verbose(lp, 1);
+    vx_set_lp_method(lp, VX_LP_BARRIER);
+    vx_set_barrier_crossover(lp, VX_FALSE);
+    ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
+    EXPECT_TRUE(close(get_objective(lp), expected, 1e-7)) << get_objective(lp) << " vs " << expected;
+    double primal = 1, dual = 1;
+    ASSERT_TRUE(vx_get_barrier_residuals(lp, &primal, &dual, nullptr));
+    EXPECT_LE(primal, 1e-6);
+    EXPECT_LE(dual, 1e-6);
+    delete_lp(lp);
+  }
 }
 
 TEST(BarrierSettings, MethodValuesAndMips) {
