@@ -269,8 +269,10 @@ static bool prepare_branches(bb_node* node) {
   const int j = k - model->n_rows;
   node->branches_left = 2;
   node->last_value = model->solution[k];
+  // A semi-continuous branch on a member also decides it for its sets, unless
+  // a set's branch above already has (closing this node would undo that mark).
   node->sos_branch = node->branch_kind == BB_KIND_SOS ||
-                     (model->sos_groups && sos_is_member(model->sos_groups, 0, j) != 0);
+                     (model->sos_groups && sos_is_member(model->sos_groups, 0, j) == 1);
   node->sc_limit = model->sc_bounds ? std::fabs(model->sc_bounds[j]) : 0;
   node->sc_branch = node->sc_limit != 0;
   if (node->branch_kind == BB_KIND_SOS) {

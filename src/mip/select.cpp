@@ -199,8 +199,9 @@ int select_sc_var(model_rec* model, int* count) {
     if (!(s > 0)) continue;
     const int k = rows + j;
     const double xv = x[k];
+    // A member its set has marked still has to leave the gap: the set's
+    // branch decided only whether it may be non-zero.
     if (!(xv > eps && xv < s - eps)) continue;
-    if (model->sos_groups && sos_is_marked(model->sos_groups, 0, j)) continue;
     ++*count;
     if (!first) first = j;
     last = j;

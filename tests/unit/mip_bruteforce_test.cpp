@@ -4,6 +4,7 @@
 // solved as a plain LP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@ struct column_spec {
 struct sos_spec {
   int type;
   std::vector<int> members;  // 1-based columns
+  int priority = 1;
 };
 
 struct random_mip {
@@ -106,6 +108,50 @@ random_mip generate(std::mt19937& rng) {
   return m;
 }
 
+// Two sets over columns of every kind (integer and semi-continuous members,
+// members that must be non-zero), overlapping now and then, with
+// priorities that put either first: the branching order then starts inside
+// a set as often as at its end.
+random_mip generate_sets(std::mt19937& rng) {
+  random_mip m;
+  std::uniform_int_distribution<int> ncol(4, 6), nrow(1, 3), coef(-4, 4), cobj(-6, 6);
+  m.n = ncol(rng);
+  m.cols.resize(m.n + 1);
+  for (int j = 1; j <= m.n; ++j) {
+    const int r = int(rng() % 8);
+    const double lo = rng() % 6 == 0 ? 1 : 0;
+    if (r <= 2) m.cols[j] = {CONT, lo, lo + double(1 + rng() % 4)};
+    else if (r <= 4) m.cols[j] = {INT, lo, lo + double(1 + rng() % 3)};
+    else if (r == 5) m.cols[j] = {SEMI, 1 + double(rng() % 2), 3.5 + double(rng() % 2)};
+    else if (r == 6) m.cols[j] = {SEMI_INT, 1 + double(rng() % 2), 3 + double(rng() % 2)};
+    else m.cols[j] = {CONT, 0, double(2 + rng() % 3) * 0.75};
+  }
+  m.obj.assign(m.n + 1, 0);
+  for (int j = 1; j <= m.n; ++j) m.obj[j] = cobj(rng) * 0.5;
+  const int rows = nrow(rng);
+  for (int i = 0; i < rows; ++i) {
+    std::vector<double> row(m.n + 1, 0);
+    for (int j = 1; j <= m.n; ++j) row[j] = (rng() % 3 == 0) ? 0 : coef(rng) * 0.75;
+    const int t = (rng() % 4 == 0) ? ROW_GE : ROW_LE;
+    m.a.push_back(row);
+    m.type.push_back(t);
+    m.rhs.push_back(t == ROW_LE ? 3 + double(rng() % 8) * 0.7 : -double(rng() % 6));
+  }
+  for (int q = 0; q < 2; ++q) {
+    sos_spec s;
+    s.type = 1 + int(rng() % 2);
+    s.priority = 1 + int(rng() % 3);
+    std::vector<int> pool;
+    for (int j = 1; j <= m.n; ++j) pool.push_back(j);
+    std::shuffle(pool.begin(), pool.end(), rng);
+    const int size = 2 + int(rng() % 3);
+    s.members.assign(pool.begin(), pool.begin() + std::min(size, m.n));
+    m.sets.push_back(s);
+  }
+  m.maximise = rng() % 2 == 0;
+  return m;
+}
+
 // The model as the solver sees it; with `fix` (per column [lo, up] or none)
 // every column is continuous and fixed into the given range instead.
 model_ptr build(const random_mip& m, const std::vector<std::pair<double, double>>* fix) {
@@ -131,7 +177,7 @@ model_ptr build(const random_mip& m, const std::vector<std::pair<double, double>
   }
   if (!fix)
     for (const sos_spec& s : m.sets)
-      add_SOS(lp.get(), "s", s.type, 1, (int)s.members.size(), s.members.data(), nullptr);
+      add_SOS(lp.get(), "s", s.type, s.priority, (int)s.members.size(), s.members.data(), nullptr);
   if (m.maximise) set_maxim(lp.get());
   return lp;
 }
@@ -291,6 +337,38 @@ TEST(MipBruteForce, RandomModelsMatchEnumeration) {
   }
   EXPECT_GT(feasible, 20);  // the generator must not make only infeasible models
   EXPECT_EQ(checked, trials * (int)(sizeof kRules / sizeof kRules[0]));
+}
+
+TEST(MipBruteForce, RandomSetsOverMixedColumnsMatchEnumeration) {
+  std::mt19937 rng(std::getenv("MIP_SEED") ? std::strtoul(std::getenv("MIP_SEED"), nullptr, 10) : 20261226);
+  const int trials = std::getenv("MIP_TRIALS") ? std::atoi(std::getenv("MIP_TRIALS")) : 300;
+  int feasible = 0;
+  for (int trial = 0; trial < trials; ++trial) {
+    random_mip m = generate_sets(rng);
+    const result expect = brute_force(m);
+    feasible += expect.feasible;
+    for (int scaling : {0, 196}) {
+      for (const rule_case& rc : kRules) {
+        if (rc.presolve) continue;
+        model_ptr lp = build(m, nullptr);
+        set_scaling(lp.get(), scaling);
+        set_bb_rule(lp.get(), rc.rule);
+        set_bb_floorfirst(lp.get(), rc.floor);
+        const test_support::model_snapshot before = test_support::snapshot(lp.get());
+        const int status = solve(lp.get());
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " rule " << rc.name << " scaling " << scaling);
+        if (!expect.feasible) {
+          EXPECT_EQ(status, STATUS_INFEASIBLE);
+        } else if (status != STATUS_OPTIMAL) {
+          ADD_FAILURE() << "status " << status << ", optimum " << expect.objective;
+        } else {
+          EXPECT_NEAR(get_objective(lp.get()), expect.objective, 1e-6 * std::max(1.0, std::fabs(expect.objective)));
+          EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
+        }
+      }
+    }
+  }
+  EXPECT_GT(feasible, trials / 4);  // the generator must not make only infeasible models
 }
 
 }  // namespace

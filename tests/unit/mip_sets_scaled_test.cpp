@@ -56,6 +56,13 @@ const set_case kCases[] = {
      "max: x;\nc1: x >= -5;\nx >= -9; x <= -3;\nsec x;\n", STATUS_OPTIMAL, 0},
     {"semi-continuous over a negative range, on",
      "min: x;\nc1: x >= -5;\nx >= -9; x <= -3;\nsec x;\n", STATUS_OPTIMAL, -5},
+    // A semi-continuous member that its set's branch has made non-zero may
+    // still sit in the gap below its lower bound (was SUBOPTIMAL).
+    {"semi-continuous member in its gap",
+     "min: -1.5 C1 -0.5 C2 -2.5 C3 -0.5 C4;\n+2.25 C1 +1.5 C4 <= 7.9;\n+1.5 C1 -3 C2 -2.25 C3 -3 C4 <= 3;\n"
+     "-2.25 C2 +0.75 C3 >= -4;\n1 <= C1 <= 4;\n2 <= C2 <= 4.5;\nC3 <= 1;\nC4 <= 1;\nint C1;\nsec C2;\n"
+     "sos1\ns1: C2:1, C4:2;\ns2: C4:1, C1:2, C3:3;\n",
+     STATUS_OPTIMAL, -3},
     // (Columns named only in a set are made by the objective's zeros.)
     // The sets overlap: b comes first in the branching order (set s1), and
     // sits in the middle of s2, whose best window {a, b} lies before it
