@@ -669,7 +669,12 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
     return st == STATUS_NUMERIC_FAILURE || st == STATUS_DEGENERATE || !model->basis_is_valid ||
            (st == STATUS_UNBOUNDED && model->bb_node_count > 0);
   };
-  if (broke_down(status)) {
+  // The warm-started dual simplex has been seen to call feasible LPs of set
+  // branches (whose fixings move many bounds at once) infeasible: in models
+  // with sets that verdict is checked from the slack basis.
+  const bool check_infeasible = status == STATUS_INFEASIBLE && !s->cutoff_hit && model->sos_groups &&
+                                model->bb_level > 1;
+  if (broke_down(status) || check_infeasible) {
     // A warm start that broke down gets one more try from the slack basis.
     // The failed run left the working bounds shifted: they are imposed anew,
     // or the next shift would subtract the lower bounds twice.

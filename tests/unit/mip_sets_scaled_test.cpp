@@ -63,6 +63,13 @@ const set_case kCases[] = {
      "-2.25 C2 +0.75 C3 >= -4;\n1 <= C1 <= 4;\n2 <= C2 <= 4.5;\nC3 <= 1;\nC4 <= 1;\nint C1;\nsec C2;\n"
      "sos1\ns1: C2:1, C4:2;\ns2: C4:1, C1:2, C3:3;\n",
      STATUS_OPTIMAL, -3},
+    // A feasible LP of a set's branch came back infeasible from its warm
+    // start, which dropped the optimum's subtree (was -0.78).
+    {"set branch called infeasible",
+     "min: +0 C1 -3 C2 -0.5 C3 -3 C4 -2.5 C5;\n+3 C1 -3 C2 +2.25 C3 <= 6.5;\n+2.25 C2 -2.25 C3 <= 7.9;\n"
+     "-2.25 C2 +2.25 C4 >= -4;\n1 <= C1 <= 2;\n2 <= C2 <= 4;\nC3 <= 3;\nC4 <= 4;\nC5 <= 3;\nint C1,C2;\nsec C2;\n"
+     "sos1\ns1: C3:1, C4:2, C2:3;\nsos2\ns2: C5:1, C2:2, C1:3, C3:4;\n",
+     STATUS_OPTIMAL, -12},
     // (Columns named only in a set are made by the objective's zeros.)
     // The sets overlap: b comes first in the branching order (set s1), and
     // sits in the middle of s2, whose best window {a, b} lies before it
