@@ -106,8 +106,8 @@ void usage(FILE* out) {
                "  -nocuts             no root bound propagation, probing and cutting planes (by default\n"
                "                      on for models with integer columns)\n"
                "  -barrier            LPs by the interior-point method and a crossover to an optimal\n"
-               "                      basis (vx_set_lp_method VX_LP_BARRIER); -simplex: the simplex alone\n"
-               "                      (the default)\n"
+               "                      basis (vx_set_lp_method VX_LP_BARRIER); -simplex: the simplex alone;\n"
+               "                      default: the barrier for large LPs, the simplex otherwise (VX_LP_AUTO)\n"
                "  -nocrossover        with -barrier: the interior point itself is the result, no basis\n"
                "                      (vx_set_barrier_crossover)\n"
                "  -crash <mode>       crash basis: 0 none (default), 2 build a crash basis\n"
@@ -569,7 +569,7 @@ int main(int argc, char** argv) {
   if (o.no_int)
     for (int j = 1; j <= get_Ncolumns(lp); j++) set_int(lp, j, 0);
   if (o.timeout > 0) set_timeout(lp, o.timeout);
-  if (o.lp_method >= 0) vx_set_lp_method(lp, o.lp_method);
+  vx_set_lp_method(lp, o.lp_method >= 0 ? o.lp_method : VX_LP_AUTO);
   if (o.no_crossover) vx_set_barrier_crossover(lp, VX_FALSE);
   if (o.simplex_type >= 0) set_simplextype(lp, o.simplex_type);
   if (o.pivoting >= 0) set_pivoting(lp, (get_pivoting(lp) & ~3) | o.pivoting);

@@ -26,8 +26,13 @@ void free_sensitivity(model_rec* model);
 
 namespace {
 
-// VX_LP_AUTO takes the barrier from this many matrix entries on.
-constexpr int kAutoNonzeros = 50000;
+// VX_LP_AUTO takes the barrier where it measured faster than the simplex on
+// the netlib set: many rows with many entries (80bau3b, dfl001, qap12,
+// fit2p, maros-r7), or very many entries (fit2d); not few rows with dense
+// columns (wood1p, d6cube), where the simplex is quick.
+constexpr int kAutoRows = 2000;
+constexpr int kAutoNonzeros = 20000;
+constexpr int kAutoManyNonzeros = 100000;
 
 double to_inf(double v, double infinity) {
   if (v >= infinity) return HUGE_VAL;
@@ -313,7 +318,8 @@ bool barrier_wanted(model_rec* lp) {
       lp->bb_level > 1)
     return false;
   if (lp->lp_method == VX_LP_BARRIER) return true;
-  return mat_element_count(lp->matrix) >= kAutoNonzeros;
+  const int entries = mat_element_count(lp->matrix);
+  return (get_Nrows(lp) >= kAutoRows && entries >= kAutoNonzeros) || entries >= kAutoManyNonzeros;
 }
 
 int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {

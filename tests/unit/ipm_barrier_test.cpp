@@ -240,6 +240,77 @@ TEST(BarrierNoCrossover, BenchModelsAtTheirOptimum) {
   }
 }
 
+// Infeasible and unbounded LPs of several shapes: the barrier's verdict (with
+// and without crossover) is the simplex's.
+TEST(BarrierStatus, TableOfInfeasibleAndUnboundedShapes) {
+  struct shape {
+    const char* name;
+    int expected;
+    void (*build)(model_rec*);
+  };
+  const shape shapes[] = {
+      {"inconsistent equalities", STATUS_INFEASIBLE,
+       [](model_rec* lp) {
+         double r[] = {0, 1, 1, 1};
+         add_constraint(lp, r, ROW_EQ, 1);
+         add_constraint(lp, r, ROW_EQ, 3);
+       }},
+      {"bounds against a row", STATUS_INFEASIBLE,
+       [](model_rec* lp) {
+         double r[] = {0, 1, 2, 0};
+         add_constraint(lp, r, ROW_LE, 3);
+         set_lowbo(lp, 1, 2);
+         set_lowbo(lp, 2, 1);
+       }},
+      {"empty row that cannot hold", STATUS_INFEASIBLE,
+       [](model_rec* lp) {
+         double r[] = {0, 1, 1, 1}, e[] = {0, 0, 0, 0};
+         add_constraint(lp, r, ROW_LE, 10);
+         add_constraint(lp, e, ROW_GE, 1);
+       }},
+      {"free column down a ray", STATUS_UNBOUNDED,
+       [](model_rec* lp) {
+         double c[] = {0, 1, 1, 0}, r[] = {0, 1, -1, 0};
+         set_obj_fn(lp, c);
+         add_constraint(lp, r, ROW_LE, 2);
+         set_bounds(lp, 1, -get_infinite(lp), get_infinite(lp));
+       }},
+      {"column outside every row", STATUS_UNBOUNDED,
+       [](model_rec* lp) {
+         double c[] = {0, 1, 1, -1}, r[] = {0, 1, 1, 0};
+         set_obj_fn(lp, c);
+         add_constraint(lp, r, ROW_GE, 1);
+       }},
+      {"maximised ray in a ranged row", STATUS_UNBOUNDED,
+       [](model_rec* lp) {
+         double c[] = {0, 1, 1, 1}, r[] = {0, 1, -1, 0}, q[] = {0, 0, 1, -1};
+         set_obj_fn(lp, c);
+         add_constraint(lp, r, ROW_LE, 4);
+         set_rh_range(lp, 1, 6);
+         add_constraint(lp, q, ROW_EQ, 0);
+         set_maxim(lp);
+       }},
+  };
+  for (const shape& sh : shapes) {
+    for (const bool crossover : {true, false}) {
+      SCOPED_TRACE(std::string(sh.name) + (crossover ? "" : ", no crossover"));
+      model_rec* ref = make_lp(0, 3);
+      model_rec* lp = make_lp(0, 3);
+      set_verbose(ref, 1);
+      set_verbose(lp, 1);
+      sh.build(ref);
+      sh.build(lp);
+      ASSERT_EQ(solve(ref), sh.expected);
+      vx_set_lp_method(lp, VX_LP_BARRIER);
+      vx_set_barrier_crossover(lp, crossover);
+      EXPECT_EQ(solve(lp), sh.expected);
+      EXPECT_TRUE(vx_get_barrier_residuals(lp, nullptr, nullptr, nullptr));  // the barrier ran first
+      delete_lp(ref);
+      delete_lp(lp);
+    }
+  }
+}
+
 TEST(BarrierSettings, MethodValuesAndMips) {
   model_rec* lp = make_lp(0, 2);
   set_verbose(lp, 1);
