@@ -683,7 +683,7 @@ int main(int argc, char** argv) {
   out.status = status;
   const int solve_rc = exit_status(lp, status, &out.have_solution);
   rc = rc ? rc : solve_rc;
-  cli::probe_sensitivity(lp, &out);
+  cli::probe_sensitivity(lp, &out, (blocks & BLOCK_DUALS) != 0);
   std::fflush(log);
 
   const int digits = o.digits;

@@ -65,13 +65,14 @@ void header(FILE* f, const char* title, int digits, const char* c1, const char* 
 
 }  // namespace
 
-void probe_sensitivity(model_rec* lp, outcome* out) {
+void probe_sensitivity(model_rec* lp, outcome* out, bool ranges) {
   if (!out->have_solution) return;
   const int verbosity = get_verbose(lp);
   set_verbose(lp, 0);
   double *d = nullptr, *from = nullptr, *till = nullptr;
   out->have_duals = get_ptr_sensitivity_rhs(lp, &d, nullptr, nullptr) != 0;
-  out->have_ranges = out->have_duals && get_ptr_sensitivity_rhs(lp, nullptr, &from, &till) != 0;
+  // The ranges cost a pass over the basis per row: only when printed.
+  out->have_ranges = ranges && out->have_duals && get_ptr_sensitivity_rhs(lp, nullptr, &from, &till) != 0;
   set_verbose(lp, verbosity);
 }
 

@@ -15,9 +15,9 @@ struct outcome {
   bool have_ranges = false;    // sensitivity ranges exist
 };
 
-// Duals and ranges are looked up quietly: a MIP has none after its search and
-// the getters would report that as an error.
-void probe_sensitivity(model_rec* lp, outcome* out);
+// Duals and (with `ranges`) ranges are looked up quietly: a MIP has none
+// after its search and the getters would report that as an error.
+void probe_sensitivity(model_rec* lp, outcome* out, bool ranges);
 
 // Result blocks on `f`, values with `digits` significant digits.
 void print_variables(model_rec* lp, FILE* f, int digits);
