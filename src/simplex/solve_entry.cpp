@@ -624,8 +624,12 @@ namespace {
 int solve_scaled_after_failure(model_rec* model, int status) {
   simplex_state* s = spx_state(model);
   const bool infeasible = status == STATUS_INFEASIBLE && s->search_ran;
-  if ((status != STATUS_NUMERIC_FAILURE && !infeasible) || is_scaled(model) || has_branching_entities(model) ||
-      s->sub_run || model->bb_level > 0)
+  // Scale factors that are no powers of 2 change the caller's numbers by
+  // round-off, which on ill-conditioned models is enough to lose the
+  // feasible set: those models get the same second try.
+  const bool rounded_scaling = is_scaled(model) && (model->scale_mode & SCL_ROUND_POW2) == 0;
+  if ((status != STATUS_NUMERIC_FAILURE && !infeasible) || (is_scaled(model) && !rounded_scaling) ||
+      has_branching_entities(model) || s->sub_run || model->bb_level > 0)
     return status;
   // The time limit holds for both solves together.
   const int caller_timeout = model->timeout_seconds;
@@ -635,6 +639,7 @@ int solve_scaled_after_failure(model_rec* model, int status) {
     model->timeout_seconds = static_cast<int>(left);
   }
   const int caller_mode = model->scale_mode;
+  if (rounded_scaling) unscale_model(model);
   model->scale_mode = SCL_TYPE_GEOMETRIC | SCL_ROUND_POW2 | SCL_FINAL_MAX_PASS;
   scale_model(model);
   if (!is_scaled(model)) {
@@ -642,10 +647,11 @@ int solve_scaled_after_failure(model_rec* model, int status) {
     model->timeout_seconds = caller_timeout;
     return status;
   }
+  const char* was = rounded_scaling ? "scaled" : "unscaled";
   if (infeasible)
-    report(model, 5, "\nInfeasible on the unscaled model; solving it again with scaling.\n");
+    report(model, 5, "\nInfeasible on the %s model; solving it again with power-of-2 scaling.\n", was);
   else
-    report(model, 4, "\nNumerical failure on the unscaled model; solving it again with scaling.\n");
+    report(model, 4, "\nNumerical failure on the %s model; solving it again with power-of-2 scaling.\n", was);
   default_basis(model);
   int again = 0;
   try {

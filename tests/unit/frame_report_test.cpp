@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -95,7 +96,7 @@ TEST(FrameReport, FormatText) {
 
 TEST(FrameReport, OutputFileSwitching) {
   auto lp = make(0, 0);
-  std::string path = ::testing::TempDir() + "frame_report_out.txt";
+  std::string path = ::testing::TempDir() + "frame_report_out_" + std::to_string(getpid()) + ".txt";
   ASSERT_TRUE(set_outputfile(lp.get(), path.c_str()));
   EXPECT_TRUE(lp->owns_output);
   vx::report(lp.get(), VERB_INFO, "to file\n");

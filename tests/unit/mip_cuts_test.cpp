@@ -4,6 +4,7 @@
 // rules; and the caller's model looks the same after a solve with cuts.
 #include "support/bench_table.hpp"
 #include "support/engine_support.hpp"
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -246,8 +247,8 @@ TEST(RootCutsModel, CallerSeesOwnRowsAndResults) {
     ASSERT_TRUE(lp);
     set_verbose(lp.get(), 1);
     const int rows = get_Nrows(lp.get()), cols = get_Ncolumns(lp.get());
-    const std::string before = testing::TempDir() + "cuts_before.lp";
-    const std::string after = testing::TempDir() + "cuts_after.lp";
+    const std::string before = testing::TempDir() + "cuts_before_" + std::to_string(getpid()) + ".lp";
+    const std::string after = testing::TempDir() + "cuts_after_" + std::to_string(getpid()) + ".lp";
     ASSERT_TRUE(write_lp(lp.get(), before.c_str()));
     set_presolve(lp.get(), kStrengthen | PRE_WANT_SENSITIVITY | extra);
     for (int round = 0; round < 2; ++round) {

@@ -5,6 +5,7 @@
 // branching order.
 #include "support/bench_table.hpp"
 #include "support/solution_check.hpp"
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -553,7 +554,7 @@ TEST(MipSearch, SetsAndSemicontinuousEdgeCases) {
        "min: -3 C1;\nR1: -C1 >= 0;\nR2: +3 C1 <= 5;\nC1 <= 5;\nint C1;\nsec C1;\n", STATUS_OPTIMAL, 0,
        PRE_ROWS | PRE_COLUMNS},
   };
-  const std::string path = testing::TempDir() + "mip_edge_case.lp";
+  const std::string path = testing::TempDir() + "mip_edge_case_" + std::to_string(getpid()) + ".lp";
   for (const edge_case& c : cases) {
     for (int floor : {DIR_CEILING_FIRST, DIR_FLOOR_FIRST, DIR_AUTOMATIC}) {
       SCOPED_TRACE(testing::Message() << c.name << ", direction " << floor);

@@ -3,6 +3,7 @@
 // geometric scaling and with the CLI's scaling (integer columns scaled too),
 // under every branching direction; every optimum's point is checked against
 // the model.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,7 +94,7 @@ const set_case kCases[] = {
 };
 
 TEST(MipSetsScaled, AnswersUnderEveryScalingAndDirection) {
-  const std::string path = testing::TempDir() + "mip_sets_scaled.lp";
+  const std::string path = testing::TempDir() + "mip_sets_scaled_" + std::to_string(getpid()) + ".lp";
   for (const set_case& c : kCases) {
     for (int scaling : {0, 4, 196}) {
       for (int floor : {DIR_CEILING_FIRST, DIR_FLOOR_FIRST, DIR_AUTOMATIC}) {

@@ -1,5 +1,6 @@
 // The MPS reader end to end: a small model with every section in both
 // variants, the RANGES and BOUNDS rules as tables, and malformed files.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -438,7 +439,7 @@ TEST(MpsRead, LimitsBeyondTheDoubleRangeAreInfinite) {
 TEST(MpsRead, FileNameForms) {
   EXPECT_EQ(read_MPS("/nonexistent/file.mps", 1), nullptr);
   EXPECT_EQ(read_freeMPS("/nonexistent/file.mps", 1), nullptr);
-  const std::string path = testing::TempDir() + "mps_reader_small.mps";
+  const std::string path = testing::TempDir() + "mps_reader_small_" + std::to_string(getpid()) + ".mps";
   FILE* f = std::fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fputs(small_model(false).c_str(), f);

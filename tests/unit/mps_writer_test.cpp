@@ -1,5 +1,6 @@
 // The MPS writer: the exact text of a small model, names the variants cannot
 // hold, bounds that must read back, write errors and the report stream.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -225,7 +226,7 @@ TEST(MpsWrite, WriteErrorsAndUnopenableFiles) {
     EXPECT_FALSE(write_MPS(lp.get(), full));
     std::fclose(full);
   }
-  const std::string path = testing::TempDir() + "mps_writer_tiny.mps";
+  const std::string path = testing::TempDir() + "mps_writer_tiny_" + std::to_string(getpid()) + ".mps";
   ASSERT_TRUE(write_mps(lp.get(), path.c_str()));
   model_holder back(read_MPS(path.c_str(), 1));
   ASSERT_TRUE(back);

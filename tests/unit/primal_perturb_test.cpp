@@ -2,6 +2,7 @@
 // degenerate stalls and must hand the model back exactly as it was: after an
 // optimal run, after a run stopped half way, and when the widened bounds
 // leave a final basis that the true bounds reject (the dual then repairs it).
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ namespace {
 const std::filesystem::path kBench = VEXLIN_BENCH_DIR;
 
 std::string lp_text(model_rec* lp, const std::string& tag) {
-  const std::string path = ::testing::TempDir() + "primal_perturb_" + tag + ".lp";
+  const std::string path = ::testing::TempDir() + "primal_perturb_" + std::to_string(getpid()) + "_" + tag + ".lp";
   EXPECT_TRUE(write_lp(lp, path.c_str()));
   std::ifstream in(path);
   std::stringstream ss;

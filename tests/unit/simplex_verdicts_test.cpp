@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -263,6 +264,37 @@ TEST(SimplexVerdicts, PilotJaWithLibraryDefaults) {
   // The scaling of the second solve is taken out again, exactly.
   EXPECT_EQ(get_scaling(lp.lp), 0);
   EXPECT_TRUE(matrix() == before) << "the caller's numbers changed";
+}
+
+// Equalities whose coefficients run over five decades, the feasible set thin
+// (a random model checked against an exact simplex). Scale factors that are
+// no powers of 2 perturb the numbers enough for the phase 1 to end short of
+// the feasible set; such a verdict gets a second solve with rounded factors.
+TEST(SimplexVerdicts, ThinFeasibleSetUnderUnroundedScaling) {
+  static const char* text =
+      "max: -36 C1 -3328 C2 -0.1875 C3 -832 C4 -320 C5 -72 C8 +14 C10;\n"
+      "-1.375 C3 -1280 C8 +0.125 C10 = -11527.8125;\n"
+      "+1792 C3 +56 C4 = 10934;\n"
+      "+14389.568359375 >= +64 C3 +1792 C4 +1.5 C5 +0.013671875 C6 +896 C8 +112 C9 >= 14386.568359375;\n"
+      "+9 C1 -0.046875 C3 -3 C6 -52 C8 = -510.28125;\n"
+      "+512 C1 +30 C3 -0.5 C9 <= -1356.5;\n"
+      "-413.345703125 >= +144 C1 -0.0390625 C2 +2 C3 -1.25 C4 +0.04296875 C5 +2 C6 +0.8125 C9 >= -415.345703125;\n"
+      "-56 C1 -3.5 C3 -0.0234375 C4 -4 C8 -160 C10 = -449.076171875;\n"
+      "-0.01171875 C3 -0.109375 C5 -0.203125 C8 -224 C10 = -786.2265625;\n"
+      "+2 C2 -704 C3 +832 C5 +3840 C9 +0.0625 C10 <= 2123.71875;\n"
+      "C1 >= -1e30; 5 <= C2 <= 8; -1e30 <= C3 <= 6; -2 <= C4 <= 5; C6 <= 5; C7 >= -2;\n"
+      "4 <= C8 <= 9; -4 <= C9 <= 6; -1 <= C10 <= 8;\n";
+  for (int mode : {SCL_TYPE_GEOMETRIC, SCL_TYPE_GEOMETRIC | SCL_FINAL_MAX_PASS, SCL_TYPE_ITERATIVE}) {
+    FILE* f = fmemopen(const_cast<char*>(text), std::strlen(text), "r");
+    ASSERT_NE(f, nullptr);
+    lp_ptr lp(read_lp(f, VERB_SILENT, nullptr));
+    std::fclose(f);
+    ASSERT_NE(lp.lp, nullptr);
+    set_scaling(lp.lp, mode);
+    ASSERT_EQ(solve(lp.lp), STATUS_OPTIMAL) << "scaling " << mode;
+    EXPECT_NEAR(get_objective(lp.lp), -23292.125, 1e-6 * 23292.125) << "scaling " << mode;
+    EXPECT_EQ(get_scaling(lp.lp), mode);
+  }
 }
 
 // dsbmip with the library's defaults: a dual phase 1 whose row selection
