@@ -669,6 +669,15 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
     return st == STATUS_NUMERIC_FAILURE || st == STATUS_DEGENERATE || !model->basis_is_valid ||
            (st == STATUS_UNBOUNDED && model->bb_node_count > 0);
   };
+  // Set branches move many bounds at once, and the warm-started dual simplex
+  // has been seen to end their LPs with a stale point (an optimum that is
+  // none): in models with sets an optimum is read again from a fresh
+  // factorization of the final basis.
+  if (status == STATUS_OPTIMAL && model->sos_groups && model->bb_level > 1) {
+    model->refactor_request = 1;
+    s->pending_actions = 23;
+    status = spx_run(model);
+  }
   // The warm-started dual simplex has been seen to call feasible LPs of set
   // branches (whose fixings move many bounds at once) infeasible: in models
   // with sets that verdict is checked from the slack basis.

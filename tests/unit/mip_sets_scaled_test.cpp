@@ -71,6 +71,13 @@ const set_case kCases[] = {
      "-2.25 C2 +2.25 C4 >= -4;\n1 <= C1 <= 2;\n2 <= C2 <= 4;\nC3 <= 3;\nC4 <= 4;\nC5 <= 3;\nint C1,C2;\nsec C2;\n"
      "sos1\ns1: C3:1, C4:2, C2:3;\nsos2\ns2: C5:1, C2:2, C1:3, C3:4;\n",
      STATUS_OPTIMAL, -12},
+    // The warm-started LP of an integer branch below the sets ended with a
+    // stale point, -6.53 where its optimum -7 is integral (was -6.53).
+    {"stale optimum below a set's branch",
+     "min: +0 C1 -0.5 C2 +2.5 C3 -2 C4 -0.5 C5;\nR1: -0.75 C1 <= 6.5;\n-3 C1 -0.75 C2 +0.75 C3 +1.5 C4 -0.75 C5 <= 3.7;\n"
+     "+3 C2 -0.75 C4 -2.25 C5 >= -4;\nC1 <= 2;\nC2 <= 2;\nC3 <= 4;\n2 <= C4 <= 4;\nC5 <= 2;\nint C1,C4;\nsec C4;\n"
+     "sos1\ns1: C1:1, C3:2, C2:3;\ns2: C5:1, C3:2, C1:3, C4:4;\n",
+     STATUS_OPTIMAL, -7},
     // (Columns named only in a set are made by the objective's zeros.)
     // The sets overlap: b comes first in the branching order (set s1), and
     // sits in the middle of s2, whose best window {a, b} lies before it
