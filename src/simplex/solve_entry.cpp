@@ -678,6 +678,88 @@ int solve_scaled_after_failure(model_rec* model, int status) {
   return again;
 }
 
+// A MIP whose relaxation is unbounded is unbounded only when it has an
+// integer point at all; otherwise it is infeasible. The same model is
+// searched once more without an objective (stopping at the first point it
+// finds), from a fresh start: no incumbent, bound or start value of the
+// unbounded run may prune it. The caller's objective, bound, breaks and
+// time limit come back on every way out. (A verdict of presolve stands: it
+// says unbounded only with a point in hand.)
+class objective_hidden {
+ public:
+  explicit objective_hidden(model_rec* m)
+      : m_(m), bound_(m->objective_bound), brk_value_(m->break_value), brk_first_(m->break_first),
+        print_(m->print_mode), mask_(m->msg_mask), timeout_(m->timeout_seconds) {
+    sparse_matrix* mat = m->matrix;
+    for (int p = 0; p < mat->column_ends[mat->columns]; ++p)
+      if (mat->elem_row[p] == 0 && mat->value[p] != 0) {
+        saved_.push_back({mat->elem_col[p], mat->value[p]});
+        mat->value[p] = 0;  // kept in place: the row's pattern, and so every index, stays as it was
+      }
+    m->objective_bound = is_chsign(m, 0) ? m->infinity_value : -m->infinity_value;
+    m->break_value = -m->objective_bound;
+    m->break_first = 1;
+    m->print_mode = 0;  // the caller hears of no point of this search
+    m->msg_mask = 0;
+  }
+  ~objective_hidden() {
+    sparse_matrix* mat = m_->matrix;
+    for (const auto& [col, v] : saved_) {
+      const int p = mat_findelm(mat, 0, col);
+      if (p >= 0) mat->value[p] = v;
+    }
+    mat_invalidate(mat);
+    m_->objective_bound = bound_;
+    m_->break_value = brk_value_;
+    m_->break_first = brk_first_;
+    m_->print_mode = print_;
+    m_->msg_mask = mask_;
+    m_->timeout_seconds = timeout_;
+    m_->refactor_request = 1;
+    m_->bounds_unshifted = 1;
+  }
+  objective_hidden(const objective_hidden&) = delete;
+  objective_hidden& operator=(const objective_hidden&) = delete;
+
+ private:
+  model_rec* m_;
+  std::vector<std::pair<int, double>> saved_;
+  double bound_, brk_value_;
+  vbool brk_first_;
+  int print_, mask_, timeout_;
+};
+
+int settle_unbounded_mip(model_rec* model, int status) {
+  simplex_state* s = spx_state(model);
+  if (status != STATUS_UNBOUNDED || !has_branching_entities(model) || s->sub_run || model->bb_level > 0 ||
+      model->simplex_status == STATUS_RUNNING || !model->matrix || !s->search_ran)
+    return status;
+  const double started = model->time_started;
+  const long long iterations = model->total_iter, nodes = model->bb_node_count;
+  int found;
+  {
+    objective_hidden hidden(model);
+    if (model->timeout_seconds > 0) {
+      const double left = model->timeout_seconds - (timer_now() - started);
+      if (left < 1) return model->solve_status = STATUS_TIMEOUT;
+      model->timeout_seconds = static_cast<int>(left);
+    }
+    report(model, 5, "\nThe relaxation is unbounded; looking for an integer point.\n");
+    found = spx_solve(model);
+  }
+  model->time_started = started;
+  model->total_iter += iterations;
+  model->bb_node_count += nodes;
+  if (found == STATUS_OPTIMAL || found == STATUS_SUBOPTIMAL) {
+    // A point and a ray of the relaxation: the objective has no bound.
+    found = STATUS_UNBOUNDED;
+    model->best_values[0] = is_chsign(model, 0) ? model->infinity_value : -model->infinity_value;
+  }
+  // Otherwise infeasible, or whatever stopped the search for a point.
+  model->solve_status = found;
+  return found;
+}
+
 }  // namespace
 
 void abandon_solve(model_rec* model) {
@@ -720,7 +802,7 @@ int solve_entry(model_rec* model) {
   if (free_sensitivity) free_sensitivity(model);
   if (model->mip) model->mip->searched_with_cuts = false;
   if (model->bb_level > 1) return 2;
-  int status = solve_scaled_after_failure(model, spx_solve(model));
+  int status = settle_unbounded_mip(model, solve_scaled_after_failure(model, spx_solve(model)));
   if (model->lag_matrix && model->lag_matrix->rows > 0 && model->simplex_status == -1) {
     if (status != 0) {
       report(model, 3, "\nCannot do Lagrangean optimization since core model was not solved.\n");

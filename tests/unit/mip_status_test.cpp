@@ -1,0 +1,99 @@
+// The status a mixed-integer search ends with: a relaxation without bound
+// is an unbounded MIP only when an integer point exists, and a search cut
+// short by its depth limit never claims a proof it did not make.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "support/solution_check.hpp"
+#include "vexlin.h"
+
+namespace {
+
+struct model_deleter {
+  void operator()(model_rec* lp) const { delete_lp(lp); }
+};
+using model_ptr = std::unique_ptr<model_rec, model_deleter>;
+
+model_ptr from_text(const std::string& text) {
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (!f) return nullptr;
+  model_ptr lp(read_lp(f, 1, nullptr));
+  std::fclose(f);
+  return lp;
+}
+
+struct search_setting {
+  const char* name;
+  int presolve, scaling, simplex;
+};
+
+const search_setting kSettings[] = {
+    {"defaults", 0, 0, SPX_DP},
+    {"presolve", PRE_ROWS | PRE_COLUMNS, 0, SPX_DP},
+    {"scaled, probing", PRE_PROBE, SCL_TYPE_GEOMETRIC + SCL_FINAL_MAX_PASS + SCL_INTEGER_COLUMNS, SPX_PP},
+    {"cuts, dual", PRE_CUTS, SCL_TYPE_GEOMETRIC, SPX_DD},
+};
+
+// An unbounded relaxation settles nothing by itself: with an integer point
+// the MIP is unbounded, without one it is infeasible. The settling search
+// must start clean (the unbounded run's bound of -1e30 once pruned every
+// node of it) and must hand back the caller's objective and stop rules.
+TEST(MipStatus, UnboundedRelaxationNeedsAnIntegerPoint) {
+  struct relaxation_case {
+    const char* name;
+    const char* lp;
+    int status;
+  };
+  const relaxation_case cases[] = {
+      {"equality without an integer point (was UNBOUNDED)",
+       "max: C1;\nR1: -5 C2 = -3;\nC1 >= 0;\nC2 >= 0;\nint C2;\n", STATUS_INFEASIBLE},
+      {"parity row, ray in a continuous column (was UNBOUNDED)",
+       "max: z + x;\nR1: 2 x - 2 y = 1;\nx <= 10;\ny <= 10;\nint x, y;\n", STATUS_INFEASIBLE},
+      {"integer point and a continuous ray", "max: C1;\nR1: -C1 - 5 C2 <= -3;\nC2 <= 4;\nint C2;\n",
+       STATUS_UNBOUNDED},
+      {"ray along integer columns", "max: x + y;\nR1: x - 2 y = 0;\nR2: x + y >= 3;\nint x, y;\n",
+       STATUS_UNBOUNDED},
+      {"minimised, free columns", "min: -a - b;\nR1: a - 3 b <= 1.5;\na >= -1e30;\nb >= -1e30;\nint b;\n",
+       STATUS_UNBOUNDED},
+      {"bounded relaxation stays as it was", "max: x + y;\nR1: 2 x + 2 y <= 3;\nint x, y;\n", STATUS_OPTIMAL},
+  };
+  for (const relaxation_case& c : cases)
+    for (const search_setting& s : kSettings)
+      for (const bool stop_rules : {false, true}) {
+        if (c.status == STATUS_OPTIMAL && stop_rules) continue;  // the bound would cut off its optimum
+        SCOPED_TRACE(testing::Message() << c.name << ", " << s.name << (stop_rules ? ", caller's stop rules" : ""));
+        model_ptr lp = from_text(c.lp);
+        ASSERT_TRUE(lp);
+        set_presolve(lp.get(), s.presolve);
+        set_scaling(lp.get(), s.scaling);
+        set_simplextype(lp.get(), s.simplex);
+        const bool maxim = is_maxim(lp.get());
+        const double bound = maxim ? 2 : -2, brk = maxim ? 1 : -1;
+        if (stop_rules) {
+          // A bound and a break value that the settling search, whose
+          // objective is 0, must not see.
+          set_obj_bound(lp.get(), bound);
+          set_break_at_value(lp.get(), brk);
+        }
+        const double c1 = get_mat(lp.get(), 0, 1);
+        const int first = solve(lp.get());
+        // The answer does not change on a second solve of the same model.
+        EXPECT_EQ(solve(lp.get()), first);
+        EXPECT_EQ(first, c.status);
+        EXPECT_EQ(get_mat(lp.get(), 0, 1), c1);
+        if (stop_rules) {
+          EXPECT_EQ(get_obj_bound(lp.get()), bound);
+          EXPECT_EQ(get_break_at_value(lp.get()), brk);
+        }
+        EXPECT_FALSE(is_break_at_first(lp.get()));
+        if (first == STATUS_UNBOUNDED) {
+          EXPECT_EQ(get_objective(lp.get()), maxim ? 1e30 : -1e30);
+        }
+      }
+}
+
+}  // namespace
