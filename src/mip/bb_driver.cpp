@@ -970,19 +970,12 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
       if (model->sc_count > 0) k = select_sc_var(model, &count);
       if (!k && model->sos_count > 0) k = std::max(0, select_sos_var(model, &count, false));
       if (!k && model->int_count > 0) k = find_int_bbvar(model, &count, node);
-      if (k != 0) ms->depth_limited = true;
+      // A point that breaks a restriction is kept for the caller to read,
+      // but it is no solution of the model.
+      if (k != 0) ms->depth_limited = ms->relaxation_only = true;
     }
     model->solution_count = 1;
     accept_solution(model, false);
-    return false;
-  }
-  // Depth limit.
-  const int limit = depth_limit(model);
-  if (limit > 0 && model->bb_level > limit) {
-    if (model->bb_depth_limit == -50)
-      report(model, 3, "findnode_BB: Default B&B limit reached at %d; optionally change strategy or limit.\n",
-             model->bb_level);
-    ms->depth_limited = true;
     return false;
   }
   // Pseudo-costs.
@@ -1028,6 +1021,17 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
     }
     if (!k) k = off_integer_column(model, node, &count);
     if (k) *branch_kind = BB_KIND_INT;
+  }
+  // Depth limit: only a node that would be branched is cut. One that the
+  // incumbent prunes or whose point satisfies every restriction is judged
+  // as at any depth; cutting it would throw away a solution or the proof.
+  const int limit = depth_limit(model);
+  if (k && limit > 0 && model->bb_level > limit) {
+    if (model->bb_depth_limit == -50)
+      report(model, 3, "findnode_BB: Default B&B limit reached at %d; optionally change strategy or limit.\n",
+             model->bb_level);
+    ms->depth_limited = true;
+    return false;
   }
   if (!k && !solution_holds(model)) {
     ms->lp_failed = true;  // the LP's point breaks the model: drop it, the search is no proof now
@@ -1261,7 +1265,7 @@ int run_search(model_rec* model) {
 static int run_tree_search(model_rec* model) {
   const int solutions_before = model->solution_count;
   mip_state* ms = mip_of(model);
-  ms->stopped = ms->depth_limited = ms->proven = ms->lp_failed = ms->break_stop = false;
+  ms->stopped = ms->depth_limited = ms->relaxation_only = ms->proven = ms->lp_failed = ms->break_stop = false;
   ms->bound_compressions = 0;
   ms->reduced_cost_fixings = 0;
   ms->objective_step = unscaled_objective_step(model);
@@ -1335,6 +1339,12 @@ static int run_tree_search(model_rec* model) {
   }
   const bool unfinished =
       cut_status != 0 || ms->depth_limited || ms->lp_failed || (ms->break_stop && !ms->proven);
+  if (ms->relaxation_only) {
+    // Depth limit 1 on a relaxation that is not a solution: its values stay
+    // readable, but nothing was found.
+    model->solution_count = 0;
+    return model->solve_status = STATUS_BB_NO_FEASIBLE;
+  }
   if (model->solution_count > solutions_before) {
     int st = (status == STATUS_BB_BREAK || status == STATUS_USER_ABORT || status == STATUS_TIMEOUT || unfinished)
                  ? STATUS_SUBOPTIMAL

@@ -62,6 +62,7 @@ struct mip_state {
   int bound_compressions = 0;
   bool stopped = false;        // a stop request (abort, time-out, break) cut the search short
   bool depth_limited = false;  // some node was not branched because of the depth limit
+  bool relaxation_only = false;  // depth limit 1: the stored point is the relaxation, no integer point
   bool lp_failed = false;      // some branch LP ended neither optimal nor infeasible
   bool proven = false;         // the incumbent met the root bound within the gaps
   bool break_stop = false;     // break at first / at value ended the search

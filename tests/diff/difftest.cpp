@@ -293,6 +293,12 @@ outcome run_case(const model& md, const setting& s, const oracle_answer& ref, co
     return out;
   }
   const bool limited = mip && s.depth != 0 && s.depth != -50;
+  if (limited && st == STATUS_BB_NO_FEASIBLE) {
+    // Cut short by the depth limit before any solution: honest, counted apart.
+    out.kind = "depth-cut";
+    delete_lp(lp);
+    return out;
+  }
   std::string got = std::string(status_name(st)) + " (" + std::to_string(st) + ")";
   if (st == STATUS_OPTIMAL || st == STATUS_SUBOPTIMAL) got += " " + fmt(get_objective(lp));
   const std::string expected =
@@ -433,7 +439,8 @@ struct tally {
 };
 
 struct run_stats {
-  long models = 0, cases = 0, passed = 0, failed = 0, skipped = 0, unknown_oracle = 0, known = 0, timeouts = 0;
+  long models = 0, cases = 0, passed = 0, failed = 0, skipped = 0, unknown_oracle = 0, known = 0, timeouts = 0,
+       depth_cuts = 0;
   std::map<std::string, long> by_kind, by_known;
   // Per known class: cases in it, mismatches, and both counted only where
   // no other class applies (a class whose lone cases all pass can be lifted).
@@ -613,6 +620,7 @@ void run_model(uint64_t seed, int mclass, const options& opt, run_stats& st) {
     }
     if (o.ok) {
       ++st.passed;
+      if (o.kind == "depth-cut") ++st.depth_cuts;
       if (o.kind == "timeout") {
         ++st.timeouts;
         if (!opt.quiet)
@@ -651,6 +659,8 @@ void print_summary(const run_stats& st, const options& opt) {
               "skipped by exclusions %ld\n",
               st.models, st.cases, st.unknown_oracle, oracle_disagreements(), st.skipped);
   if (st.timeouts) std::printf("stopped by the 5 s time limit (counted as passed): %ld\n", st.timeouts);
+  if (st.depth_cuts)
+    std::printf("cut short by the depth limit without a solution (counted as passed): %ld\n", st.depth_cuts);
   for (const auto& [k, v] : st.oracle_verdicts) std::printf("  oracle %-22s %ld\n", k.c_str(), v);
   if (!st.class_cases.empty()) {
     std::printf("known classes: cases, mismatches; the same where no other class applies:\n");

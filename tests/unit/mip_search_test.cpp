@@ -199,7 +199,10 @@ TEST(MipStop, ReducedCostFixingKeepsTheOptimum) {
   }
 }
 
-TEST(MipStop, DepthLimitOneReturnsRelaxationAsSubOptimal) {
+// Depth limit 1 takes the relaxation without branching. A relaxation that
+// breaks integrality is no solution: its values stay readable, the status
+// says nothing was found (it once said SUB-OPTIMAL).
+TEST(MipStop, DepthLimitOneKeepsTheRelaxationButFindsNothing) {
   // max x + y, 2x + 2y <= 3, integers: the relaxation gives 1.5, the search 1.
   model_ptr lp(make_lp(0, 2));
   set_verbose(lp.get(), 1);
@@ -212,13 +215,21 @@ TEST(MipStop, DepthLimitOneReturnsRelaxationAsSubOptimal) {
   ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
   EXPECT_NEAR(get_objective(lp.get()), 1, 1e-9);
   set_bb_depthlimit(lp.get(), 1);
-  EXPECT_EQ(solve(lp.get()), STATUS_SUBOPTIMAL);
+  EXPECT_EQ(solve(lp.get()), STATUS_BB_NO_FEASIBLE);
   EXPECT_NEAR(get_objective(lp.get()), 1.5, 1e-9);  // the LP bound, not an integer point
+  EXPECT_EQ(get_solutioncount(lp.get()), 0);
   EXPECT_EQ(get_total_nodes(lp.get()), 0);
-  // A small positive limit cuts the search below the root: never proven optimal.
+  // Limit 2: the one node it stops from branching (x <= 1, y >= 1, LP 1.5)
+  // cannot beat the incumbent 1 by the objective's step of 1, so it is
+  // pruned and the proof stands (a limit that cut it first said SUB-OPTIMAL).
   set_bb_depthlimit(lp.get(), 2);
-  const int status = solve(lp.get());
-  EXPECT_NE(status, STATUS_OPTIMAL);
+  EXPECT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 1, 1e-9);
+  // An integral relaxation is the optimum, proven at the root.
+  set_bb_depthlimit(lp.get(), 1);
+  set_rh(lp.get(), 1, 2);
+  EXPECT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_objective(lp.get()), 1, 1e-9);
 }
 
 // A stop at the first solution leaves the tree unexplored: the solution is

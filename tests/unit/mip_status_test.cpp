@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "support/bench_table.hpp"
 #include "support/solution_check.hpp"
 #include "vexlin.h"
 
@@ -94,6 +96,55 @@ TEST(MipStatus, UnboundedRelaxationNeedsAnIntegerPoint) {
           EXPECT_EQ(get_objective(lp.get()), maxim ? 1e30 : -1e30);
         }
       }
+}
+
+// A depth limit that cuts the search short: OPTIMAL only with the optimum,
+// a SUB-OPTIMAL point that is a solution and no better than the optimum,
+// or no solution found; never INFEASIBLE for a feasible model. Limits 2
+// and 3 count levels beyond the sets and semi-continuous columns, -1 is
+// twice the number of integer columns.
+TEST(MipStatus, DepthLimitNeverClaimsAProofItDidNotMake) {
+  const std::string dir = std::string(VEXLIN_BENCH_DIR) + "/miplib/";
+  int cut_short = 0, runs = 0;
+  for (const char* name : {"p0033", "flugpl", "lseu"}) {
+    const std::string path = dir + name + ".mps";
+    if (!std::ifstream(path).good()) continue;
+    const double optimum = test_support::expected_optimum(name);
+    for (const int limit : {1, 2, 3, 5, -1})
+      for (const int floor : {DIR_CEILING_FIRST, DIR_FLOOR_FIRST, DIR_AUTOMATIC}) {
+        SCOPED_TRACE(testing::Message() << name << ", limit " << limit << ", direction " << floor);
+        model_ptr lp(read_MPS(path.c_str(), 1));
+        ASSERT_TRUE(lp);
+        set_bb_depthlimit(lp.get(), limit);
+        set_bb_floorfirst(lp.get(), floor);
+        set_timeout(lp.get(), 20);
+        const test_support::model_snapshot before = test_support::snapshot(lp.get());
+        const int status = solve(lp.get());
+        ++runs;
+        if (status == STATUS_TIMEOUT) continue;
+        const double z = get_objective(lp.get());
+        const double tol = 1e-6 * std::max(1.0, std::fabs(optimum));
+        switch (status) {
+          case STATUS_OPTIMAL:
+            EXPECT_NEAR(z, optimum, tol);
+            EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
+            break;
+          case STATUS_SUBOPTIMAL:
+            ++cut_short;
+            EXPECT_GE(z, optimum - tol);  // all three minimise
+            EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
+            break;
+          case STATUS_BB_NO_FEASIBLE:
+            ++cut_short;
+            EXPECT_EQ(get_solutioncount(lp.get()), 0);
+            break;
+          default:
+            ADD_FAILURE() << "status " << status;
+        }
+      }
+  }
+  if (runs == 0) GTEST_SKIP() << "benchmark models not present";
+  EXPECT_GT(cut_short, 0);  // the limits do bite
 }
 
 }  // namespace
