@@ -1278,6 +1278,10 @@ static int run_tree_search(model_rec* model) {
   strengthen_root(model, root_lower, root_upper);
   bb_node* root = open_bb_node(model, nullptr, 0, BB_KIND_ROOT, nullptr, nullptr, 0);
   if (!root) {
+    // A stop asked for as the root's branch was about to begin closes the
+    // root again: that is the stop, not a lack of memory.
+    if (ms->stopped && (model->solve_status == STATUS_USER_ABORT || model->solve_status == STATUS_TIMEOUT))
+      return model->solve_status;
     model->solve_status = STATUS_OUT_OF_MEMORY;
     return STATUS_OUT_OF_MEMORY;
   }

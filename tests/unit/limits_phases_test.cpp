@@ -118,4 +118,34 @@ TEST(LimitsInEveryPhase, SolveStopsSoonAfterTheCallbackAsks) {
   }
 }
 
+// A stop asked for at any one poll of the solve, counted from the first:
+// the solve reports the stop (or, once ranging has begun, keeps its optimum),
+// never a lack of memory. A stop just as the search opened its root used to
+// close the root again and come back as NOMEMORY (-2); the timing case above
+// met it now and then under load.
+int VX_CALL stop_at_poll(model_rec*, void* handle) {
+  auto* polls = static_cast<long*>(handle);
+  return --polls[0] < 0 ? 1 : 0;
+}
+
+TEST(LimitsInEveryPhase, StopAtAnyPollIsReportedAsAStop) {
+  bool finished = false;
+  for (long k = 0; k < 10000 && !finished; ++k) {
+    SCOPED_TRACE(testing::Message() << "stop at poll " << k);
+    model_rec* lp = slack_optimal_model(256);
+    ASSERT_NE(lp, nullptr);
+    set_presolve(lp, PRE_WANT_SENSITIVITY | get_presolve(lp));
+    long polls[1] = {k};
+    put_abortfunc(lp, stop_at_poll, polls);
+    const int status = solve(lp);
+    finished = polls[0] >= 0;  // the solve ended before the stop was asked for
+    EXPECT_TRUE(status == STATUS_USER_ABORT || status == STATUS_OPTIMAL) << status;
+    if (finished) {
+      EXPECT_EQ(status, STATUS_OPTIMAL);
+    }
+    delete_lp(lp);
+  }
+  EXPECT_TRUE(finished);
+}
+
 }  // namespace
