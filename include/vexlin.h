@@ -310,7 +310,9 @@ VX_API int VX_CALL get_Norig_columns(model_rec *lp);
 VX_API int VX_CALL get_Lrows(model_rec *lp);
 /* Number of stored constraint-matrix entries. */
 VX_API int VX_CALL get_nonzeros(model_rec *lp);
-/* Solves the model; returns a STATUS_* code (STATUS_NO_BFP when no factorization engine). */
+/* Solves the model; returns a STATUS_* code (STATUS_NO_BFP when no factorization engine).
+   A MIP whose relaxation is unbounded is UNBOUNDED only when it has an integer
+   point (found by a second search without objective), INFEASIBLE when it has none. */
 VX_API int VX_CALL solve(model_rec *lp);
 
 /* ---- Parameters ------------------------------------------------------------ */
@@ -399,7 +401,11 @@ VX_API int VX_CALL get_bb_floorfirst(model_rec *lp);
 VX_API void VX_CALL set_bb_rule(model_rec *lp, int bb_rule);
 /* Branching rule. */
 VX_API int VX_CALL get_bb_rule(model_rec *lp);
-/* Depth limit; negative = relative (default -50). */
+/* Depth limit; negative = relative (default -50). A search that the limit
+   cut short ends SUBOPTIMAL with the best solution it found, or
+   STATUS_BB_NO_FEASIBLE without one (never OPTIMAL or INFEASIBLE); limit 1
+   takes the root relaxation, which is OPTIMAL only when it satisfies every
+   restriction (otherwise its values stay readable with STATUS_BB_NO_FEASIBLE). */
 VX_API void VX_CALL set_bb_depthlimit(model_rec *lp, int bb_maxlevel);
 /* Depth limit. */
 VX_API int VX_CALL get_bb_depthlimit(model_rec *lp);

@@ -92,10 +92,6 @@ const std::vector<exclusion>& exclusions() {
        }},
       {"barrier", "the barrier method ends feasible LPs with NUMFAILURE (and one UNBOUNDED)",
        [](const model&, const setting& s, const oracle_answer&) { return s.lp_method == VX_LP_BARRIER; }},
-      {"unbounded-relaxation", "an integer-infeasible MIP whose relaxation is unbounded is reported UNBOUNDED",
-       [](const model&, const setting&, const oracle_answer& r) {
-         return r.verdict == V_INFEASIBLE && r.relaxation == V_UNBOUNDED;
-       }},
   };
   return table;
 }
