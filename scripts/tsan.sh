@@ -9,10 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
-# The per-phase stop timings (LimitsInEveryPhase) are judged in the plain and
-# ASan runs: under this build's slowdown the callback lands in other phases
-# than the cases describe.
-filter=${TSAN_FILTER:-'Threads*:Limits*:LpRead*:LpRoundTrip*:LpScan*:MpsRead*:MpsWrite*:MpsLines*:MpsFields*:ReliabThreads*-LimitsInEveryPhase.*'}
+# The per-phase stop cases (LimitsInEveryPhase) run here too: under this
+# build's slowdown the callback lands in other phases than the cases
+# describe, and whichever it is, the solve must report the stop.
+filter=${TSAN_FILTER:-'Threads*:Limits*:LpRead*:LpRoundTrip*:LpScan*:MpsRead*:MpsWrite*:MpsLines*:MpsFields*:ReliabThreads*'}
 flags="-fsanitize=thread -fno-omit-frame-pointer -g -O1"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \

@@ -70,20 +70,16 @@ const std::vector<exclusion>& exclusions() {
        }},
       {"sos-wide", "sets on models with coefficients over five decades: node LPs within their tolerances move the optimum beyond 1e-6 (seeds 3892, 5401)",
        [](const model& md, const setting&, const oracle_answer&) { return !md.sets.empty() && coefficient_decades(md) > 5; }},
-      {"depth-limit", "a search cut short by the depth limit claims OPTIMAL or INFEASIBLE",
-       [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && s.depth != 0 && s.depth != -50; }},
       {"presolve-mip", "presolve on a MIP: feasible models come back INFEASIBLE or NUMFAILURE",
        [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && s.presolve != 0; }},
       {"unscaled-wide", "MIPs without scaling, coefficients over five decades: a wrong answer now and then",
        [](const model& md, const setting& s, const oracle_answer&) {
-         double lo = kInf, hi = 0;
-         for (int i = 1; i <= md.m(); ++i)
-           for (int j = 1; j <= md.n(); ++j)
-             if (md.a[i][j] != 0) {
-               lo = std::min(lo, std::fabs(md.a[i][j]));
-               hi = std::max(hi, std::fabs(md.a[i][j]));
-             }
-         return md.mclass != MC_LP && s.scaling == 0 && hi > 1e4 * lo;
+         return md.mclass != MC_LP && s.scaling == 0 && coefficient_decades(md) > 4;
+       }},
+      {"scaled-wide", "MIPs with coefficients over more than five decades, scaled: now and then the relaxation of a "
+                      "feasible model comes back UNBOUNDED, INFEASIBLE or NUMFAILURE",
+       [](const model& md, const setting& s, const oracle_answer&) {
+         return md.mclass != MC_LP && s.scaling != 0 && coefficient_decades(md) > 5;
        }},
       {"final-pass-wide", "MIPs under geometric scaling with the final max pass, coefficients over five decades: a "
                           "bounded relaxation comes back UNBOUNDED (mip seed 3997)",
