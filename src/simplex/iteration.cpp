@@ -241,6 +241,10 @@ void start_weights(model_rec* model, int mode) {
   std::vector<double>& vec = s->weight_work;
   vec.assign(sum + 1, 0.0);
   if (dual) {
+    // A basis of slacks alone is the identity: every row norm is 1.
+    bool all_slack = true;
+    for (int i = 1; i <= rows && all_slack; i++) all_slack = model->basis_heading[i] <= rows;
+    if (all_slack) return;
     for (int i = 1; i <= rows; i++) {
       std::fill(vec.begin(), vec.begin() + rows + 1, 0.0);
       vec[i] = 1;
@@ -311,18 +315,22 @@ void updatePricer(model_rec* model, int r, int e, double* pcol, double*, int*) {
       const double rho = pcol[i] / alpha;
       if (std::fabs(rho) < eps) continue;
       const int v = model->basis_heading[i];
-      double nw = w[v] + wr * rho * rho;
+      double nw;
       if (exact) {
-        nw -= 2 * rho * tau[i];
+        nw = w[v] + wr * rho * rho - 2 * rho * tau[i];
         if (nw <= 0) {
-          report(model, 5, "updatePricer: Invalid dual norm %g at index %d - iteration %lld\n", nw, i,
+          // Round-off in the update: the row keeps an estimate instead
+          // of starting every norm again, which costs a solve per row.
+          report(model, 6, "updatePricer: Invalid dual norm %g at index %d - iteration %lld\n", nw, i,
                  model->total_iter + model->iter_count);
+          nw = std::max(w[v], wr * rho * rho);
+        }
+      } else {
+        nw = w[v] + wr * rho * rho;
+        if (nw > devex_limit) {
           restart = true;
           break;
         }
-      } else if (nw > devex_limit) {
-        restart = true;
-        break;
       }
       w[v] = nw;
     }
@@ -382,12 +390,15 @@ void updatePricer(model_rec* model, int r, int e, double* pcol, double*, int*) {
       if (i == e || pi[i] == 0) continue;
       const double ratio = pi[i] / alpha;
       if (std::fabs(ratio) < eps) continue;
-      double nw = w[i] + we * ratio * ratio;
+      double nw;
       if (exact) {
-        nw = std::max(nw - 2 * ratio * v[i], ratio * ratio + 1);
-      } else if (nw > devex_limit) {
-        restart = true;
-        break;
+        nw = std::max(w[i] + we * ratio * ratio - 2 * ratio * v[i], ratio * ratio + 1);
+      } else {
+        nw = w[i] + we * ratio * ratio;
+        if (nw > devex_limit) {
+          restart = true;
+          break;
+        }
       }
       w[i] = nw;
     }

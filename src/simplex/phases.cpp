@@ -177,6 +177,91 @@ void perturb_costs(model_rec* model) {
   s->dual_drow_valid = false;
 }
 
+// Search nodes start from an optimal basis and run a few dual steps: the
+// perturbation would only cost two refactorizations and a primal clean-up,
+// and would keep the objective from serving as the node's bound.
+bool perturb_allowed(const model_rec* model) {
+  return (model->improve_mode & IMPROVE_DUALLOOP) == 0 && model->bb_level <= 1;
+}
+
+// Dual phase 1 by cost shifting: the boxed nonbasic variables whose reduced
+// cost has the wrong sign move to their other bound; every other such column
+// gets its cost raised until its reduced cost is a little on the right side.
+// The basis, warm or cold, is then dual feasible for the shifted costs and
+// the dual phase 2 starts from it at once, instead of from the costs all
+// lowered by one offset, which throws away what a warm basis knows. The
+// shifts go with the perturbation, and the primal cleans up once they are
+// removed. False (nothing changed) when a nonbasic slack without an upper
+// bound is dual infeasible: a slack has no cost to shift.
+bool shift_costs(model_rec* model) {
+  simplex_state* s = spx_state(model);
+  const int rows = model->n_rows, sum = model->n_total;
+  if (!model->bfp_data || model->artificial_count != 0) return false;
+  const double inf = model->infinity_value;
+  const double tol = std::max(model->eps_dual, 1e-11);
+  std::vector<double> y(sum + 1, 0.0), d(sum + 1, 0.0);
+  auto price = [&]() {
+    std::fill(y.begin(), y.end(), 0.0);
+    std::fill(d.begin(), d.end(), 0.0);
+    if (!btran_row(model, 0, y.data(), nullptr, 0.0, 1.0)) return false;
+    row_times_columns(model, nullptr, y.data(), nullptr, 0, 0.0, 1.0, d.data(), nullptr);
+    return y[0] != 0;
+  };
+  if (!price()) return false;
+  // Shifts change the problem the dual phase solves; past a few the
+  // primal cleanup costs more than the offset phase (a cold start, whose
+  // reduced costs are the costs, needs one for every negative cost).
+  const int shift_limit = std::max(25, rows / 10);
+  int needed = 0;
+  for (int v = 1; v <= sum; v++) {
+    if (model->is_basic[v] || model->upbo[v] < model->eps_primal || model->upbo[v] < inf) continue;
+    if ((model->at_lower[v] ? -d[v] : d[v]) <= tol) continue;
+    if (v <= rows || ++needed > shift_limit) return false;
+  }
+  const bool had = s->perturbed;
+  if (!had) {
+    // Where the loop would not perturb, the vector carries the shifts alone.
+    if (perturb_allowed(model)) perturb_costs(model);
+    else s->cost_perturb.assign(sum + 1, 0.0);
+    s->perturbed = true;
+  }
+  if (!price()) {
+    if (!had) s->perturbed = false;
+    return false;
+  }
+  sparse_matrix* mat = model->matrix;
+  int flips = 0, shifts = 0;
+  for (int v = 1; v <= sum; v++) {
+    if (model->is_basic[v] || model->upbo[v] < model->eps_primal) continue;
+    if ((model->at_lower[v] ? -d[v] : d[v]) <= tol) continue;
+    if (model->upbo[v] < inf) {
+      model->at_lower[v] = !model->at_lower[v];
+      flips++;
+      continue;
+    }
+    // At its lower bound (the only finite one): d_v goes up to a margin of
+    // the size of the perturbation.
+    const int j = v - rows;
+    int b = mat->column_ends[j - 1];
+    const double c = b < mat->column_ends[j] && mat->elem_row[b] == 0 ? mat->value[b] : 0;
+    const double margin = 1e-6 * (1 + std::fabs(c));
+    s->cost_perturb[v] += (margin - d[v]) / y[0];
+    shifts++;
+  }
+  s->dual_drow_valid = false;
+  model->refactor_request = 1;
+  if (model->trace_on)
+    report(model, 5, "dualloop: %d bound flips and %d cost shifts make the basis dual feasible\n", flips, shifts);
+  return true;
+}
+
+// A basis of slacks alone knows nothing about the costs: the offset phase.
+bool shift_phase1(const model_rec* model) {
+  for (int i = 1; i <= model->n_rows; i++)
+    if (model->basis_heading[i] > model->n_rows) return true;
+  return false;
+}
+
 bool unperturb_costs(model_rec* model) {
   simplex_state* s = spx_state(model);
   if (!s->perturbed) return false;
@@ -561,6 +646,9 @@ bool dualloop(model_rec* model, bool dual_feasible) {
   const bool at_root = model->bb_node_count < 1;
   if (model->trace_on) report(model, 5, "Entering dual simplex algorithm\n");
   double offset = 0;
+  if (!dual_feasible && shift_phase1(model) &&
+      (!(model->refactor_request || model->bounds_unshifted) || refactorize(model)) && shift_costs(model))
+    dual_feasible = true;
   if (!dual_feasible) {
     sparse_matrix* mat = model->matrix;
     for (int j = 1; j <= model->n_columns; j++) {
@@ -584,10 +672,7 @@ bool dualloop(model_rec* model, bool dual_feasible) {
   // its refactorizations.
   reset_pricer_weights(model, 1);
   s->pending_actions = 0;
-  // Search nodes start from an optimal basis and run a few dual steps: the
-  // perturbation would only cost two refactorizations and a primal clean-up,
-  // and would keep the objective from serving as the node's bound.
-  if (!s->perturbed && (model->improve_mode & IMPROVE_DUALLOOP) == 0 && model->bb_level <= 1) {
+  if (!s->perturbed && perturb_allowed(model)) {
     perturb_costs(model);
     refactorize(model);
   }
