@@ -97,7 +97,8 @@ void usage(FILE* out) {
                "  -noint              ignore integer restrictions\n"
                "Algorithm:\n"
                "  -simplexpp, -simplexdp, -simplexpd, -simplexdd\n"
-               "                      simplex type for phase 1 and phase 2 (p primal, d dual; default dp)\n"
+               "                      simplex type for phase 1 and phase 2 (p primal, d dual; default dd\n"
+               "                      for LPs and dp for MIPs; the library's own default is dp)\n"
                "  -piv0 .. -piv3      pricing rule: first index, largest (Dantzig), Devex, steepest edge\n"
                "  -s<mode>            scaling mode (number, see set_scaling; default and -s alone: 196 =\n"
                "                      4 geometric + 64 final max pass + 128 integer columns; -s0 none)\n"
@@ -571,7 +572,16 @@ int main(int argc, char** argv) {
   if (o.timeout > 0) set_timeout(lp, o.timeout);
   vx_set_lp_method(lp, o.lp_method >= 0 ? o.lp_method : VX_LP_AUTO);
   if (o.no_crossover) vx_set_barrier_crossover(lp, VX_FALSE);
-  if (o.simplex_type >= 0) set_simplextype(lp, o.simplex_type);
+  if (o.simplex_type >= 0) {
+    set_simplextype(lp, o.simplex_type);
+  } else {
+    // LPs go dual in both phases here, which measures faster over the
+    // netlib set; MIPs keep the library's default.
+    bool mip = false;
+    for (int j = 1; j <= get_Ncolumns(lp) && !mip; j++)
+      mip = is_int(lp, j) || is_semicont(lp, j) || is_SOS_var(lp, j);
+    if (!mip) set_simplextype(lp, SPX_DD);
+  }
   if (o.pivoting >= 0) set_pivoting(lp, (get_pivoting(lp) & ~3) | o.pivoting);
   if (o.scaling >= 0) set_scaling(lp, o.scaling);
   if (o.presolve >= 0) set_presolve(lp, o.presolve);

@@ -73,7 +73,13 @@ int performiteration(model_rec* model, int r, int e, double theta, bool primal, 
       (model->phase_mode & SPX_PHASE1_DUAL) != 0 && leaving <= model->n_rows && std::fabs(ul) < eps;
   int result = 0;
 
-  if (!entering_fixed && !dual_p1_equality && ue - std::fabs(theta) < -eps) {
+  // The dual's entering variable always enters: its bound flips are the
+  // ratio test's to choose, and one made here leaves the leaving row
+  // infeasible with no change of the duals, so the next steps can flip it
+  // back and forth for ever. A basic value beyond its bound is the dual's
+  // next infeasibility to repair.
+  const bool dual_enters = !primal;
+  if (!entering_fixed && !dual_p1_equality && !dual_enters && ue - std::fabs(theta) < -eps) {
     // Minor iteration: the entering variable runs into its other bound first.
     theta = theta < 0 ? -std::min(std::fabs(theta), ue) : std::min(std::fabs(theta), ue);
     model->bfp->bfp_pivotRHS(model, theta, nullptr);
