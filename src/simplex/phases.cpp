@@ -639,9 +639,14 @@ bool dualloop(model_rec* model, bool dual_feasible) {
   const bool at_root = model->bb_node_count < 1;
   if (model->trace_on) report(model, 5, "Entering dual simplex algorithm\n");
   double offset = 0;
+  // Set while the shifted dual phase 2 works on a primal infeasible start:
+  // the first primal feasible basis it reaches ends the phase 1.
+  bool feasibility_pending = false;
   if (!dual_feasible &&
-      (!(model->refactor_request || model->bounds_unshifted) || refactorize(model)) && shift_costs(model))
+      (!(model->refactor_request || model->bounds_unshifted) || refactorize(model)) && shift_costs(model)) {
     dual_feasible = true;
+    feasibility_pending = !basis_feasible(model, feas_tol);
+  }
   if (!dual_feasible) {
     sparse_matrix* mat = model->matrix;
     for (int j = 1; j <= model->n_columns; j++) {
@@ -725,6 +730,13 @@ bool dualloop(model_rec* model, bool dual_feasible) {
         model->solve_status = RUN_SWITCH_TO_PRIMAL;
         break;
       }
+      if (feasibility_pending && at_root) {
+        report(model, 4, "Found feasibility by dual simplex at iteration    %8lld\n",
+               model->iter_count + model->total_iter);
+        poll_abort(model, EVT_PHASE1_DONE);
+        model->solve_status = STATUS_RUNNING;
+      }
+      feasibility_pending = false;
       model->phase_mode = SPX_PHASE2_DUAL;
       if (unperturb_costs(model) && !refactorize(model)) {
         model->solve_status = RUN_SINGULAR_BASIS;
