@@ -44,6 +44,18 @@ bool is_sos_column(const model_rec* m, int j) { return m->column_flags && (m->co
 
 double plus_zero(double x) { return x == 0 ? 0.0 : x; }
 
+// A column whose lower bound lies above its upper bound: no point meets
+// both (semi-continuous columns read their bounds their own way). The
+// simplex took such a model for a numerical failure.
+int crossed_column(const model_rec* m) {
+  for (int j = 1; j <= m->n_columns; j++) {
+    if (is_sc_column(m, j)) continue;
+    const double l = m->orig_lowbo[m->n_rows + j], u = m->orig_upbo[m->n_rows + j];
+    if (l > u + m->eps_primal * (1 + std::fabs(u))) return j;
+  }
+  return 0;
+}
+
 // Objective step between two integer solutions (0 when none is known).
 double compute_objective_step(model_rec* model) {
   if (model->int_count == 0 || model->solution_limit != 1) return 0;
@@ -529,6 +541,11 @@ int spx_solve(model_rec* model) {
 
   const bool was_presolved = model->presolved_flag;
   model->solve_status = presolve(model);
+  if (const int j = model->solve_status == STATUS_RUNNING ? crossed_column(model) : 0) {
+    report(model, 4, "spx_solve: Column %s has its lower bound above its upper bound; the model is INFEASIBLE\n",
+           get_col_name(model, j));
+    model->solve_status = STATUS_INFEASIBLE;
+  }
   if (model->solve_status == STATUS_RUNNING) {
     if (!preprocess(model)) {
       postprocess(model);

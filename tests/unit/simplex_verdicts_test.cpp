@@ -229,6 +229,28 @@ TEST(SimplexVerdicts, UnboundedObjectiveHasTheSenseOfTheModel) {
   }
 }
 
+// A column whose lower bound was set above its upper bound makes the model
+// infeasible, solved cold or again after an optimum, as an LP or with the
+// column integer: the simplex called it a numerical failure.
+TEST(SimplexVerdicts, CrossedColumnBoundsAreInfeasible) {
+  for (bool integer : {false, true})
+    for (bool warm : {false, true}) {
+      lp_ptr m(make_lp(0, 2));
+      set_verbose(m.lp, 0);
+      double row[] = {0, 1, 1}, obj[] = {0, 1, 1};
+      ASSERT_TRUE(add_constraint(m.lp, row, ROW_LE, 10));
+      ASSERT_TRUE(set_obj_fn(m.lp, obj));
+      if (integer) set_int(m.lp, 1, 1);
+      ASSERT_TRUE(set_lowbo(m.lp, 1, 5));
+      if (warm) {
+        ASSERT_EQ(solve(m.lp), STATUS_OPTIMAL);
+        EXPECT_NEAR(get_objective(m.lp), 5, 1e-9);
+      }
+      ASSERT_TRUE(set_upbo(m.lp, 1, 2));
+      EXPECT_EQ(solve(m.lp), STATUS_INFEASIBLE) << (integer ? "integer" : "LP") << (warm ? ", warm" : ", cold");
+    }
+}
+
 // pilot.ja with the library's defaults (no scaling): the unscaled solve
 // loses feasibility to round-off until it gives up, and the model is solved
 // again scaled. The retries on the way start from the node's own bounds:
