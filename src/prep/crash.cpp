@@ -34,6 +34,9 @@ void install_slack_basis(model_rec* m) {
 }
 
 void put_in_basis(model_rec* m, int position, int var) {
+  // Basic variables are flagged at their lower bound: a column the caller's
+  // basis had at its upper bound was otherwise valued there once basic.
+  m->at_lower[var] = 1;
   if (m->internal.assign_basis_var) {
     m->internal.assign_basis_var(m, position, var);
     return;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "prep/prep.hpp"
+#include "vexlin.h"
 #include "prep_fixture.hpp"
 
 using vx_test::raw_model;
@@ -90,6 +91,30 @@ TEST(CrashBasis, KeepsAGivenBasis) {
   EXPECT_EQ(t.heading, (std::vector<int>{0, 1, 2, 5}));
   EXPECT_TRUE(t.basic[5]);
   EXPECT_FALSE(t.basic[3]);
+}
+
+// A caller's basis that is the slack basis, with a column nonbasic at its
+// upper bound: the crash takes that column into the basis, where it must
+// count as basic, not as sitting at its upper bound (it was valued at its
+// lower bound, and the start basis taken for optimal: 0 instead of 27).
+TEST(CrashBasis, ColumnAtUpperOfAGivenSlackBasisEnters) {
+  for (int type : {SPX_PP, SPX_DP, SPX_PD, SPX_DD}) {
+    model_rec* lp = make_lp(0, 2);  // max 3a - 2b: -2a >= -14, a in [-2, 7], b >= -3
+    ASSERT_NE(lp, nullptr);
+    double obj[3] = {0, 3, -2}, row[3] = {0, -2, 0};
+    set_obj_fn(lp, obj);
+    set_maxim(lp);
+    add_constraint(lp, row, ROW_GE, -14);
+    set_bounds(lp, 1, -2, 7);
+    set_bounds(lp, 2, -3, 1e30);
+    set_simplextype(lp, type);
+    set_basiscrash(lp, CRASH_BUILD);
+    int basis[4] = {0, -1, 2, -3};  // the row's slack basic, a at its upper bound, b at its lower
+    ASSERT_TRUE(set_basis(lp, basis, 1));
+    EXPECT_EQ(solve(lp), STATUS_OPTIMAL) << "type " << type;
+    EXPECT_NEAR(get_objective(lp), 27, 1e-9) << "type " << type;
+    delete_lp(lp);
+  }
 }
 
 }  // namespace
