@@ -638,15 +638,19 @@ namespace {
 // short of a feasible point that exists. An infeasible verdict stands
 // unless the scaled solve finds a point (one that passed the final check
 // on the caller's model).
+// A MIP gets the same second try when its search broke down, or when its
+// root relaxation alone was found infeasible (a whole search that proved
+// infeasibility is not repeated).
 int solve_scaled_after_failure(model_rec* model, int status) {
   simplex_state* s = spx_state(model);
-  const bool infeasible = status == STATUS_INFEASIBLE && s->search_ran;
+  const bool mip = has_branching_entities(model);
+  const bool infeasible = status == STATUS_INFEASIBLE && s->search_ran && (!mip || model->bb_node_count == 0);
   // Scale factors that are no powers of 2 change the caller's numbers by
   // round-off, which on ill-conditioned models is enough to lose the
   // feasible set: those models get the same second try.
   const bool rounded_scaling = is_scaled(model) && (model->scale_mode & SCL_ROUND_POW2) == 0;
-  if ((status != STATUS_NUMERIC_FAILURE && !infeasible) || (is_scaled(model) && !rounded_scaling) ||
-      has_branching_entities(model) || s->sub_run || model->bb_level > 0)
+  if ((status != STATUS_NUMERIC_FAILURE && !infeasible) || (is_scaled(model) && !rounded_scaling) || s->sub_run ||
+      model->bb_level > 0)
     return status;
   // The time limit holds for both solves together.
   const int caller_timeout = model->timeout_seconds;
@@ -687,7 +691,8 @@ int solve_scaled_after_failure(model_rec* model, int status) {
   model->timeout_seconds = caller_timeout;
   model->refactor_request = 1;
   model->bounds_unshifted = 1;
-  if (infeasible && again != STATUS_OPTIMAL && again != STATUS_UNBOUNDED) {
+  if (infeasible && again != STATUS_OPTIMAL && again != STATUS_UNBOUNDED &&
+      !(mip && again == STATUS_SUBOPTIMAL && model->solution_count > 0)) {
     // No point found this way either: the first verdict holds.
     again = STATUS_INFEASIBLE;
     model->solve_status = again;

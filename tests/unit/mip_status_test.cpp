@@ -147,4 +147,37 @@ TEST(MipStatus, DepthLimitNeverClaimsAProofItDidNotMake) {
   EXPECT_GT(cut_short, 0);  // the limits do bite
 }
 
+// Coefficients from 0.004 to 3840 and equalities: unscaled, or with factors
+// that are no powers of 2, every simplex type broke down on the relaxation
+// (NUMFAILURE); like an LP, the MIP gets a second solve with power-of-2
+// scaling, and its answer is checked against the caller's model.
+TEST(MipStatus, BrokenDownRelaxationGetsAScaledSecondTry) {
+  const char* text =
+      "min: -11 C2 -4 C3 -1.25 C6 -8 C7 +480 C8 -768 C9;\n"
+      "-27521.98046875 <= -3840 C3 -640 C5 +0.015625 C7 <= -27516.98046875;\n"
+      "+320 C1 -0.00390625 C6 = 1599.9765625;\n"
+      "+1.875 C1 +14 C2 +0.109375 C3 -640 C6 -96 C9 <= -4732.859375;\n"
+      "-4 C1 +20 C2 +224 C3 -0.875 C5 +0.140625 C6 +512 C7 >= 2127.96875;\n"
+      "-192 C1 +6 C7 >= -957.5;\n"
+      "R8: -56 >= -8 C3 >= -57;\n"
+      "-8 C4 -56 C9 >= -548;\n"
+      "-0.5 C2 -36 C3 -24 C7 <= -280.5;\n"
+      "1 <= C1 <= 5;\nC2 >= -1e30;\nC2 <= -2;\nC3 >= -1e30;\nC3 <= 7;\n-2 <= C4 <= 5;\n-3 <= C5 <= 5;\n"
+      "5 <= C6 <= 7;\n-1 <= C8 <= 1;\n6 <= C9 <= 10;\n"
+      "int C1,C2,C4,C6,C8;\n";
+  for (const int simplex : {SPX_PP, SPX_DP, SPX_PD, SPX_DD})
+    for (const int scaling : {0, SCL_TYPE_GEOMETRIC}) {
+      SCOPED_TRACE(testing::Message() << "simplex " << simplex << ", scaling " << scaling);
+      model_ptr lp = from_text(text);
+      ASSERT_TRUE(lp);
+      set_simplextype(lp.get(), simplex);
+      set_scaling(lp.get(), scaling);
+      const test_support::model_snapshot before = test_support::snapshot(lp.get());
+      ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+      EXPECT_NEAR(get_objective(lp.get()), -1320439.5, 1e-6 * 1320439.5);
+      EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
+      EXPECT_EQ(get_scaling(lp.get()), scaling);  // the caller's mode comes back
+    }
+}
+
 }  // namespace
