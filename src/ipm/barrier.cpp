@@ -33,6 +33,8 @@ namespace {
 constexpr int kAutoRows = 2000;
 constexpr int kAutoNonzeros = 20000;
 constexpr int kAutoManyNonzeros = 100000;
+// A barrier point that stalled this close to optimal still goes to the crossover.
+constexpr double kNearOptimal = 1e-6;
 
 double to_inf(double v, double infinity) {
   if (v >= infinity) return HUGE_VAL;
@@ -351,8 +353,12 @@ int barrier_solve(model_rec* lp, int (*simplex)(model_rec*)) {
     lp->solve_status = lp->solve_status == STATUS_USER_ABORT ? STATUS_USER_ABORT : STATUS_TIMEOUT;
     return lp->solve_status;
   }
-  // A point that is not optimal seeds nothing reliable: the simplex decides alone.
-  if (r.status != ipm::outcome::optimal) return simplex(lp);
+  // A point short of the tolerance still seeds the crossover when it is
+  // close (the simplex that ends it makes the vertex optimal); any other
+  // seeds nothing reliable, and the simplex decides alone.
+  const bool close = r.status == ipm::outcome::not_converged &&
+                     std::max({r.primal_residual, r.dual_residual, r.relative_gap}) <= kNearOptimal;
+  if (r.status != ipm::outcome::optimal && !(close && !lp->barrier_no_crossover)) return simplex(lp);
 
   // Crossover: a start basis from the point, the primal push to a vertex,
   // the primal simplex from it.

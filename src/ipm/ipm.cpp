@@ -121,8 +121,11 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kStepFraction = 0.995;  // of the way to the boundary
 constexpr double kPrimalReg = 1e-10;     // rho: keeps Theta finite for free variables
 constexpr double kDualReg = 1e-10;       // delta: rank-deficient A stays factorizable
-constexpr double kDiverged = 1e12;
-constexpr double kLend = 1e-4;           // of a row's diagonal kept in the sparse factor       // scaled iterates beyond this: no optimum in sight
+constexpr double kDiverged = 1e12;       // scaled iterates beyond this: no optimum in sight
+constexpr int kCorrectors = 2;           // centrality correctors an iteration at most
+constexpr double kCorrectUntil = 1e-5;    // relative gap below which no corrector is tried
+constexpr int kStall = 10;               // iterations without progress before the method gives up
+constexpr double kLend = 1e-4;           // of a row's diagonal kept in the sparse factor
 
 // The equality form and the maps back to the caller's rows and columns.
 struct equality_form {
@@ -547,7 +550,8 @@ class mehrotra {
   outcome run(int& iterations) {
     if (!start()) return outcome::failed;
     const double bnorm = 1 + inf_norm(f_.b), cnorm = 1 + inf_norm(f_.c);
-    int slow = 0;
+    int slow = 0, since = 0;
+    double best = HUGE_VAL;
     for (iterations = 0; iterations < opt_.max_iterations; iterations++) {
       residuals();
       const double pinf = inf_norm(rp_) / bnorm, dinf = inf_norm(rd_) / cnorm;
@@ -561,6 +565,10 @@ class mehrotra {
         opt_.log(line);
       }
       if (pinf <= opt_.tolerance && dinf <= opt_.tolerance && gap <= opt_.tolerance) return outcome::optimal;
+      // No clear progress for a while: the point is as good as it gets.
+      const double merit = std::max({pinf, dinf, gap});
+      if (merit < 0.9 * best) best = merit, since = 0;
+      else if (++since >= kStall) return outcome::not_converged;
       if (inf_norm(x_) > kDiverged || inf_norm(y_) > kDiverged) return outcome::diverged;
       if (opt_.stop && opt_.stop()) return outcome::stopped;
       double ap = 0, ad = 0;
@@ -707,6 +715,42 @@ class mehrotra {
     }
   }
 
+  // Gondzio's centrality correctors: the products of the point a longer step
+  // would reach are pulled into [0.1, 10] times the target, and the
+  // corrected direction is kept while it allows clearly longer steps. One
+  // solve each with the factorization at hand.
+  bool correct_centrality(std::vector<double>& rl, std::vector<double>& ru, double target, double& ap,
+                          double& ad) {
+    const int n = f_.n;
+    if (target <= 0) return true;
+    std::vector<double> sx, sy, szl, szu;
+    for (int pass = 0; pass < kCorrectors; pass++) {
+      if (std::min(ap, ad) >= 1.0) break;
+      const double tp = std::min(1.0, 1.5 * ap + 0.1), td = std::min(1.0, 1.5 * ad + 0.1);
+      std::vector<double> cl(rl), cu(ru);
+      auto pull = [&](double v) {
+        if (v < 0.1 * target) return 0.1 * target - v;
+        if (v > 10 * target) return std::max(10 * target - v, -10 * target);
+        return 0.0;
+      };
+      for (int j = 0; j < n; j++) {
+        if (hl_[j]) cl[j] += pull((wl_[j] + tp * dx_[j]) * (zl_[j] + td * dzl_[j]));
+        if (hu_[j]) cu[j] += pull((wu_[j] - tp * dx_[j]) * (zu_[j] + td * dzu_[j]));
+      }
+      sx = dx_, sy = dy_, szl = dzl_, szu = dzu_;
+      if (!newton(cl, cu)) return false;
+      double np = 0, nd = 0;
+      max_steps(np, nd);
+      if (std::min(np, nd) < 1.01 * std::min(ap, ad)) {
+        dx_.swap(sx), dy_.swap(sy), dzl_.swap(szl), dzu_.swap(szu);
+        break;
+      }
+      ap = np, ad = nd;
+      rl.swap(cl), ru.swap(cu);
+    }
+    return true;
+  }
+
   bool step(double& ap, double& ad) {
     const int n = f_.n;
     for (int j = 0; j < n; j++) {
@@ -740,6 +784,9 @@ class mehrotra {
     }
     if (!newton(rl, ru)) return false;
     max_steps(ap, ad);
+    // Correctors away from the optimum only: near it they leave a less
+    // central point, and the crossover then has more to do.
+    if (gap_ > kCorrectUntil && !correct_centrality(rl, ru, sigma * m0, ap, ad)) return false;
     ap = std::min(1.0, kStepFraction * ap);
     ad = std::min(1.0, kStepFraction * ad);
     for (int j = 0; j < n; j++) {

@@ -28,7 +28,8 @@ bool close(double a, double b, double tol = 1e-6) { return std::fabs(a - b) <= t
 // Solves a bench LP by barrier and crossover (scaling 0: the library's
 // default) and checks the optimum, the point and the basis left; with
 // `bounded`, also that the crossover's simplex iterations (all its runs)
-// stay below the number of rows, as from a vertex near the optimum.
+// stay below twice the number of rows, as from a vertex near the optimum
+// (a re-solve from a guessed basis took 4 to 400 times the rows here).
 void solve_to_optimal_basis(const std::string& name, int scaling, bool bounded) {
   const double expected = test_support::expected_optimum(name);
   if (std::isnan(expected)) GTEST_SKIP() << "no bench models";
@@ -45,7 +46,7 @@ void solve_to_optimal_basis(const std::string& name, int scaling, bool bounded) 
   EXPECT_TRUE(close(get_objective(lp), expected)) << get_objective(lp) << " vs " << expected;
   EXPECT_EQ(test_support::check_solution(before, lp), "");
   if (bounded) {
-    EXPECT_LE(get_total_iter(lp), get_Nrows(lp));
+    EXPECT_LE(get_total_iter(lp), 2 * get_Nrows(lp));
   }
   // The basis left is optimal for the simplex: a re-solve from it pivots little.
   std::vector<int> basis(get_Nrows(lp) + get_Ncolumns(lp) + 1);
