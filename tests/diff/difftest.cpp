@@ -72,15 +72,6 @@ const std::vector<exclusion>& exclusions() {
        [](const model& md, const setting&, const oracle_answer&) { return !md.sets.empty() && coefficient_decades(md) > 5; }},
       {"presolve-mip", "presolve on a MIP: feasible models come back INFEASIBLE or NUMFAILURE",
        [](const model& md, const setting& s, const oracle_answer&) { return md.mclass != MC_LP && s.presolve != 0; }},
-      {"unscaled-wide", "MIPs without scaling, coefficients over five decades: a wrong answer now and then",
-       [](const model& md, const setting& s, const oracle_answer&) {
-         return md.mclass != MC_LP && s.scaling == 0 && coefficient_decades(md) > 4;
-       }},
-      {"scaled-wide", "MIPs with coefficients over more than five decades, scaled: now and then the relaxation of a "
-                      "feasible model comes back UNBOUNDED, INFEASIBLE or NUMFAILURE",
-       [](const model& md, const setting& s, const oracle_answer&) {
-         return md.mclass != MC_LP && s.scaling != 0 && coefficient_decades(md) > 5;
-       }},
       {"final-pass-wide", "MIPs under geometric scaling with the final max pass, coefficients over five decades: a "
                           "bounded relaxation comes back UNBOUNDED (mip seed 3997)",
        [](const model& md, const setting& s, const oracle_answer&) {
