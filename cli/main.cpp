@@ -27,7 +27,7 @@ using cli::format;
 namespace {
 
 // LPs with at least this many rows get the LP reductions by default.
-constexpr int kLpReduceRows = 100000;
+constexpr int kLpReduceRows = 10000;
 
 struct options {
   std::string file;
@@ -103,7 +103,7 @@ void usage(FILE* out) {
                "  -s<mode>            scaling mode (number, see set_scaling; default and -s alone: 196 =\n"
                "                      4 geometric + 64 final max pass + 128 integer columns; -s0 none)\n"
                "  -presolve <mode>    presolve bits (see set_presolve; default none, or for LPs of\n"
-               "                      100000 rows or more PRE_LP, the LP reductions; -presolve 0 for none)\n"
+               "                      10000 rows or more PRE_LP, the LP reductions; -presolve 0 for none)\n"
                "  -nocuts             no root bound propagation, probing and cutting planes (by default\n"
                "                      on for models with integer columns)\n"
                "  -barrier            LPs by the interior-point method and a crossover to an optimal\n"
@@ -653,18 +653,19 @@ int main(int argc, char** argv) {
   if (o.sensitivity) blocks |= BLOCK_DUALS;
   // A solution file on standard output is all that goes there.
   if (solution_to_stdout) blocks = 0;
-  // Ranges are kept during the search only when asked for before it.
   // The LP reductions on big LPs, where they pay most (huge.mod of
-  // glpk-utils is solved in presolve). On netlib-sized models they change
-  // the pivot path more than the size (shifted geometric mean 0.85x, but
-  // dfl001 slower), and the CLI keeps giving the library's own numbers
-  // there. Not when the sensitivity block is printed: it lists the rows of
-  // the solved model.
+  // glpk-utils is solved in presolve; its 65,535-row copy takes minutes
+  // without). On netlib (all below 10,000 rows) they change the pivot path
+  // more than the size: shifted geometric mean 0.83x, but dfl001 no longer
+  // solves in 60 s and 80bau3b takes 2.3x; there the CLI keeps giving the
+  // library's own numbers. Not when the sensitivity block is printed: it
+  // lists the rows of the solved model.
   if (o.presolve < 0 && !(blocks & BLOCK_DUALS) && get_Nrows(lp) >= kLpReduceRows) {
     bool lp_only = true;
     for (int j = 1; j <= get_Ncolumns(lp) && lp_only; j++) lp_only = !is_int(lp, j) && !is_semicont(lp, j);
     if (lp_only) set_presolve(lp, get_presolve(lp) | PRE_LP);
   }
+  // Ranges are kept during the search only when asked for before it.
   if (blocks & BLOCK_DUALS) set_presolve(lp, get_presolve(lp) | PRE_WANT_DUALS | PRE_WANT_SENSITIVITY);
   if (solution) set_presolve(lp, get_presolve(lp) | PRE_WANT_DUALS);
   if (blocks & BLOCK_LP) {
