@@ -701,38 +701,7 @@ bool lp_pass::write_back() {
   std::vector<int> vnew((size_t)sum + 1, -1);
   for (int i = 0; i <= R_; ++i) vnew[(size_t)i] = rnew[(size_t)i];
   for (int j = 1; j <= C_; ++j) vnew[(size_t)R_ + j] = cnew[(size_t)j] < 0 ? -1 : nr + cnew[(size_t)j];
-  compact(m_->orig_rhs, rnew);
-  compact(m_->rhs, rnew);
-  compact(m_->row_type, rnew);
-  compact(m_->upbo, vnew);
-  compact(m_->orig_upbo, vnew);
-  compact(m_->lowbo, vnew);
-  compact(m_->orig_lowbo, vnew);
-  compact(m_->at_lower, vnew);
-  compact(m_->scalars, vnew);
-  compact(m_->pricer_weights, vnew);
-  compact(m_->is_basic, vnew);
-  if (m_->matrix_validated) {
-    compact(m_->solution, vnew);
-    compact(m_->best_values, vnew);
-  }
-  std::vector<int> cmap((size_t)C_ + 1, -1);
-  for (int j = 0; j <= C_; ++j) cmap[(size_t)j] = j == 0 ? 0 : cnew[(size_t)j];
-  compact(m_->column_flags, cmap);
-  compact(m_->sc_bounds, cmap);
-  compact(m_->free_split_map, cmap);
-  if (m_->branch_modes)
-    for (int j = 1; j <= C_; ++j)
-      if (cnew[(size_t)j] > 0) m_->branch_modes[cnew[(size_t)j] - 1] = m_->branch_modes[j - 1];
-  if (m_->branch_priority) {
-    int kept = 0;
-    for (int t = 0; t < C_; ++t) {
-      int v = m_->branch_priority[t], a = std::abs(v);
-      if (a < 1 || a > C_ || cnew[(size_t)a] < 0) continue;
-      m_->branch_priority[kept++] = v < 0 ? -cnew[(size_t)a] : cnew[(size_t)a];
-    }
-  }
-
+  // The old numbering of the maps is read below: sizes change only here.
   // ---- index maps ----
   for (int i = 1; i <= R_; ++i) {
     int o = map->to_original[i];
@@ -744,13 +713,7 @@ bool lp_pass::write_back() {
   }
   compact(map->to_original, vnew);
   map->to_original[0] = 0;
-
-  m_->n_rows = nr;
-  m_->n_columns = nc;
-  m_->n_total = nr + nc;
-  m_->n_equalities = 0;
-  for (int i = 1; i <= nr; ++i)
-    if ((m_->row_type[i] & 3) == ROW_EQ) m_->n_equalities++;
+  compact_arrays(m_, rnew, cnew);
   m_->presolved_flag = 1;
   m_->keep_index_maps = 1;
   m_->basis_is_valid = 0;

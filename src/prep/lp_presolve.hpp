@@ -68,4 +68,15 @@ void lp_postsolve(model_rec* model);
 // removed row held its bound); false for the others or when no duals exist.
 bool lp_dual(model_rec* model, int orig_index, double* value);
 
+// Deletes in one pass the rows and columns whose flag is 0 (row_on over
+// 0..rows, col_on over 0..columns; row 0 always stays): matrix, arrays,
+// basis and counters. False, with nothing changed, for a model with SOS
+// sets or Lagrangean rows, or in row-entry mode. The index maps are the
+// caller's to set.
+bool compact_model(model_rec* model, const std::vector<char>& row_on, const std::vector<char>& col_on);
+// The array part of compact_model, by new numbers (-1 = removed; rnew over
+// 0..rows with rnew[0] = 0, cnew over 0..columns): everything but the matrix
+// and the index maps; sets the sizes.
+void compact_arrays(model_rec* model, const std::vector<int>& rnew, const std::vector<int>& cnew);
+
 }  // namespace vx

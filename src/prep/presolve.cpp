@@ -611,9 +611,11 @@ bool presolver::apply_reductions() {
   // getters translate through the maps.
   m_->presolved_flag = 1;
   m_->keep_index_maps = 1;
-  // Consecutive removed rows or columns go in one shift: one at a time
-  // costs a pass over the matrix and the maps each, quadratic on big models.
-  for (int j = cols_; j >= 1;) {
+  // One pass over everything (lp_compact.cpp); models with SOS sets or
+  // Lagrangean rows go run by run: consecutive removed rows or columns in
+  // one shift, a pass over the matrix and the maps each.
+  const bool compacted = compact_model(m_, row_on_, col_on_);
+  for (int j = compacted ? 0 : cols_; j >= 1;) {
     if (col_on_[(size_t)j]) {
       --j;
       continue;
@@ -624,7 +626,7 @@ bool presolver::apply_reductions() {
     if (!index_map_delete(m_, first, n, false) || !shift_columns(m_, first, -n)) return false;
     j = first - 1;
   }
-  for (int i = rows_; i >= 1;) {
+  for (int i = compacted ? 0 : rows_; i >= 1;) {
     if (row_on_[(size_t)i]) {
       --i;
       continue;
