@@ -249,6 +249,32 @@ TEST(LpReduce, RandomModelsAgreeWithTheUnreducedSolve) {
   EXPECT_GT(reduced, optimal / 2);
 }
 
+// Every other row a singleton and columns fixed all over the model: the
+// removals are scattered, deleted in one pass, and the answer stays.
+TEST(LpReduce, ScatteredRemovalsKeepTheAnswer) {
+  const int n = 3000;
+  std::ostringstream t;
+  t << "min: ";
+  for (int j = 0; j < n; ++j) t << (j ? " + " : "") << 1 + (j * 7) % 9 << " x" << j;
+  t << ";\n";
+  for (int i = 0; i < n; ++i) {
+    if (i % 2 == 0) t << "c" << i << ": 2 x" << i << " >= " << i % 4 << ";\n";
+    else t << "c" << i << ": x" << i << " + x" << (i * 7 + 1) % n << " + x" << (i * 13 + 5) % n << " >= 1;\n";
+  }
+  for (int j = 0; j < n; j += 5) t << "x" << j << " <= " << 3 + j % 4 << ";\n";
+  const std::string text = t.str();
+  const answer ref = solve_with(text, 0);
+  ASSERT_EQ(ref.status, STATUS_OPTIMAL);
+  for (int pre : {PRE_ROWS | PRE_COLUMNS, PRE_ROWS | PRE_COLUMNS | PRE_DUPLICATE_ROWS, PRE_LP}) {
+    std::string bad;
+    const answer a = solve_with(text, pre, &bad);
+    ASSERT_EQ(a.status, STATUS_OPTIMAL) << pre;
+    EXPECT_NEAR(a.objective, ref.objective, 1e-9 * (1 + std::fabs(ref.objective))) << pre;
+    EXPECT_LT(a.rows, n * 3 / 4) << pre;
+    EXPECT_EQ(bad, "") << pre;
+  }
+}
+
 // A presolved model is the model from then on: its basis is read back and
 // given again, and the second solve starts where the first ended.
 TEST(LpReduce, BasisOfThePresolvedModelWarmStarts) {
