@@ -751,12 +751,45 @@ class objective_hidden {
   int print_, mask_, timeout_;
 };
 
+// A ray met from a crash basis is looked for once more from the slack
+// basis: a crash basis has shown a ray where the relaxation is bounded.
+// Returns the second search's status.
+int search_again_from_slack_basis(model_rec* model) {
+  const int caller_crash = model->crash_mode;
+  model->crash_mode = CRASH_OFF;
+  default_basis(model);
+  int again = 0;
+  try {
+    again = spx_solve(model);
+  } catch (const std::bad_alloc&) {
+    model->crash_mode = caller_crash;
+    throw;
+  }
+  model->crash_mode = caller_crash;
+  return again;
+}
+
 int settle_unbounded_mip(model_rec* model, int status) {
   simplex_state* s = spx_state(model);
   if (status != STATUS_UNBOUNDED || !has_branching_entities(model) || s->sub_run || model->bb_level > 0 ||
       model->simplex_status == STATUS_RUNNING || !model->matrix || !s->search_ran)
     return status;
   const double started = model->time_started;
+  if (model->crash_mode != CRASH_OFF) {
+    const int caller_timeout = model->timeout_seconds;
+    if (caller_timeout > 0) {
+      const double left = caller_timeout - (timer_now() - started);
+      if (left < 1) return model->solve_status = STATUS_TIMEOUT;
+      model->timeout_seconds = static_cast<int>(left);
+    }
+    report(model, 5, "\nThe relaxation is unbounded; looking for the ray again from the slack basis.\n");
+    const int again = search_again_from_slack_basis(model);
+    model->timeout_seconds = caller_timeout;
+    model->time_started = started;
+    // A finite answer, checked against the caller's model, overrules the ray.
+    if (again == STATUS_OPTIMAL || again == STATUS_SUBOPTIMAL) return again;
+    model->solve_status = status;
+  }
   const long long iterations = model->total_iter, nodes = model->bb_node_count;
   int found;
   {

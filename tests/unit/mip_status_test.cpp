@@ -30,7 +30,7 @@ model_ptr from_text(const std::string& text) {
 
 struct search_setting {
   const char* name;
-  int presolve, scaling, simplex;
+  int presolve, scaling, simplex, crash = CRASH_OFF;
 };
 
 const search_setting kSettings[] = {
@@ -38,6 +38,7 @@ const search_setting kSettings[] = {
     {"presolve", PRE_ROWS | PRE_COLUMNS, 0, SPX_DP},
     {"scaled, probing", PRE_PROBE, SCL_TYPE_GEOMETRIC + SCL_FINAL_MAX_PASS + SCL_INTEGER_COLUMNS, SPX_PP},
     {"cuts, dual", PRE_CUTS, SCL_TYPE_GEOMETRIC, SPX_DD},
+    {"crash basis", 0, SCL_TYPE_GEOMETRIC, SPX_DP, CRASH_BUILD},
 };
 
 // An unbounded relaxation settles nothing by itself: with an integer point
@@ -73,6 +74,7 @@ TEST(MipStatus, UnboundedRelaxationNeedsAnIntegerPoint) {
         set_presolve(lp.get(), s.presolve);
         set_scaling(lp.get(), s.scaling);
         set_simplextype(lp.get(), s.simplex);
+        set_basiscrash(lp.get(), s.crash);
         const bool maxim = is_maxim(lp.get());
         const double bound = maxim ? 2 : -2, brk = maxim ? 1 : -1;
         if (stop_rules) {
@@ -178,6 +180,34 @@ TEST(MipStatus, BrokenDownRelaxationGetsAScaledSecondTry) {
       EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
       EXPECT_EQ(get_scaling(lp.get()), scaling);  // the caller's mode comes back
     }
+}
+
+// From a crash basis, with the integer columns left unscaled, the simplex
+// met a ray in a bounded relaxation and the MIP came back UNBOUNDED (its
+// optimum is -28); a ray from a crash basis is looked for once more from
+// the slack basis.
+TEST(MipStatus, RayFromACrashBasisIsCheckedFromTheSlackBasis) {
+  const char* text =
+      "min: +6 D1 -9 C2 +3.5 C3 -9 C4 +3 C5 -8;\n"
+      "+3.5 D1 +8.5 C2 <= 5.75;\n"
+      "-7 >= +2 D1 +5.5 C2 -8.5 C4 -0.5 C5 >= -13;\n"
+      "+6.5 D1 +7.5 C2 +6 C5 <= 53.25;\n"
+      "D1 >= -1;\n-1 <= C2 <= 1;\n-4 <= C3 <= 8;\nC4 >= 1;\n6 <= C5 <= 7;\n"
+      "int C2,C4,C5;\n";
+  for (const int simplex : {SPX_DP, SPX_DD}) {
+    SCOPED_TRACE(testing::Message() << "simplex " << simplex);
+    model_ptr lp = from_text(text);
+    ASSERT_TRUE(lp);
+    set_simplextype(lp.get(), simplex);
+    set_scaling(lp.get(), SCL_TYPE_GEOMETRIC);
+    set_pivoting(lp.get(), PRICE_RULE_LARGEST);
+    set_basiscrash(lp.get(), CRASH_BUILD);
+    const test_support::model_snapshot before = test_support::snapshot(lp.get());
+    ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+    EXPECT_NEAR(get_objective(lp.get()), -28, 1e-9);
+    EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
+    EXPECT_EQ(get_basiscrash(lp.get()), CRASH_BUILD);
+  }
 }
 
 }  // namespace
