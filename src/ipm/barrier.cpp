@@ -257,11 +257,11 @@ void measure(model_rec* lp, const ipm::problem& p, const ipm::result& r) {
 // The interior point as the solve's result (no crossover): values, objective
 // and duals from the point, infinite sensitivity ranges, and the start basis
 // for a later warm start.
-int store_interior(model_rec* lp, const ipm::problem& p, const ipm::result& r, const start_basis& sb) {
+int store_interior(model_rec* lp, const ipm::problem& p, const ipm::result& r, start_basis& sb) {
   const int m = p.m, n = p.n, sum = m + n;
   const double inf = get_infinite(lp);
   const double sense = is_maxim(lp) ? -1.0 : 1.0;
-  if (!set_basis(lp, const_cast<int*>(sb.bascolumn.data()), VX_TRUE)) default_basis(lp);
+  if (!set_basis(lp, sb.bascolumn.data(), VX_TRUE)) default_basis(lp);
   free_sensitivity(lp);
   auto filled = [&](double value) {
     double* a = static_cast<double*>(std::malloc(sizeof(double) * (sum + 1)));
