@@ -444,8 +444,11 @@ void csv_row(model_rec* lp, progress* p, double t) {
   if (p->have_bound) std::snprintf(bound, sizeof bound, "%.17g", p->bound);
   if (have_inc && p->have_bound)
     std::snprintf(gap, sizeof gap, "%.6g", std::fabs(inc - p->bound) / std::max(1.0, std::fabs(inc)));
-  std::fprintf(p->csv, "%.3f,%lld,%d,%s,%s,%s,%lld\n", t - p->start, get_total_nodes(lp), get_max_level(lp),
-               incumbent, bound, gap, get_total_iter(lp));
+  char open[32] = "";
+  const double ob = vx_get_bb_bound(lp);
+  if (std::fabs(ob) < get_infinite(lp)) std::snprintf(open, sizeof open, "%.17g", ob);
+  std::fprintf(p->csv, "%.3f,%lld,%d,%s,%s,%s,%lld,%s\n", t - p->start, get_total_nodes(lp), get_max_level(lp),
+               incumbent, bound, gap, get_total_iter(lp), open);
 }
 
 void VX_CALL on_search_event(model_rec* lp, void* handle, int code) {
@@ -467,11 +470,25 @@ void VX_CALL on_search_event(model_rec* lp, void* handle, int code) {
   if (p->every <= 0) return;
   if (t - p->start < p->every || t - p->last < p->every) return;
   p->last = t;
-  char incumbent[32] = "none", bound[32] = "unknown";
+  char incumbent[32] = "none", bound[32] = "unknown", open[32] = "unknown", gap[32] = "-";
   if (p->have_incumbent) std::snprintf(incumbent, sizeof incumbent, "%.10g", get_objective(lp));
   if (p->have_bound) std::snprintf(bound, sizeof bound, "%.10g", p->bound);
-  std::fprintf(p->log, "%8.1fs  nodes %10lld  depth %5d  incumbent %s  best bound %s\n", t - p->start,
-               get_total_nodes(lp), get_max_level(lp), incumbent, bound);
+  // The open nodes' bound moves as the search closes them; the root's does not.
+  const double ob = vx_get_bb_bound(lp);
+  if (std::fabs(ob) < get_infinite(lp)) {
+    std::snprintf(open, sizeof open, "%.10g", ob);
+    if (p->have_incumbent)
+      std::snprintf(gap, sizeof gap, "%.3g%%",
+                    100 * std::fabs(get_objective(lp) - ob) / std::max(1.0, std::fabs(get_objective(lp))));
+  }
+  std::fprintf(p->log, "%8.1fs  nodes %10lld  depth %5d  incumbent %s  best bound %s  open bound %s  gap %s\n",
+               t - p->start, get_total_nodes(lp), get_max_level(lp), incumbent, bound, open, gap);
+}
+
+// The bound an unfinished search proved: its open nodes' when known, else the root's.
+double best_bound_after(model_rec* lp, const progress& p) {
+  const double ob = vx_get_bb_bound(lp);
+  return std::fabs(ob) < get_infinite(lp) ? ob : p.bound;
 }
 
 // Exit status of a solve; *have_solution says whether there are values to
@@ -615,7 +632,7 @@ int main(int argc, char** argv) {
       close_log();
       return 1;
     }
-    std::fprintf(prog.csv, "time,nodes,depth,incumbent,best_bound,gap,lp_iterations\n");
+    std::fprintf(prog.csv, "time,nodes,depth,incumbent,best_bound,gap,lp_iterations,open_bound\n");
   }
   // Always told of the root relaxation: an unfinished search prints its bound.
   put_msgfunc(lp, on_search_event, &prog,
@@ -708,7 +725,7 @@ int main(int argc, char** argv) {
     std::printf("\nValue of objective function: %.*g\n", digits, get_objective(lp));
   if ((blocks & BLOCK_OBJECTIVE) && status != STATUS_OPTIMAL && prog.have_bound &&
       status != STATUS_INFEASIBLE && status != STATUS_UNBOUNDED)
-    std::printf("Best bound of the search: %.*g\n", digits, prog.bound);
+    std::printf("Best bound of the search: %.*g\n", digits, best_bound_after(lp, prog));
   if (out.have_solution && (blocks & BLOCK_VARIABLES)) cli::print_variables(lp, stdout, digits);
   if (out.have_solution && (blocks & BLOCK_CONSTRAINTS)) cli::print_constraints_block(lp, stdout, digits);
   if (out.have_solution && (blocks & BLOCK_DUALS)) cli::print_sensitivity(lp, out, stdout, digits);

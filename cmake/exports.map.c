@@ -11,5 +11,6 @@
     get_nameindex; resize_lp; set_column; set_columnex; write_LP;
     vx_set_lp_method; vx_get_lp_method; vx_set_barrier_threads; vx_get_barrier_threads;
     vx_set_barrier_crossover; vx_get_barrier_crossover; vx_get_barrier_residuals;
+    vx_get_bb_bound;
   local: *;
 };

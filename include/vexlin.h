@@ -409,6 +409,11 @@ VX_API int VX_CALL get_bb_rule(model_rec *lp);
 VX_API void VX_CALL set_bb_depthlimit(model_rec *lp, int bb_maxlevel);
 /* Depth limit. */
 VX_API int VX_CALL get_bb_depthlimit(model_rec *lp);
+/* Best bound of the branch-and-bound search (the caller's sense): while it runs (from a
+   message or abort callback), the best relaxation among its open nodes, the incumbent
+   included; after it, the bound it ended with: the optimum when it finished, the open nodes'
+   bound when it was stopped. The infinite value (negated when maximising) when none is known. */
+VX_API double VX_CALL vx_get_bb_bound(model_rec *lp);
 /* Number of improved solutions to stop after (default 1). */
 VX_API void VX_CALL set_solutionlimit(model_rec *lp, int limit);
 /* Solution limit. */

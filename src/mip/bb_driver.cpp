@@ -952,6 +952,18 @@ static double improvement_threshold(model_rec* model) {
   return std::max(model->mip_gap_abs, step - std::min(slack, 0.5 * step));
 }
 
+// Before the first solution the caller's objective bound (set_obj_bound)
+// stands in for the incumbent: a node whose relaxation is worse than it,
+// beyond the gaps that make a solution equal, holds no solution the search
+// would take. Without this the whole tree is searched.
+static bool worse_than_start(model_rec* model, double z) {
+  if (model->solution_count > 0 || !model->best_values) return false;
+  const double start = model->best_values[0];
+  if (!(std::fabs(start) < model->infinity_value) || !(std::fabs(z) < model->infinity_value)) return false;
+  return improvement_difference(model, z, start) > model->mip_gap_abs &&
+         relative_difference(model, z, start) > std::max(model->mip_gap_rel, 1e-9);
+}
+
 bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate_count) {
   model_rec* model = node->model;
   simplex_state* s = spx_state(model);
@@ -1001,6 +1013,8 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
     if (relative_difference(model, model->solution[0], model->best_values[0]) > -model->mip_gap_rel ||
         improvement_difference(model, model->solution[0], model->best_values[0]) > -g)
       return false;
+  } else if (worse_than_start(model, model->solution[0])) {
+    return false;
   }
   int k = 0, count = 0;
   if (model->sc_count > 0) {
@@ -1040,12 +1054,13 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
   if (!k) {
     const double diff = improvement_difference(model, model->solution[0], model->best_values[0]);
     const bool improved = diff < -g;
+    int improved_event = 0;  // sent once the solution is stored
     const bool equal = !improved && std::fabs(relative_difference(model, model->solution[0], model->best_values[0])) <=
                                         model->mip_gap_rel;
     if (equal) {
       if (!(model->solution_limit > 0 && model->solution_count >= model->solution_limit)) model->solution_count++;
       s->bb_best_depth = std::min(s->bb_best_depth, model->bb_level);
-      if (model->msg_fn && (model->msg_mask & EVT_EQUAL_INTEGER)) send_event(model, EVT_EQUAL_INTEGER);
+      if (model->msg_fn && (model->msg_mask & EVT_EQUAL_INTEGER)) improved_event = EVT_EQUAL_INTEGER;
     }
     if (improved) {
       if (ms->column_branch_counts) {
@@ -1062,11 +1077,11 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
                first ? "Feasible" : "Improved", model->solution[0], model->total_iter, model->bb_node_count,
                100 * std::fabs(model->solution[0] - s->best_bound) / (1 + std::fabs(s->best_bound)));
       // The first solution is also a better one: a host listening for
-      // better solutions only hears of it too.
+      // better solutions only hears of it too. Told once it is stored.
       if (model->msg_fn) {
-        if (first && (model->msg_mask & EVT_FIRST_INTEGER)) send_event(model, EVT_FIRST_INTEGER);
+        if (first && (model->msg_mask & EVT_FIRST_INTEGER)) improved_event = EVT_FIRST_INTEGER;
         else if (model->msg_mask & EVT_BETTER_INTEGER)
-          send_event(model, EVT_BETTER_INTEGER);
+          improved_event = EVT_BETTER_INTEGER;
       }
       s->bb_best_depth = model->bb_level;
       if (model->break_first ||
@@ -1077,6 +1092,7 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
       }
     }
     if (improved || equal) accept_solution(model, true);
+    if (improved_event) send_event(model, improved_event);
   }
   *var_index = k;
   *candidate_count = count;
@@ -1166,7 +1182,8 @@ static double unscaled_objective_step(model_rec* model) {
 // Whether a node whose relaxation is worth `bound` can still hold a solution
 // the search would accept: the same test findnode_BB puts to a solved node.
 static bool bound_can_improve(model_rec* model, double bound) {
-  if (model->solution_count == 0 || std::fabs(bound) >= model->infinity_value) return true;
+  if (std::fabs(bound) >= model->infinity_value) return true;
+  if (model->solution_count == 0) return !worse_than_start(model, bound);
   const double g = improvement_threshold(model);
   return !(relative_difference(model, bound, model->best_values[0]) > -model->mip_gap_rel ||
            improvement_difference(model, bound, model->best_values[0]) > -g);
@@ -1266,6 +1283,7 @@ static int run_tree_search(model_rec* model) {
   const int solutions_before = model->solution_count;
   mip_state* ms = mip_of(model);
   ms->stopped = ms->depth_limited = ms->relaxation_only = ms->proven = ms->lp_failed = ms->break_stop = false;
+  ms->final_bound_known = false;
   ms->bound_compressions = 0;
   ms->reduced_cost_fixings = 0;
   ms->objective_step = unscaled_objective_step(model);
@@ -1300,7 +1318,9 @@ static int run_tree_search(model_rec* model) {
       while (model->bb_stack && !advance_branch(model->bb_stack)) close_bb_node(model->bb_stack);
       continue;
     }
+    ms->solving_branch = true;
     status = solve_current_branch(node, &up, &lo);
+    ms->solving_branch = false;
     if (status == STATUS_OUT_OF_MEMORY) {
       // Out of memory ends the search at once, whatever it has found.
       while (model->bb_stack) close_bb_node(model->bb_stack);
@@ -1328,8 +1348,17 @@ static int run_tree_search(model_rec* model) {
     } else if (status == STATUS_OPTIMAL && model->solve_status == STATUS_INFEASIBLE) {
       status = STATUS_INFEASIBLE;  // judged to hold no integer point
     }
+    // A stop unwinds the stack below: what it leaves open is known now.
+    if ((model->search_break || status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) && !ms->final_bound_known) {
+      ms->final_bound = open_nodes_bound(model);
+      ms->final_bound_known = true;
+    }
     // Move on to the next branch of the deepest node that has one.
     while (model->bb_stack && !advance_branch(model->bb_stack)) close_bb_node(model->bb_stack);
+  }
+  if (!ms->final_bound_known) {
+    ms->final_bound = open_nodes_bound(model);  // the incumbent, when there is one
+    ms->final_bound_known = true;
   }
   if (model->solve_status == STATUS_USER_ABORT || model->solve_status == STATUS_TIMEOUT) cut_status = model->solve_status;
   // A break on the first or a good-enough solution leaves the rest of the

@@ -80,7 +80,15 @@ struct mip_state {
   // with more rows than the caller's, so duals and ranges are known only
   // when the search kept them.
   bool searched_with_cuts = false;
+  // The bound the open nodes held when the last search ended (the caller's
+  // sense): the incumbent's value once the whole tree is searched.
+  bool final_bound_known = false;
+  bool solving_branch = false;  // the deepest node's current branch LP is being solved
+  double final_bound = 0;
 };
+// Best bound over the open nodes of the running search, the incumbent
+// included; after a search the one it ended with.
+double open_nodes_bound(model_rec* model);
 // Whether the last solve's final basis is foreign to the caller's model
 // (the search had cut rows); sensitivity cannot be rebuilt from it.
 inline bool search_basis_foreign(const model_rec* model) { return model->mip && model->mip->searched_with_cuts; }

@@ -400,3 +400,41 @@ vbool VX_CALL get_PseudoCosts(model_rec* lp, double* clower, double* cupper, int
     return VX_TRUE;
   });
 }
+
+namespace vx {
+
+// Every open node lies below some node of the stack: the unexplored
+// branches of a node, and the branch being solved at the deepest one, are
+// bounded by the relaxation of the node above them (its branch_objective).
+// The incumbent bounds whatever the open nodes may still hold.
+double open_nodes_bound(model_rec* model) {
+  mip_state* ms = model->mip;
+  const double inf = model->infinity_value;
+  const bool maxim = is_chsign(model, 0);
+  const double none = maxim ? -inf : inf;
+  if (!ms) return none;
+  if (ms->final_bound_known) return ms->final_bound;  // the search ended or is unwinding after a stop
+  auto better = [&](double a, double b) { return maxim ? std::max(a, b) : std::min(a, b); };
+  double bound = none;
+  bool open = false;
+  // Nodes dropped unexplored (depth limit, failed LPs) leave only the root's bound.
+  if (!ms->root_node && (ms->depth_limited || ms->lp_failed)) {
+    bound = spx_state(model)->best_bound;
+    open = std::fabs(bound) < inf;
+  }
+  for (bb_node* n = ms->root_node ? ms->root_node->child : nullptr; n; n = n->child) {
+    if (n->branches_left > 0 || (n == model->bb_stack && ms->solving_branch)) {
+      bound = open ? better(bound, n->parent->branch_objective) : n->parent->branch_objective;
+      open = true;
+    }
+  }
+  // Nothing open below the root: only its own branch, while it is solved
+  // (its relaxation is not known before); else the incumbent alone.
+  if (model->solution_count > 0 && model->best_values && std::fabs(model->best_values[0]) < inf)
+    bound = std::fabs(bound) < inf ? better(bound, model->best_values[0]) : model->best_values[0];
+  return bound;
+}
+
+}  // namespace vx
+
+extern "C" double VX_CALL vx_get_bb_bound(model_rec* lp) { return lp ? vx::open_nodes_bound(lp) : 0; }

@@ -95,11 +95,12 @@ class BenchPlots(unittest.TestCase):
         self.assertEqual(proc.returncode, 0, proc.stdout)
         with open(csv) as f:
             lines = f.read().splitlines()
-        self.assertEqual(lines[0], "time,nodes,depth,incumbent,best_bound,gap,lp_iterations")
+        self.assertEqual(lines[0], "time,nodes,depth,incumbent,best_bound,gap,lp_iterations,open_bound")
         last = lines[-1].split(",")
         self.assertAlmostEqual(float(last[3]), 635.0, delta=1e-6)  # the optimum, proven: bound = incumbent, gap 0
         self.assertAlmostEqual(float(last[4]), 635.0, delta=1e-6)
         self.assertEqual(float(last[5]), 0.0)
+        self.assertAlmostEqual(float(last[7]), 635.0, delta=1e-6)  # no node left open
         proc = subprocess.run([os.path.join(REPO, "bench", "plot-progress"), csv, "--out", self.tmp],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.assertEqual(proc.returncode, 0, proc.stdout)

@@ -1,0 +1,181 @@
+// The search's primal side: the objective bound as a starting cutoff, the
+// improved-solution events and what a callback reads then, the bound over
+// the open nodes, and the primal heuristics.
+#include "support/bench_table.hpp"
+#include "support/solution_check.hpp"
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexlin.h"
+
+namespace {
+
+struct model_deleter {
+  void operator()(model_rec* lp) const { delete_lp(lp); }
+};
+using model_ptr = std::unique_ptr<model_rec, model_deleter>;
+
+std::string bench(const std::string& name) { return std::string(VEXLIN_BENCH_DIR) + "/miplib/" + name + ".mps"; }
+bool have(const std::string& path) { return std::ifstream(path).good(); }
+
+model_ptr read_model(const std::string& name) {
+  model_ptr lp(read_MPS(bench(name).c_str(), 1));
+  if (lp) set_verbose(lp.get(), 1);
+  return lp;
+}
+
+bool near(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
+
+// max 5x + 4y + 3z, three rows, integers 0..10: optimum 13.
+model_ptr knapsack() {
+  model_ptr lp(make_lp(0, 3));
+  set_verbose(lp.get(), 1);
+  double obj[4] = {0, 5, 4, 3};
+  set_obj_fn(lp.get(), obj);
+  set_maxim(lp.get());
+  double r1[4] = {0, 2, 3, 1}, r2[4] = {0, 4, 1, 2}, r3[4] = {0, 3, 4, 2};
+  add_constraint(lp.get(), r1, ROW_LE, 5);
+  add_constraint(lp.get(), r2, ROW_LE, 11);
+  add_constraint(lp.get(), r3, ROW_LE, 8);
+  for (int j = 1; j <= 3; ++j) {
+    set_upbo(lp.get(), j, 10);
+    set_int(lp.get(), j, 1);
+  }
+  return lp;
+}
+
+// ---- the objective bound cuts the tree before the first solution ----
+
+struct bound_case {
+  double bound;  // set_obj_bound
+  int status;
+  double value;  // the optimum when status is OPTIMAL
+};
+
+// lseu (optimum 1120): a bound the optimum beats or meets must not cost
+// more nodes than no bound at all, and one below the optimum proves the
+// model infeasible under it, with no long search either.
+TEST(MipObjectiveBound, PrunesLikeAnIncumbent) {
+  if (!have(bench("lseu"))) GTEST_SKIP() << "benchmark models not present";
+  model_ptr plain = read_model("lseu");
+  ASSERT_EQ(solve(plain.get()), STATUS_OPTIMAL);
+  const long long plain_nodes = get_total_nodes(plain.get());
+  for (const bound_case& c : {bound_case{1121, STATUS_OPTIMAL, 1120}, bound_case{1120, STATUS_OPTIMAL, 1120},
+                              bound_case{1119.5, STATUS_INFEASIBLE, 0}}) {
+    model_ptr lp = read_model("lseu");
+    set_obj_bound(lp.get(), c.bound);
+    set_timeout(lp.get(), 120);
+    EXPECT_EQ(solve(lp.get()), c.status) << c.bound;
+    if (c.status == STATUS_OPTIMAL) EXPECT_TRUE(near(get_objective(lp.get()), c.value)) << c.bound;
+    EXPECT_LE(get_total_nodes(lp.get()), 2 * plain_nodes) << c.bound;
+  }
+}
+
+// The same when maximising: the bound is one the optimum must beat upwards.
+TEST(MipObjectiveBound, MaximisingModel) {
+  for (const bound_case& c : {bound_case{12.5, STATUS_OPTIMAL, 13}, bound_case{13, STATUS_OPTIMAL, 13},
+                              bound_case{13.5, STATUS_INFEASIBLE, 0}}) {
+    model_ptr lp = knapsack();
+    set_obj_bound(lp.get(), c.bound);
+    EXPECT_EQ(solve(lp.get()), c.status) << c.bound;
+    if (c.status == STATUS_OPTIMAL) EXPECT_TRUE(near(get_objective(lp.get()), c.value)) << c.bound;
+  }
+}
+
+// ---- improved-solution events see the solution they announce ----
+
+struct seen {
+  std::vector<double> values;      // get_objective at each event
+  std::vector<double> recomputed;  // c'x from get_variables at each event
+  std::vector<double> bounds;      // vx_get_bb_bound at each branch event
+};
+
+void VX_CALL on_event(model_rec* lp, void* handle, int code) {
+  auto* s = static_cast<seen*>(handle);
+  if (code == EVT_NEW_BRANCH) {
+    s->bounds.push_back(vx_get_bb_bound(lp));
+    return;
+  }
+  if (code != EVT_FIRST_INTEGER && code != EVT_BETTER_INTEGER) return;
+  s->values.push_back(get_objective(lp));
+  std::vector<double> x(get_Ncolumns(lp));
+  double c = 0;
+  if (get_variables(lp, x.data()))
+    for (int j = 1; j <= get_Ncolumns(lp); ++j) c += get_mat(lp, 0, j) * x[j - 1];
+  s->recomputed.push_back(c + get_rh(lp, 0));
+}
+
+TEST(MipEventsSolution, CallbackReadsTheNewIncumbent) {
+  for (const char* name : {"p0033", "lseu", "knapsack"}) {
+    model_ptr lp = std::string(name) == "knapsack" ? knapsack() : read_model(name);
+    if (!lp) continue;
+    seen s;
+    put_msgfunc(lp.get(), on_event, &s, EVT_FIRST_INTEGER | EVT_BETTER_INTEGER);
+    ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL) << name;
+    ASSERT_FALSE(s.values.empty()) << name;
+    const bool maxim = is_maxim(lp.get());
+    for (size_t k = 0; k < s.values.size(); ++k) {
+      EXPECT_LT(std::fabs(s.values[k]), 1e29) << name << " event " << k;
+      EXPECT_TRUE(near(s.recomputed[k], s.values[k])) << name << " event " << k;
+      if (k > 0) EXPECT_TRUE(maxim ? s.values[k] > s.values[k - 1] : s.values[k] < s.values[k - 1]) << name;
+    }
+    EXPECT_TRUE(near(s.values.back(), get_objective(lp.get()))) << name;
+  }
+}
+
+// ---- the open nodes' bound ----
+
+// Never worse than the optimum, never better than the root relaxation,
+// never moving backwards; the optimum once the search is over.
+TEST(MipOpenBound, MovesFromTheRootToTheOptimum) {
+  if (!have(bench("p0033"))) GTEST_SKIP() << "benchmark models not present";
+  model_ptr lp = read_model("p0033");
+  EXPECT_GE(vx_get_bb_bound(lp.get()), get_infinite(lp.get()));  // no search yet
+  seen s;
+  put_msgfunc(lp.get(), on_event, &s, EVT_NEW_BRANCH);
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  const double opt = get_objective(lp.get());
+  ASSERT_FALSE(s.bounds.empty());
+  double last = -1e30;
+  int finite = 0;
+  for (double b : s.bounds) {
+    if (std::fabs(b) >= 1e30) continue;
+    ++finite;
+    EXPECT_LE(b, opt + 1e-6);
+    EXPECT_GE(b, 2520.57 - 1e-3);  // p0033's relaxation
+    EXPECT_GE(b, last - 1e-9);
+    last = b;
+  }
+  EXPECT_GT(finite, 0);
+  EXPECT_NEAR(vx_get_bb_bound(lp.get()), opt, 1e-9);
+
+  // A maximisation ends at its optimum too; with no search the infinite
+  // value is negated.
+  model_ptr k = knapsack();
+  EXPECT_LE(vx_get_bb_bound(k.get()), -get_infinite(k.get()));
+  ASSERT_EQ(solve(k.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(vx_get_bb_bound(k.get()), 13, 1e-9);
+}
+
+// A stopped search leaves its open nodes' bound: between the relaxation and
+// the incumbent.
+TEST(MipOpenBound, StoppedSearchKeepsItsBound) {
+  if (!have(bench("p0201"))) GTEST_SKIP() << "benchmark models not present";
+  model_ptr lp = read_model("p0201");
+  set_bb_rule(lp.get(), BB_SELECT_FIRST);
+  set_solutionlimit(lp.get(), 3);
+  set_break_at_first(lp.get(), 1);
+  const int st = solve(lp.get());
+  ASSERT_TRUE(st == STATUS_SUBOPTIMAL || st == STATUS_OPTIMAL) << st;
+  const double b = vx_get_bb_bound(lp.get());
+  EXPECT_LT(std::fabs(b), 1e30);
+  EXPECT_LE(b, get_objective(lp.get()) + 1e-9);
+  EXPECT_GE(b, 6875 - 1e-6);  // p0201's relaxation
+}
+
+}  // namespace
