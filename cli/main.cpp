@@ -41,6 +41,7 @@ struct options {
   int scaling = 4 + 64 + 128;  // geometric scaling with a final max pass (see --help)
   int presolve = -1;
   bool no_cuts = false;  // no root propagation, probing and cuts for models with integer columns
+  bool no_heur = false;  // no primal heuristics in the search
   int crash = -1;
   int improve = -1;
   double epsel = -1, epspivot = -1, epsint = -1;
@@ -106,6 +107,8 @@ void usage(FILE* out) {
                "                      10000 rows or more PRE_LP, the LP reductions; -presolve 0 for none)\n"
                "  -nocuts             no root bound propagation, probing and cutting planes (by default\n"
                "                      on for models with integer columns)\n"
+               "  -noheur             no primal heuristics (node rounding, diving; by default on for\n"
+               "                      models with integer columns)\n"
                "  -barrier            LPs by the interior-point method and a crossover to an optimal\n"
                "                      basis (vx_set_lp_method VX_LP_BARRIER); -simplex: the simplex alone;\n"
                "                      default: the barrier for large LPs, the simplex otherwise (VX_LP_AUTO)\n"
@@ -270,6 +273,7 @@ int parse_args(int argc, char** argv, options* o) {
     else if (s == "-simplex") o->lp_method = VX_LP_SIMPLEX;
     else if (s == "-nocrossover") o->no_crossover = true;
     else if (s == "-nocuts") o->no_cuts = true;
+    else if (s == "-noheur") o->no_heur = true;
     else if (s == "-f") o->break_first = true;
     else if (s == "-Bf") o->bb_floor = DIR_FLOOR_FIRST;
     else if (s == "-Bc") o->bb_floor = DIR_CEILING_FIRST;
@@ -602,10 +606,11 @@ int main(int argc, char** argv) {
   if (o.pivoting >= 0) set_pivoting(lp, (get_pivoting(lp) & ~3) | o.pivoting);
   if (o.scaling >= 0) set_scaling(lp, o.scaling);
   if (o.presolve >= 0) set_presolve(lp, o.presolve);
-  if (!o.no_cuts) {
+  {
     bool integers = false;
     for (int j = 1; j <= get_Ncolumns(lp) && !integers; j++) integers = is_int(lp, j) != 0;
-    if (integers) set_presolve(lp, get_presolve(lp) | PRE_PROBE | PRE_CUTS);
+    if (integers && !o.no_cuts) set_presolve(lp, get_presolve(lp) | PRE_PROBE | PRE_CUTS);
+    if (integers && !o.no_heur) set_presolve(lp, get_presolve(lp) | PRE_HEURISTICS);
   }
   if (o.crash >= 0) set_basiscrash(lp, o.crash);
   if (o.improve >= 0) set_improve(lp, o.improve);

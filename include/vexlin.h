@@ -204,6 +204,10 @@ typedef unsigned char vbool;
 #define PRE_LP_FORCING 0x40000
 #define PRE_LP_DOMINATED 0x80000
 #define PRE_LP (PRE_LP_DOUBLETON | PRE_LP_FREECOL | PRE_LP_FORCING | PRE_LP_DOMINATED)
+/* Primal heuristics of the branch-and-bound search (models with integer columns and
+   neither semi-continuous columns nor sets): rounding of every node's LP point, diving
+   from the root relaxation. They change no answer, only how soon incumbents come. */
+#define PRE_HEURISTICS 0x1000000
 
 /* ---- Scaling (set_scaling): type = value & 7, mode bits above ------------- */
 

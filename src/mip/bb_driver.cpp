@@ -12,6 +12,7 @@
 #include "bfp/bfp.hpp"
 #include "frame/report.hpp"
 #include "mip/bb_node.hpp"
+#include "mip/heur.hpp"
 #include "mip/cuts.hpp"
 #include "mip/select.hpp"
 #include "mip/sos.hpp"
@@ -37,6 +38,7 @@ mip_state* mip_of(model_rec* model) {
 void free_mip_state(model_rec* model) {
   if (!model->mip) return;
   std::free(model->mip->column_branch_counts);
+  free_heur_problem(model->mip->heur);
   delete model->mip;
   model->mip = nullptr;
 }
@@ -952,6 +954,43 @@ static double improvement_threshold(model_rec* model) {
   return std::max(model->mip_gap_abs, step - std::min(slack, 0.5 * step));
 }
 
+// The bookkeeping of an improved solution in the working solution, before
+// it is stored; returns the event to send once it is.
+static int note_improvement(model_rec* model) {
+  simplex_state* s = spx_state(model);
+  mip_state* ms = mip_of(model);
+  int event = 0;
+  if (ms->column_branch_counts) {
+    if (ms->column_branch_counts[0] == 0 && (model->branch_rule & BB_PREFER_FREQUENT) &&
+        (model->branch_rule & BB_RULE_RESET_ON_IMPROVE))
+      model->branch_rule = 0;
+    ms->column_branch_counts[0]++;
+  }
+  // The first of the search also after a starting bound (set_obj_bound).
+  const bool first = model->solution_count == 0 || std::fabs(model->best_values[0]) >= model->infinity_value;
+  s->last_lp_status = STATUS_BB_FEASIBLE;
+  model->solution_count = 1;
+  if (model->debug_on || (model->verbosity > 3 && model->print_mode == 0 && model->simplex_status != STATUS_RUNNING))
+    report(model, 3, "%s solution %18g found at iteration %8lld, %7lld nodes explored (gap %.1f%%)\n",
+           first ? "Feasible" : "Improved", model->solution[0], model->total_iter, model->bb_node_count,
+           100 * std::fabs(model->solution[0] - s->best_bound) / (1 + std::fabs(s->best_bound)));
+  // The first solution is also a better one: a host listening for
+  // better solutions only hears of it too. Told once it is stored.
+  if (model->msg_fn) {
+    if (first && (model->msg_mask & EVT_FIRST_INTEGER)) event = EVT_FIRST_INTEGER;
+    else if (model->msg_mask & EVT_BETTER_INTEGER)
+      event = EVT_BETTER_INTEGER;
+  }
+  s->bb_best_depth = model->bb_level;
+  if (model->break_first ||
+      (std::fabs(model->break_value) < model->infinity_value &&
+       (is_chsign(model, 0) ? model->solution[0] >= model->break_value : model->solution[0] <= model->break_value))) {
+    model->search_break = 1;
+    ms->break_stop = true;
+  }
+  return event;
+}
+
 // Before the first solution the caller's objective bound (set_obj_bound)
 // stands in for the incumbent: a node whose relaxation is worse than it,
 // beyond the gaps that make a solution equal, holds no solution the search
@@ -1062,35 +1101,7 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
       s->bb_best_depth = std::min(s->bb_best_depth, model->bb_level);
       if (model->msg_fn && (model->msg_mask & EVT_EQUAL_INTEGER)) improved_event = EVT_EQUAL_INTEGER;
     }
-    if (improved) {
-      if (ms->column_branch_counts) {
-        if (ms->column_branch_counts[0] == 0 && (model->branch_rule & BB_PREFER_FREQUENT) &&
-            (model->branch_rule & BB_RULE_RESET_ON_IMPROVE))
-          model->branch_rule = 0;
-        ms->column_branch_counts[0]++;
-      }
-      const bool first = std::fabs(model->best_values[0]) >= model->infinity_value;
-      s->last_lp_status = STATUS_BB_FEASIBLE;
-      model->solution_count = 1;
-      if (model->debug_on || (model->verbosity > 3 && model->print_mode == 0 && model->simplex_status != STATUS_RUNNING))
-        report(model, 3, "%s solution %18g found at iteration %8lld, %7lld nodes explored (gap %.1f%%)\n",
-               first ? "Feasible" : "Improved", model->solution[0], model->total_iter, model->bb_node_count,
-               100 * std::fabs(model->solution[0] - s->best_bound) / (1 + std::fabs(s->best_bound)));
-      // The first solution is also a better one: a host listening for
-      // better solutions only hears of it too. Told once it is stored.
-      if (model->msg_fn) {
-        if (first && (model->msg_mask & EVT_FIRST_INTEGER)) improved_event = EVT_FIRST_INTEGER;
-        else if (model->msg_mask & EVT_BETTER_INTEGER)
-          improved_event = EVT_BETTER_INTEGER;
-      }
-      s->bb_best_depth = model->bb_level;
-      if (model->break_first ||
-          (std::fabs(model->break_value) < model->infinity_value &&
-           (is_chsign(model, 0) ? model->solution[0] >= model->break_value : model->solution[0] <= model->break_value))) {
-        model->search_break = 1;
-        ms->break_stop = true;
-      }
-    }
+    if (improved) improved_event = note_improvement(model);
     if (improved || equal) accept_solution(model, true);
     if (improved_event) send_event(model, improved_event);
   }
@@ -1107,6 +1118,34 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
   if (model->trace_on && model->bb_level > 0)
     report(model, 5, "B&B level %d OPT %s value %18g\n", model->bb_level, k ? "   " : "INT", model->solution[0]);
   return k > 0;
+}
+
+bool offer_solution(model_rec* model, const std::vector<double>& sol) {
+  mip_state* ms = mip_of(model);
+  simplex_state* s = spx_state(model);
+  if (model->search_break || static_cast<int>(sol.size()) != model->n_total + 1) return false;
+  const double diff = improvement_difference(model, sol[0], model->best_values[0]);
+  if (!(diff < -improvement_threshold(model))) return false;
+  if (model->solution_count > 0 && relative_difference(model, sol[0], model->best_values[0]) > -model->mip_gap_rel)
+    return false;
+  // The working solution is the node's: it goes back once the new one is stored.
+  std::vector<double> node_solution(model->solution, model->solution + model->n_total + 1);
+  std::copy(sol.begin(), sol.end(), model->solution);
+  bool taken = solution_holds(model);
+  if (taken) {
+    const int event = note_improvement(model);
+    accept_solution(model, true);
+    if (event) send_event(model, event);
+    if (model->solution_count == 1 && model->solution_limit == 1) {
+      const double d = std::fabs(s->best_bound - model->best_values[0]);
+      if (d < model->mip_gap_abs || d / (1 + std::fabs(model->best_values[0])) < model->mip_gap_rel) {
+        model->search_break = 1;
+        ms->proven = true;
+      }
+    }
+  }
+  std::copy(node_solution.begin(), node_solution.end(), model->solution);
+  return taken;
 }
 
 // The smallest change of the objective between two integer solutions, from
@@ -1284,6 +1323,10 @@ static int run_tree_search(model_rec* model) {
   mip_state* ms = mip_of(model);
   ms->stopped = ms->depth_limited = ms->relaxation_only = ms->proven = ms->lp_failed = ms->break_stop = false;
   ms->final_bound_known = false;
+  free_heur_problem(ms->heur);
+  ms->heur = nullptr;
+  ms->heur_time = 0;
+  ms->heur_calls = ms->heur_found = ms->dive_lps = ms->dive_iters = 0;
   ms->bound_compressions = 0;
   ms->reduced_cost_fixings = 0;
   ms->objective_step = unscaled_objective_step(model);
@@ -1333,7 +1376,13 @@ static int run_tree_search(model_rec* model) {
         status != STATUS_USER_ABORT && status != STATUS_TIMEOUT && model->bb_level > 1)
       ms->lp_failed = true;
     int var = 0, kind = 0, count = 0;
-    if (status == STATUS_OPTIMAL && findnode_BB(node, &var, &kind, &count)) {
+    bool branch = status == STATUS_OPTIMAL && findnode_BB(node, &var, &kind, &count);
+    if (branch) {
+      // Heuristics at a fractional node: an incumbent they find may close it.
+      run_node_heuristics(model, node, up, lo);
+      branch = bound_can_improve(model, node->branch_objective);
+    }
+    if (branch) {
       // Only where the children inherit the node's own arrays (integer
       // branches and the root).
       if ((node->branch_kind == BB_KIND_INT || node->branch_kind == BB_KIND_ROOT) && up == node->upbo &&
@@ -1360,6 +1409,11 @@ static int run_tree_search(model_rec* model) {
     ms->final_bound = open_nodes_bound(model);  // the incumbent, when there is one
     ms->final_bound_known = true;
   }
+  free_heur_problem(ms->heur);
+  ms->heur = nullptr;
+  if (ms->heur_calls > 0)
+    report(model, 4, "Heuristics: %lld calls, %lld solutions, %lld dive LPs (%lld iterations), %.2f s\n",
+           ms->heur_calls, ms->heur_found, ms->dive_lps, ms->dive_iters, ms->heur_time);
   if (model->solve_status == STATUS_USER_ABORT || model->solve_status == STATUS_TIMEOUT) cut_status = model->solve_status;
   // A break on the first or a good-enough solution leaves the rest of the
   // tree unexplored: unless the incumbent already meets the root bound

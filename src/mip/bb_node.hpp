@@ -50,6 +50,8 @@ struct bb_node {
   struct bound_undo* undo;
 };
 
+struct heur_problem;
+
 struct bound_undo {
   int index;
   double lowbo, upbo;
@@ -85,7 +87,13 @@ struct mip_state {
   bool final_bound_known = false;
   bool solving_branch = false;  // the deepest node's current branch LP is being solved
   double final_bound = 0;
+  // Primal heuristics (mip/heur.hpp): the model as they read it, built at
+  // the root, and what they did in the last search.
+  heur_problem* heur = nullptr;
+  double heur_time = 0;
+  long long heur_calls = 0, heur_found = 0, dive_lps = 0, dive_iters = 0;
 };
+void free_heur_problem(heur_problem* p);
 // Best bound over the open nodes of the running search, the incumbent
 // included; after a search the one it ended with.
 double open_nodes_bound(model_rec* model);

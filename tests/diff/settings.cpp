@@ -71,6 +71,9 @@ setting draw_setting(uint64_t seed, bool mip) {
     s.bb_floor = pick(g, kFloor);
     s.cuts = pick(g, kCuts);
     s.depth = pick(g, kDepth);
+    // Its own stream too, for the same reason.
+    rng heur(seed ^ 0x4e0e15ull);
+    s.heur = heur.chance(50);
   }
   return s;
 }
@@ -82,6 +85,7 @@ std::string to_text(const setting& s, bool mip) {
     << " sens=" << (s.sensitivity ? 1 : 0);
   if (s.lp_method) o << " lpm=" << s.lp_method;
   if (mip) o << " bb=" << s.bb_rule << " floor=" << s.bb_floor << " cuts=" << s.cuts << " depth=" << s.depth;
+  if (mip && s.heur) o << " heur=1";
   return o.str();
 }
 
@@ -105,6 +109,7 @@ bool parse(const std::string& text, setting* s) {
     else if (key == "floor") s->bb_floor = v;
     else if (key == "cuts") s->cuts = v;
     else if (key == "depth") s->depth = v;
+    else if (key == "heur") s->heur = v != 0;
     else if (key == "route") {
       int r = 0;
       while (r < R_COUNT && val != route_name(r)) ++r;
@@ -128,6 +133,7 @@ bool apply(model_rec* lp, const setting& s, bool mip, const std::string& plugin_
   if (s.sensitivity) pre |= PRE_WANT_DUALS | PRE_WANT_SENSITIVITY;
   if (mip) {
     pre |= s.cuts;
+    if (s.heur) pre |= PRE_HEURISTICS;
     set_bb_rule(lp, s.bb_rule);
     set_bb_floorfirst(lp, s.bb_floor);
     set_bb_depthlimit(lp, s.depth);

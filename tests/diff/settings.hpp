@@ -27,6 +27,7 @@ struct setting {
   int bb_rule = 0;
   int bb_floor = 1;
   int cuts = 0;  // PRE_PROBE / PRE_CUTS bits
+  bool heur = false;  // PRE_HEURISTICS
   int depth = -50;
 };
 

@@ -71,7 +71,9 @@ TEST(MipObjectiveBound, PrunesLikeAnIncumbent) {
     set_obj_bound(lp.get(), c.bound);
     set_timeout(lp.get(), 120);
     EXPECT_EQ(solve(lp.get()), c.status) << c.bound;
-    if (c.status == STATUS_OPTIMAL) EXPECT_TRUE(near(get_objective(lp.get()), c.value)) << c.bound;
+    if (c.status == STATUS_OPTIMAL) {
+      EXPECT_TRUE(near(get_objective(lp.get()), c.value)) << c.bound;
+    }
     EXPECT_LE(get_total_nodes(lp.get()), 2 * plain_nodes) << c.bound;
   }
 }
@@ -83,7 +85,9 @@ TEST(MipObjectiveBound, MaximisingModel) {
     model_ptr lp = knapsack();
     set_obj_bound(lp.get(), c.bound);
     EXPECT_EQ(solve(lp.get()), c.status) << c.bound;
-    if (c.status == STATUS_OPTIMAL) EXPECT_TRUE(near(get_objective(lp.get()), c.value)) << c.bound;
+    if (c.status == STATUS_OPTIMAL) {
+      EXPECT_TRUE(near(get_objective(lp.get()), c.value)) << c.bound;
+    }
   }
 }
 
@@ -110,19 +114,28 @@ void VX_CALL on_event(model_rec* lp, void* handle, int code) {
   s->recomputed.push_back(c + get_rh(lp, 0));
 }
 
+// Also for the solutions the heuristics hand over.
 TEST(MipEventsSolution, CallbackReadsTheNewIncumbent) {
-  for (const char* name : {"p0033", "lseu", "knapsack"}) {
-    model_ptr lp = std::string(name) == "knapsack" ? knapsack() : read_model(name);
+  for (const char* name : {"p0033", "lseu", "knapsack", "p0033+heur", "lseu+heur", "p0548+heur"}) {
+    std::string base(name);
+    const bool heur = base.size() > 5 && base.substr(base.size() - 5) == "+heur";
+    if (heur) base.resize(base.size() - 5);
+    model_ptr lp = base == "knapsack" ? knapsack() : read_model(base);
     if (!lp) continue;
+    if (heur) set_presolve(lp.get(), PRE_PROBE | PRE_CUTS | PRE_HEURISTICS);
+    if (base == "p0548") set_break_at_first(lp.get(), 1);  // its optimum is long to prove
     seen s;
     put_msgfunc(lp.get(), on_event, &s, EVT_FIRST_INTEGER | EVT_BETTER_INTEGER);
-    ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL) << name;
+    const int st = solve(lp.get());
+    ASSERT_TRUE(st == STATUS_OPTIMAL || (base == "p0548" && st == STATUS_SUBOPTIMAL)) << name << " " << st;
     ASSERT_FALSE(s.values.empty()) << name;
     const bool maxim = is_maxim(lp.get());
     for (size_t k = 0; k < s.values.size(); ++k) {
       EXPECT_LT(std::fabs(s.values[k]), 1e29) << name << " event " << k;
       EXPECT_TRUE(near(s.recomputed[k], s.values[k])) << name << " event " << k;
-      if (k > 0) EXPECT_TRUE(maxim ? s.values[k] > s.values[k - 1] : s.values[k] < s.values[k - 1]) << name;
+      if (k > 0) {
+        EXPECT_TRUE(maxim ? s.values[k] > s.values[k - 1] : s.values[k] < s.values[k - 1]) << name;
+      }
     }
     EXPECT_TRUE(near(s.values.back(), get_objective(lp.get()))) << name;
   }
@@ -176,6 +189,59 @@ TEST(MipOpenBound, StoppedSearchKeepsItsBound) {
   EXPECT_LT(std::fabs(b), 1e30);
   EXPECT_LE(b, get_objective(lp.get()) + 1e-9);
   EXPECT_GE(b, 6875 - 1e-6);  // p0201's relaxation
+}
+
+// ---- primal heuristics ----
+
+struct heur_case {
+  const char* model;
+  int rule;
+  int presolve;  // with PRE_HEURISTICS
+};
+
+// They change no answer: bench models at their known optimum under several
+// rules, with and without root cuts, and the solution holds.
+TEST(MipHeuristics, KnownOptimaStay) {
+  const heur_case cases[] = {
+      {"p0033", BB_SELECT_FIRST, PRE_HEURISTICS},
+      {"p0033", BB_SELECT_PSEUDOCOST_C, PRE_HEURISTICS | PRE_PROBE | PRE_CUTS},
+      {"lseu", BB_SELECT_FIRST, PRE_HEURISTICS},
+      {"lseu", BB_SELECT_PSEUDOCOST_C, PRE_HEURISTICS | PRE_PROBE | PRE_CUTS},
+      {"mod008", BB_SELECT_PSEUDOCOST_C, PRE_HEURISTICS | PRE_PROBE | PRE_CUTS},
+      {"stein27", BB_SELECT_FRACTION, PRE_HEURISTICS},
+      {"flugpl", BB_SELECT_PSEUDOCOST_C, PRE_HEURISTICS | PRE_PROBE | PRE_CUTS},
+      {"egout", BB_SELECT_GAP, PRE_HEURISTICS | PRE_CUTS},
+      {"bell3a", BB_SELECT_PSEUDOCOST_C, PRE_HEURISTICS | PRE_PROBE | PRE_CUTS},
+  };
+  for (const heur_case& c : cases) {
+    if (!have(bench(c.model))) GTEST_SKIP() << "benchmark models not present";
+    model_ptr lp = read_model(c.model);
+    ASSERT_TRUE(lp);
+    set_presolve(lp.get(), c.presolve);
+    set_bb_rule(lp.get(), c.rule);
+    set_bb_floorfirst(lp.get(), DIR_AUTOMATIC);
+    const test_support::model_snapshot before = test_support::snapshot(lp.get());
+    ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL) << c.model << " rule " << c.rule;
+    EXPECT_TRUE(near(get_objective(lp.get()), test_support::expected_optimum(c.model)))
+        << c.model << " rule " << c.rule << ": " << get_objective(lp.get());
+    EXPECT_EQ(test_support::check_solution(before, lp.get()), "") << c.model;
+  }
+}
+
+// p0548, which the plain search leaves without any incumbent for a minute:
+// the heuristics find one before the first branch, and it holds.
+TEST(MipHeuristics, IncumbentBeforeTheFirstBranch) {
+  if (!have(bench("p0548"))) GTEST_SKIP() << "benchmark models not present";
+  model_ptr lp = read_model("p0548");
+  set_presolve(lp.get(), PRE_PROBE | PRE_CUTS | PRE_HEURISTICS);
+  set_bb_rule(lp.get(), BB_SELECT_PSEUDOCOST_C);
+  set_break_at_first(lp.get(), 1);
+  const test_support::model_snapshot before = test_support::snapshot(lp.get());
+  const int st = solve(lp.get());
+  ASSERT_TRUE(st == STATUS_SUBOPTIMAL || st == STATUS_OPTIMAL) << st;
+  EXPECT_LE(get_total_nodes(lp.get()), 1);
+  EXPECT_GE(get_objective(lp.get()), 8691 - 1e-6);  // its optimum
+  EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
 }
 
 }  // namespace

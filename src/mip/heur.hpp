@@ -1,0 +1,58 @@
+// Primal heuristics of the branch-and-bound search: rounding of a node's LP
+// point (simple rounding by locks, ZI rounding within the rows' slack) and
+// diving from the root relaxation. They run on models with integer columns
+// only (no semi-continuous columns or sets) when presolve_mode has
+// PRE_HEURISTICS, and hand what they find to the search as an incumbent.
+#pragma once
+
+#include <vector>
+
+#include "frame/model.hpp"
+
+namespace vx {
+
+struct bb_node;
+
+// The model in the search's column space, in the caller's units: every row
+// reads lo <= a.x <= hi in the stored sign (greater-or-equal rows negated),
+// the objective is minimised.
+struct heur_problem {
+  int rows = 0, cols = 0;
+  double inf = 1e30;
+  double obj_const = 0;            // minimised objective's constant
+  std::vector<double> lb, ub, c;   // columns 0..cols-1
+  std::vector<char> is_int;
+  std::vector<double> lo, hi;      // rows 0..rows-1
+  std::vector<int> cbeg, crow;     // column-wise entries (rows 0-based)
+  std::vector<double> cval;
+  std::vector<int> uplocks, downlocks;  // rows that moving the column up / down may break
+};
+
+// Whether the heuristics take part in this search.
+bool heuristics_enabled(const model_rec* model);
+bool build_heur_problem(model_rec* model, heur_problem& p);
+
+// The full solution vector (0..rows+columns, as the search stores it) of the
+// column values x (size cols); false when x breaks a bound or a row.
+bool complete_solution(model_rec* model, const heur_problem& p, const std::vector<double>& x,
+                       std::vector<double>& sol);
+
+// Rounding of the LP point x (columns, size cols): simple rounding, then ZI
+// rounding; true and x rounded when every integer column ends integral and
+// every row holds.
+bool round_point(const model_rec* model, const heur_problem& p, std::vector<double>& x);
+
+// Diving from the node's optimal LP (the root's): several kinds, each
+// within its work budget. Leaves the working bounds, the basis and the
+// solution as they were. Returns the number of solutions handed over.
+int dive(model_rec* model, const heur_problem& p, const double* upbo, const double* lowbo, double budget_seconds);
+
+// The search's hook after a node's LP was judged fractional: rounding at
+// every node, diving at the root. Keeps the node's working solution.
+void run_node_heuristics(model_rec* model, bb_node* node, const double* upbo, const double* lowbo);
+
+// Offers a complete solution to the search (bb_driver.cpp): stored and
+// announced as an improved incumbent when it beats the present one.
+bool offer_solution(model_rec* model, const std::vector<double>& sol);
+
+}  // namespace vx

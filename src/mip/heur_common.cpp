@@ -1,0 +1,223 @@
+// What the primal heuristics share: the model as they read it, the check
+// and completion of a point into the solution the search stores, and the
+// search's hook that runs them at a node.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "frame/report.hpp"
+#include "mip/bb_node.hpp"
+#include "mip/heur.hpp"
+#include "model/matrix.hpp"
+#include "prep/prep.hpp"
+#include "simplex/simplex.hpp"
+
+namespace vx {
+
+void free_heur_problem(heur_problem* p) { delete p; }
+
+bool heuristics_enabled(const model_rec* model) {
+  return (model->presolve_mode & PRE_HEURISTICS) && model->int_count > 0 && model->sc_count == 0 &&
+         model->sos_count == 0 && model->simplex_status != STATUS_RUNNING && model->matrix &&
+         !model->matrix->row_mode;
+}
+
+bool build_heur_problem(model_rec* model, heur_problem& p) {
+  const int rows = model->n_rows, cols = model->n_columns;
+  sparse_matrix* mat = model->matrix;
+  if (!mat || !mat_prepare(mat)) return false;
+  p.rows = rows;
+  p.cols = cols;
+  p.inf = model->infinity_value;
+  p.obj_const = to_user_value(model, -model->orig_rhs[0], 0);
+  p.lb.assign(cols, 0);
+  p.ub.assign(cols, 0);
+  p.c.assign(cols, 0);
+  p.is_int.assign(cols, 0);
+  p.cbeg.assign(cols + 1, 0);
+  p.crow.clear();
+  p.cval.clear();
+  for (int j = 1; j <= cols; ++j) {
+    const int k = rows + j;
+    const double lo = model->orig_lowbo[k], up = model->orig_upbo[k];
+    p.lb[j - 1] = std::fabs(lo) >= p.inf ? -p.inf : to_user_value(model, lo, k);
+    p.ub[j - 1] = std::fabs(up) >= p.inf ? p.inf : to_user_value(model, up, k);
+    p.is_int[j - 1] = (model->column_flags && (model->column_flags[j] & 1)) ? 1 : 0;
+    for (int q = mat->column_ends[j - 1]; q < mat->column_ends[j]; ++q) {
+      const int i = mat->elem_row[q];
+      if (i < 0 || i > rows) continue;
+      const double v = to_user_coef(model, mat->value[q], i, j);
+      if (i == 0) {
+        p.c[j - 1] = v;
+      } else if (v != 0) {
+        p.crow.push_back(i - 1);
+        p.cval.push_back(v);
+      }
+    }
+    p.cbeg[j] = static_cast<int>(p.crow.size());
+  }
+  p.lo.assign(rows, -p.inf);
+  p.hi.assign(rows, p.inf);
+  for (int i = 1; i <= rows; ++i) {
+    const double range = model->orig_upbo[i];
+    if (std::fabs(model->orig_rhs[i]) < p.inf) {
+      p.hi[i - 1] = to_user_value(model, model->orig_rhs[i], i);
+      if (range < p.inf) p.lo[i - 1] = p.hi[i - 1] - to_user_value(model, range, i);
+    }
+  }
+  p.uplocks.assign(cols, 0);
+  p.downlocks.assign(cols, 0);
+  for (int j = 0; j < cols; ++j)
+    for (int q = p.cbeg[j]; q < p.cbeg[j + 1]; ++q) {
+      const int i = p.crow[q];
+      const bool has_hi = p.hi[i] < p.inf, has_lo = p.lo[i] > -p.inf;
+      if (p.cval[q] > 0) {
+        p.uplocks[j] += has_hi;
+        p.downlocks[j] += has_lo;
+      } else {
+        p.uplocks[j] += has_lo;
+        p.downlocks[j] += has_hi;
+      }
+    }
+  return true;
+}
+
+bool complete_solution(model_rec* model, const heur_problem& p, const std::vector<double>& x,
+                       std::vector<double>& sol) {
+  const int rows = p.rows;
+  const double tol = 1e-6;
+  sol.assign(model->n_total + 1, 0.0);
+  std::vector<double> act(rows, 0.0);
+  double z = p.obj_const;
+  for (int j = 0; j < p.cols; ++j) {
+    const double v = x[j];
+    if (v < p.lb[j] - tol * (1 + std::fabs(p.lb[j])) || v > p.ub[j] + tol * (1 + std::fabs(p.ub[j]))) return false;
+    if (p.is_int[j] && std::fabs(v - std::round(v)) > model->eps_int) return false;
+    sol[rows + 1 + j] = v;
+    if (v == 0) continue;
+    z += p.c[j] * v;
+    for (int q = p.cbeg[j]; q < p.cbeg[j + 1]; ++q) act[p.crow[q]] += p.cval[q] * v;
+  }
+  for (int i = 0; i < rows; ++i) {
+    const double scale = 1 + std::max(std::fabs(p.lo[i]) < p.inf ? std::fabs(p.lo[i]) : 0.0,
+                                      std::fabs(p.hi[i]) < p.inf ? std::fabs(p.hi[i]) : 0.0);
+    if (act[i] > p.hi[i] + tol * scale || act[i] < p.lo[i] - tol * scale) return false;
+    double v = act[i] + removed_contribution(model, i + 1);
+    if (std::fabs(v) < model->eps_primal) v = 0;
+    sol[i + 1] = is_chsign(model, i + 1) && v != 0 ? -v : v;
+  }
+  sol[0] = is_chsign(model, 0) && z != 0 ? -z : z;
+  return true;
+}
+
+namespace {
+
+// Simple rounding: a fractional integer column that no row stops from
+// moving one way is rounded that way; the rows stay as the LP left them.
+bool simple_round(const model_rec* model, const heur_problem& p, std::vector<double>& x) {
+  for (int j = 0; j < p.cols; ++j) {
+    if (!p.is_int[j]) continue;
+    const double v = x[j], f = v - std::floor(v);
+    if (f <= model->eps_int || f >= 1 - model->eps_int) {
+      x[j] = std::round(v);
+      continue;
+    }
+    if (p.downlocks[j] == 0 && std::floor(v) >= p.lb[j]) x[j] = std::floor(v);
+    else if (p.uplocks[j] == 0 && std::ceil(v) <= p.ub[j]) x[j] = std::ceil(v);
+    else return false;
+  }
+  return true;
+}
+
+// ZI rounding: each fractional column moves towards the nearer integer as
+// far as the slack of its rows allows, the activities following it; a few
+// sweeps, since a move makes room for the next.
+bool zi_round(const model_rec* model, const heur_problem& p, std::vector<double>& x) {
+  std::vector<double> act(p.rows, 0.0);
+  for (int j = 0; j < p.cols; ++j)
+    if (x[j] != 0)
+      for (int q = p.cbeg[j]; q < p.cbeg[j + 1]; ++q) act[p.crow[q]] += p.cval[q] * x[j];
+  const double eps = model->eps_int;
+  bool all = false;
+  for (int sweep = 0; sweep < 3 && !all; ++sweep) {
+    all = true;
+    for (int j = 0; j < p.cols; ++j) {
+      if (!p.is_int[j]) continue;
+      const double v = x[j], f = v - std::floor(v);
+      if (f <= eps || f >= 1 - eps) continue;
+      // Room to move up and down without breaking a row or a bound.
+      double up = p.ub[j] - v, down = v - p.lb[j];
+      for (int q = p.cbeg[j]; q < p.cbeg[j + 1] && (up > 0 || down > 0); ++q) {
+        const int i = p.crow[q];
+        const double a = p.cval[q];
+        const double room_hi = p.hi[i] < p.inf ? std::max(0.0, p.hi[i] - act[i]) : p.inf;
+        const double room_lo = p.lo[i] > -p.inf ? std::max(0.0, act[i] - p.lo[i]) : p.inf;
+        if (a > 0) {
+          up = std::min(up, room_hi / a);
+          down = std::min(down, room_lo / a);
+        } else {
+          up = std::min(up, room_lo / -a);
+          down = std::min(down, room_hi / -a);
+        }
+      }
+      double step = 0;
+      const bool can_down = down >= f - 1e-9, can_up = up >= 1 - f - 1e-9;
+      if (can_down && (!can_up || f <= 0.5 || p.c[j] > 0)) step = -f;
+      else if (can_up) step = 1 - f;
+      else {
+        all = false;
+        continue;
+      }
+      x[j] = std::round(v + step);
+      const double d = x[j] - v;
+      for (int q = p.cbeg[j]; q < p.cbeg[j + 1]; ++q) act[p.crow[q]] += p.cval[q] * d;
+    }
+  }
+  return all;
+}
+
+}  // namespace
+
+bool round_point(const model_rec* model, const heur_problem& p, std::vector<double>& x) {
+  std::vector<double> y = x;
+  if (simple_round(model, p, y)) {
+    x = y;
+    return true;
+  }
+  y = x;
+  if (zi_round(model, p, y)) {
+    x = y;
+    return true;
+  }
+  return false;
+}
+
+void run_node_heuristics(model_rec* model, bb_node* node, const double* upbo, const double* lowbo) {
+  if (!heuristics_enabled(model)) return;
+  mip_state* ms = mip_of(model);
+  const double started = timer_now();
+  if (!ms->heur) {
+    ms->heur = new heur_problem();
+    if (!build_heur_problem(model, *ms->heur)) {
+      free_heur_problem(ms->heur);
+      ms->heur = nullptr;
+      return;
+    }
+  }
+  const heur_problem& p = *ms->heur;
+  if (p.cols != model->n_columns || p.rows != model->n_rows) return;
+  ms->heur_calls++;
+  std::vector<double> x(p.cols), sol;
+  for (int j = 0; j < p.cols; ++j) x[j] = model->solution[model->n_rows + 1 + j];
+  if (round_point(model, p, x) && complete_solution(model, p, x, sol) && offer_solution(model, sol))
+    ms->heur_found++;
+  // Diving from the root; the budget is a share of the time the root took.
+  if (node->var_index == 0 && model->search_break == 0) {
+    double budget = std::max(0.5, 0.5 * (started - model->time_started));
+    if (model->timeout_seconds > 0) budget = std::min(budget, 0.1 * model->timeout_seconds);
+    ms->heur_found += dive(model, p, upbo, lowbo, budget);
+  }
+  ms->heur_time += timer_now() - started;
+}
+
+}  // namespace vx
