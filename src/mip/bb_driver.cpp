@@ -1327,6 +1327,7 @@ static int run_tree_search(model_rec* model) {
   ms->heur = nullptr;
   ms->heur_time = 0;
   ms->heur_calls = ms->heur_found = ms->dive_lps = ms->dive_iters = 0;
+  ms->next_dive_node = 64;
   ms->bound_compressions = 0;
   ms->reduced_cost_fixings = 0;
   ms->objective_step = unscaled_objective_step(model);
@@ -1336,7 +1337,13 @@ static int run_tree_search(model_rec* model) {
     build_sos_priority_list(model, true);
   }
   std::vector<double> root_lower, root_upper;
+  // Where the search's time goes: root strengthening, node LPs, judging
+  // and branching, heuristics (reported at the end).
+  const double t_start = timer_now();
+  double t_lp = 0, t_branch = 0;
+  const long long iter_start = model->total_iter;
   strengthen_root(model, root_lower, root_upper);
+  const double t_cuts = timer_now() - t_start;
   bb_node* root = open_bb_node(model, nullptr, 0, BB_KIND_ROOT, nullptr, nullptr, 0);
   if (!root) {
     // A stop asked for as the root's branch was about to begin closes the
@@ -1362,7 +1369,9 @@ static int run_tree_search(model_rec* model) {
       continue;
     }
     ms->solving_branch = true;
+    double t0 = timer_now();
     status = solve_current_branch(node, &up, &lo);
+    t_lp += timer_now() - t0;
     ms->solving_branch = false;
     if (status == STATUS_OUT_OF_MEMORY) {
       // Out of memory ends the search at once, whatever it has found.
@@ -1376,7 +1385,9 @@ static int run_tree_search(model_rec* model) {
         status != STATUS_USER_ABORT && status != STATUS_TIMEOUT && model->bb_level > 1)
       ms->lp_failed = true;
     int var = 0, kind = 0, count = 0;
+    t0 = timer_now();
     bool branch = status == STATUS_OPTIMAL && findnode_BB(node, &var, &kind, &count);
+    t_branch += timer_now() - t0;
     if (branch) {
       // Heuristics at a fractional node: an incumbent they find may close it.
       run_node_heuristics(model, node, up, lo);
@@ -1411,9 +1422,13 @@ static int run_tree_search(model_rec* model) {
   }
   free_heur_problem(ms->heur);
   ms->heur = nullptr;
-  if (ms->heur_calls > 0)
-    report(model, 4, "Heuristics: %lld calls, %lld solutions, %lld dive LPs (%lld iterations), %.2f s\n",
-           ms->heur_calls, ms->heur_found, ms->dive_lps, ms->dive_iters, ms->heur_time);
+  if (branching_entities(model) > 0 && model->simplex_status != STATUS_RUNNING) {
+    report(model, 4, "\nSearch: %lld nodes, %lld LP iterations (%lld in dives), %.2f s\n", model->bb_node_count,
+           model->total_iter - iter_start, ms->dive_iters, timer_now() - t_start);
+    report(model, 4, "  root cuts %.2f s (%d rows), node LPs %.2f s, judging and branching %.2f s, "
+           "heuristics %.2f s (%lld calls, %lld solutions, %lld dive LPs)\n",
+           t_cuts, ms->cut_count, t_lp, t_branch, ms->heur_time, ms->heur_calls, ms->heur_found, ms->dive_lps);
+  }
   if (model->solve_status == STATUS_USER_ABORT || model->solve_status == STATUS_TIMEOUT) cut_status = model->solve_status;
   // A break on the first or a good-enough solution leaves the rest of the
   // tree unexplored: unless the incumbent already meets the root bound

@@ -211,11 +211,19 @@ void run_node_heuristics(model_rec* model, bb_node* node, const double* upbo, co
   for (int j = 0; j < p.cols; ++j) x[j] = model->solution[model->n_rows + 1 + j];
   if (round_point(model, p, x) && complete_solution(model, p, x, sol) && offer_solution(model, sol))
     ms->heur_found++;
-  // Diving from the root; the budget is a share of the time the root took.
-  if (node->var_index == 0 && model->search_break == 0) {
-    double budget = std::max(0.5, 0.5 * (started - model->time_started));
+  // Diving from the root, within a share of the time the root took; then
+  // from nodes ever further apart (the node count doubling), within a
+  // small share of the time so far: deeper nodes have more columns fixed.
+  if (model->search_break == 0) {
+    double budget = 0;
+    if (node->var_index == 0) {
+      budget = std::max(0.5, 0.5 * (started - model->time_started));
+    } else if (model->bb_node_count >= ms->next_dive_node) {
+      ms->next_dive_node = 2 * model->bb_node_count;
+      budget = std::max(0.1, 0.05 * (started - model->time_started));
+    }
     if (model->timeout_seconds > 0) budget = std::min(budget, 0.1 * model->timeout_seconds);
-    ms->heur_found += dive(model, p, upbo, lowbo, budget);
+    if (budget > 0) ms->heur_found += dive(model, p, upbo, lowbo, budget);
   }
   ms->heur_time += timer_now() - started;
 }
