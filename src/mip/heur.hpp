@@ -47,6 +47,32 @@ bool round_point(const model_rec* model, const heur_problem& p, std::vector<doub
 // solution as they were. Returns the number of solutions handed over.
 int dive(model_rec* model, const heur_problem& p, const double* upbo, const double* lowbo, double budget_seconds);
 
+// LPs under changed bounds from a node's optimal basis, within a time
+// budget: the node's bounds (unshifted), basis and solution are kept and
+// put back by finish(), which also factorizes the node's LP anew.
+class lp_probe {
+ public:
+  lp_probe(model_rec* model, const double* upbo, const double* lowbo, double budget_seconds);
+  // Back to the node's bounds (in up/lo) and basis.
+  void restart();
+  // The LP under up/lo from the present basis.
+  int solve();
+  bool over_budget() const;
+  void finish();
+
+  std::vector<double> up, lo;  // bounds of the next solve, stored units, unshifted
+  std::vector<double> solution;  // the node's working solution
+  bool stopped = false;          // the caller's time limit or abort struck
+
+ private:
+  model_rec* model_;
+  const double *upbo_, *lowbo_;
+  double budget_, started_;
+  int saved_timeout_, solve_status_;
+  std::vector<int> heading_;
+  std::vector<unsigned char> basic_, at_lower_;
+};
+
 // The search's hook after a node's LP was judged fractional: rounding at
 // every node, diving at the root. Keeps the node's working solution.
 void run_node_heuristics(model_rec* model, bb_node* node, const double* upbo, const double* lowbo);

@@ -3,6 +3,7 @@
 // search's hook that runs them at a node.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "frame/report.hpp"
@@ -190,6 +191,81 @@ bool round_point(const model_rec* model, const heur_problem& p, std::vector<doub
     return true;
   }
   return false;
+}
+
+lp_probe::lp_probe(model_rec* model, const double* upbo, const double* lowbo, double budget_seconds)
+    : up(upbo, upbo + model->n_total + 1),
+      lo(lowbo, lowbo + model->n_total + 1),
+      solution(model->solution, model->solution + model->n_total + 1),
+      model_(model),
+      upbo_(upbo),
+      lowbo_(lowbo),
+      budget_(budget_seconds),
+      started_(timer_now()),
+      saved_timeout_(model->timeout_seconds),
+      solve_status_(model->solve_status),
+      heading_(model->basis_heading, model->basis_heading + model->n_rows + 1),
+      basic_(model->is_basic, model->is_basic + model->n_total + 1),
+      at_lower_(model->at_lower, model->at_lower + model->n_total + 1) {}
+
+void lp_probe::restart() {
+  model_rec* model = model_;
+  const size_t n = sizeof(double) * (model->n_total + 1);
+  up.assign(upbo_, upbo_ + model->n_total + 1);
+  lo.assign(lowbo_, lowbo_ + model->n_total + 1);
+  std::memcpy(model->upbo, upbo_, n);
+  std::memcpy(model->lowbo, lowbo_, n);
+  std::copy(heading_.begin(), heading_.end(), model->basis_heading);
+  std::copy(basic_.begin(), basic_.end(), model->is_basic);
+  std::copy(at_lower_.begin(), at_lower_.end(), model->at_lower);
+  model->basis_is_valid = 1;
+  model->refactor_request = 1;
+  model->bounds_unshifted = 1;
+  spx_state(model)->pending_actions = 23;
+}
+
+bool lp_probe::over_budget() const { return timer_now() - started_ > budget_; }
+
+int lp_probe::solve() {
+  model_rec* model = model_;
+  simplex_state* s = spx_state(model);
+  // The working arrays hold ranges once the simplex has run: every LP gets
+  // the bounds afresh, and a time limit of what is left of the budget.
+  const double left = std::max(0.2, budget_ - (timer_now() - started_));
+  int limit = static_cast<int>(std::ceil(timer_now() - model->time_started + left));
+  if (saved_timeout_ > 0) limit = std::min(limit, saved_timeout_);
+  model->timeout_seconds = std::max(1, limit);
+  const size_t n = sizeof(double) * (model->n_total + 1);
+  std::memcpy(model->upbo, up.data(), n);
+  std::memcpy(model->lowbo, lo.data(), n);
+  model->bounds_unshifted = 1;
+  s->pending_actions = 23;
+  const int st = spx_run(model);
+  model->timeout_seconds = saved_timeout_;
+  if (st == STATUS_TIMEOUT || st == STATUS_USER_ABORT) {
+    if (st == STATUS_TIMEOUT && !(saved_timeout_ > 0 && timer_now() - model->time_started > saved_timeout_)) {
+      // Our own limit, not the caller's: the stop is forgotten.
+      s->solve_stop = 0;
+      s->run_stop = 0;
+      s->stop_had_incumbent = false;
+      s->stop_point_feasible = false;
+      model->solve_status = STATUS_RUNNING;
+    } else {
+      stopped = true;
+    }
+  }
+  return st;
+}
+
+void lp_probe::finish() {
+  model_rec* model = model_;
+  // Back to the node's LP, factorized anew (reduced-cost fixing reads the
+  // factorization).
+  restart();
+  if (!stopped) spx_run(model);
+  std::copy(solution.begin(), solution.end(), model->solution);
+  if (!stopped) model->solve_status = solve_status_;
+  model->refactor_request = model->refactor_request || stopped;
 }
 
 void run_node_heuristics(model_rec* model, bb_node* node, const double* upbo, const double* lowbo) {

@@ -8,7 +8,6 @@
 // dive: an infeasible LP tries the other way once.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "frame/report.hpp"
@@ -79,68 +78,24 @@ choice pick(const model_rec* model, const heur_problem& p, int kind, const std::
 
 int dive(model_rec* model, const heur_problem& p, const double* upbo, const double* lowbo, double budget_seconds) {
   mip_state* ms = mip_of(model);
-  simplex_state* s = spx_state(model);
   const int rows = model->n_rows, sum = model->n_total;
   if (!model->basis_is_valid || !upbo || !lowbo) return 0;
-  const std::vector<int> heading(model->basis_heading, model->basis_heading + rows + 1);
-  const std::vector<unsigned char> basic(model->is_basic, model->is_basic + sum + 1);
-  const std::vector<unsigned char> at_lower(model->at_lower, model->at_lower + sum + 1);
-  const std::vector<double> solution(model->solution, model->solution + sum + 1);
-  const double started = timer_now();
-  const int saved_timeout = model->timeout_seconds;
+  lp_probe probe(model, upbo, lowbo, budget_seconds);
+  std::vector<double>& up = probe.up;
+  std::vector<double>& lo = probe.lo;
+  const std::vector<double>& solution = probe.solution;
   const long long iter_before = model->total_iter;
-  const int solve_status = model->solve_status;
   int found = 0;
-  bool stopped = false;  // the caller's time limit or abort
-  // The dive's bounds, unshifted: the working arrays hold ranges once the
-  // simplex has run, so every LP gets them afresh.
-  std::vector<double> up(upbo, upbo + sum + 1), lo(lowbo, lowbo + sum + 1);
-  auto restore_start = [&]() {
-    up.assign(upbo, upbo + sum + 1);
-    lo.assign(lowbo, lowbo + sum + 1);
-    std::memcpy(model->upbo, upbo, sizeof(double) * (sum + 1));
-    std::memcpy(model->lowbo, lowbo, sizeof(double) * (sum + 1));
-    std::copy(heading.begin(), heading.end(), model->basis_heading);
-    std::copy(basic.begin(), basic.end(), model->is_basic);
-    std::copy(at_lower.begin(), at_lower.end(), model->at_lower);
-    model->basis_is_valid = 1;
-    model->refactor_request = 1;
-    model->bounds_unshifted = 1;
-    s->pending_actions = 23;
-  };
-  // One LP under the working bounds, within what is left of the budget.
   auto solve_lp = [&]() {
-    const double left = std::max(0.2, budget_seconds - (timer_now() - started));
-    int limit = static_cast<int>(std::ceil(timer_now() - model->time_started + left));
-    if (saved_timeout > 0) limit = std::min(limit, saved_timeout);
-    model->timeout_seconds = std::max(1, limit);
-    std::memcpy(model->upbo, up.data(), sizeof(double) * (sum + 1));
-    std::memcpy(model->lowbo, lo.data(), sizeof(double) * (sum + 1));
-    model->bounds_unshifted = 1;
-    s->pending_actions = 23;
-    const int st = spx_run(model);
-    model->timeout_seconds = saved_timeout;
     ms->dive_lps++;
-    if (st == STATUS_TIMEOUT || st == STATUS_USER_ABORT) {
-      if (st == STATUS_TIMEOUT && !(saved_timeout > 0 && timer_now() - model->time_started > saved_timeout)) {
-        // Our own limit, not the caller's: the stop is forgotten.
-        s->solve_stop = 0;
-        s->run_stop = 0;
-        s->stop_had_incumbent = false;
-        s->stop_point_feasible = false;
-        model->solve_status = STATUS_RUNNING;
-      } else {
-        stopped = true;
-      }
-    }
-    return st;
+    return probe.solve();
   };
   std::vector<double> x(p.cols), y, sol, full(sum + 1);
-  for (int kind = 0; kind < DIVE_KINDS && !stopped; ++kind) {
+  for (int kind = 0; kind < DIVE_KINDS && !probe.stopped; ++kind) {
     if (kind == DIVE_GUIDED && model->solution_count == 0) continue;
     if (kind == DIVE_PSEUDOCOST && !model->pseudo_costs) continue;
-    if (timer_now() - started > budget_seconds || model->search_break) break;
-    restore_start();
+    if (probe.over_budget() || model->search_break) break;
+    probe.restart();
     for (int j = 0; j < p.cols; ++j) x[j] = solution[rows + 1 + j];
     bool backtracked = false;
     for (int depth = 0; depth <= p.cols; ++depth) {
@@ -157,7 +112,7 @@ int dive(model_rec* model, const heur_problem& p, const double* upbo, const doub
       if (c.up) lo[k] = to_stored_value(model, std::ceil(v), k);
       else up[k] = to_stored_value(model, std::floor(v), k);
       int st = solve_lp();
-      if (st == STATUS_INFEASIBLE && !backtracked && !stopped) {
+      if (st == STATUS_INFEASIBLE && !backtracked && !probe.stopped) {
         backtracked = true;
         lo[k] = keep_lo;
         up[k] = keep_up;
@@ -165,7 +120,7 @@ int dive(model_rec* model, const heur_problem& p, const double* upbo, const doub
         else lo[k] = to_stored_value(model, std::ceil(v), k);
         st = solve_lp();
       }
-      if (st != STATUS_OPTIMAL || timer_now() - started > budget_seconds) break;
+      if (st != STATUS_OPTIMAL || probe.over_budget()) break;
       build_solution(model, full.data());
       // A dive whose bound cannot beat the incumbent is over.
       if (model->solution_count > 0 &&
@@ -175,13 +130,7 @@ int dive(model_rec* model, const heur_problem& p, const double* upbo, const doub
     }
   }
   ms->dive_iters += model->total_iter - iter_before;
-  // Back to the node's LP: its bounds, basis and solution, factorized anew
-  // (reduced-cost fixing reads the factorization).
-  restore_start();
-  if (!stopped) spx_run(model);
-  std::copy(solution.begin(), solution.end(), model->solution);
-  if (!stopped) model->solve_status = solve_status;
-  model->refactor_request = model->refactor_request || stopped;
+  probe.finish();
   return found;
 }
 
