@@ -243,6 +243,11 @@ typedef unsigned char vbool;
 #define BB_RESTART_PSEUDOCOSTS 2048
 #define BB_PREFER_RARE 4096
 #define BB_AUTO_PRIORITY 8192
+/* Reliability branching, with rule BB_SELECT_PSEUDOCOST or BB_SELECT_PSEUDOCOST_C: in the top
+   levels of the search, the fractional columns whose pseudo-costs are not learnt yet get both
+   child LPs solved (the most fractional first, a few per node, within about a tenth of the
+   search's time), and their pseudo-costs start from what those cost. */
+#define BB_RELIABILITY 16384
 
 /* ---- Branching direction (set_bb_floorfirst, set_var_branch) -------------- */
 

@@ -1328,6 +1328,8 @@ static int run_tree_search(model_rec* model) {
   ms->heur_time = 0;
   ms->heur_calls = ms->heur_found = ms->dive_lps = ms->dive_iters = 0;
   ms->next_dive_node = 64;
+  ms->strong_time = 0;
+  ms->strong_lps = 0;
   ms->bound_compressions = 0;
   ms->reduced_cost_fixings = 0;
   ms->objective_step = unscaled_objective_step(model);
@@ -1386,6 +1388,7 @@ static int run_tree_search(model_rec* model) {
       ms->lp_failed = true;
     int var = 0, kind = 0, count = 0;
     t0 = timer_now();
+    if (status == STATUS_OPTIMAL) strong_branch_pseudo_costs(model, up, lo);
     bool branch = status == STATUS_OPTIMAL && findnode_BB(node, &var, &kind, &count);
     t_branch += timer_now() - t0;
     if (branch) {
@@ -1428,6 +1431,9 @@ static int run_tree_search(model_rec* model) {
     report(model, 4, "  root cuts %.2f s (%d rows), node LPs %.2f s, judging and branching %.2f s, "
            "heuristics %.2f s (%lld calls, %lld solutions, %lld dive LPs)\n",
            t_cuts, ms->cut_count, t_lp, t_branch, ms->heur_time, ms->heur_calls, ms->heur_found, ms->dive_lps);
+    if (ms->strong_lps > 0)
+      report(model, 4, "  strong branching %.2f s (%lld LPs, within judging and branching)\n", ms->strong_time,
+             ms->strong_lps);
   }
   if (model->solve_status == STATUS_USER_ABORT || model->solve_status == STATUS_TIMEOUT) cut_status = model->solve_status;
   // A break on the first or a good-enough solution leaves the rest of the

@@ -93,6 +93,8 @@ struct mip_state {
   double heur_time = 0;
   long long heur_calls = 0, heur_found = 0, dive_lps = 0, dive_iters = 0;
   long long next_dive_node = 0;  // node count at which the next dive below the root starts
+  double strong_time = 0;      // reliability branching's strong branching (select.hpp)
+  long long strong_lps = 0;
 };
 void free_heur_problem(heur_problem* p);
 // Best bound over the open nodes of the running search, the incumbent

@@ -77,6 +77,21 @@ double branching_unit(const model_rec* model, int column, int kind) {
 
 // ---- integer selection ----
 
+// Reliability branching scores a candidate by the product of the objective
+// degradations its two children are expected to cost (the pseudo-costs hold
+// the parent's objective less the child's per unit, so a minimisation's
+// degradation is their negation), each at least a small floor so that one
+// cheap side does not hide the other.
+static double product_score(model_rec* model, int j, double x) {
+  const pseudo_cost_rec* pc = model->pseudo_costs;
+  const double f = frac_part(x) < 0 ? frac_part(x) + 1 : frac_part(x);
+  const double sign = is_chsign(model, 0) ? 1 : -1;
+  const double down = std::max(0.0, sign * pc->floor_costs[j].value) * f;
+  const double up = std::max(0.0, sign * pc->ceiling_costs[j].value) * (1 - f);
+  const double floor = 1e-6;
+  return std::max(down, floor) * std::max(up, floor);
+}
+
 int find_int_bbvar(model_rec* model, int* count, bb_node* node) {
   if (model->int_count == 0 || *count > 0) return 0;
   const int rows = model->n_rows;
@@ -129,6 +144,8 @@ int find_int_bbvar(model_rec* model, int* count, bb_node* node) {
   const bool weighted = (rule & BB_WEIGHT_OBJECTIVE) != 0;
   const bool use_pc = (rule & BB_USE_PSEUDOCOSTS) != 0;
   const bool randomize = (rule & BB_RANDOMIZE) != 0;
+  const bool reliability = (rule & BB_RELIABILITY) && model->pseudo_costs &&
+                           (select == BB_SELECT_PSEUDOCOST || select == BB_SELECT_PSEUDOCOST_C);
   int choice = cand.front();
   double best = -model->infinity_value;
   double D = 0;
@@ -139,7 +156,9 @@ int find_int_bbvar(model_rec* model, int* count, bb_node* node) {
     const double c = objective_weight(model, j);
     const double w = use_pc ? pseudo_cost_estimate(model, j, BB_KIND_INT, xv) : c;
     if (randomize) G = random_factor();
-    if (select >= BB_SELECT_PSEUDOCOST && select <= BB_SELECT_PSEUDOCOST_C) {
+    if (reliability) {
+      D = product_score(model, j, xv) * G;
+    } else if (select >= BB_SELECT_PSEUDOCOST && select <= BB_SELECT_PSEUDOCOST_C) {
       D = (use_pc ? w : pseudo_cost_estimate(model, j, BB_KIND_INT, xv)) * G;
       if (weighted) D *= c;
       if (reversed && D != 0) D = -D;

@@ -39,6 +39,11 @@ double pseudo_cost_estimate(model_rec* model, int column, int kind, double x);
 // After the LP of a branch on `column`; x is the variable's new LP value.
 void update_PseudoCost(model_rec* model, int column, int kind, bool is_floor, double x);
 
+// Reliability branching (branch_strong.cpp): strong branching on the
+// node's fractional columns whose pseudo-costs are not learnt yet, before
+// the selection; upbo/lowbo are the bounds the node's LP was solved under.
+void strong_branch_pseudo_costs(model_rec* model, const double* upbo, const double* lowbo);
+
 // The automatic branching order (BB_AUTO_PRIORITY); true when it set one.
 bool apply_auto_order(model_rec* model);
 
