@@ -74,6 +74,8 @@ setting draw_setting(uint64_t seed, bool mip) {
     // Its own stream too, for the same reason.
     rng heur(seed ^ 0x4e0e15ull);
     s.heur = heur.chance(50);
+    if (heur.chance(25))
+      s.bb_rule = (heur.chance(50) ? BB_SELECT_PSEUDOCOST_C : BB_SELECT_PSEUDOCOST) | BB_RELIABILITY;
   }
   return s;
 }

@@ -212,6 +212,11 @@ TEST(MipHeuristics, KnownOptimaStay) {
       {"flugpl", BB_SELECT_PSEUDOCOST_C, PRE_HEURISTICS | PRE_PROBE | PRE_CUTS},
       {"egout", BB_SELECT_GAP, PRE_HEURISTICS | PRE_CUTS},
       {"bell3a", BB_SELECT_PSEUDOCOST_C, PRE_HEURISTICS | PRE_PROBE | PRE_CUTS},
+      {"lseu", BB_SELECT_PSEUDOCOST_C | BB_RELIABILITY, PRE_HEURISTICS | PRE_PROBE | PRE_CUTS},
+      {"p0201", BB_SELECT_PSEUDOCOST_C | BB_RELIABILITY, PRE_HEURISTICS | PRE_PROBE | PRE_CUTS},
+      {"fiber", BB_SELECT_PSEUDOCOST | BB_RELIABILITY, PRE_HEURISTICS | PRE_PROBE | PRE_CUTS},
+      {"flugpl", BB_SELECT_PSEUDOCOST | BB_RELIABILITY, 0},
+      {"stein27", BB_SELECT_PSEUDOCOST_C | BB_RELIABILITY | BB_DIRECTION_REVERSED, PRE_HEURISTICS},
   };
   for (const heur_case& c : cases) {
     if (!have(bench(c.model))) GTEST_SKIP() << "benchmark models not present";
@@ -242,6 +247,30 @@ TEST(MipHeuristics, IncumbentBeforeTheFirstBranch) {
   EXPECT_LE(get_total_nodes(lp.get()), 1);
   EXPECT_GE(get_objective(lp.get()), 8691 - 1e-6);  // its optimum
   EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
+}
+
+// ---- reliability branching ----
+
+// Strong branching that starts the pseudo-costs, and the product score:
+// on p0201, whose first branches decide the tree, they must save nodes over
+// the pseudo-cost rule alone (a score of the wrong sign took four times as
+// many). Not a promise for every model: fiber under these settings takes
+// more.
+TEST(MipReliability, FewerNodesThanPseudoCostsAlone) {
+  for (const char* name : {"p0201"}) {
+    if (!have(bench(name))) GTEST_SKIP() << "benchmark models not present";
+    long long nodes[2] = {0, 0};
+    for (int with = 0; with < 2; ++with) {
+      model_ptr lp = read_model(name);
+      set_presolve(lp.get(), PRE_PROBE | PRE_CUTS | PRE_HEURISTICS);
+      set_bb_rule(lp.get(), BB_SELECT_PSEUDOCOST_C | (with ? BB_RELIABILITY : 0));
+      set_bb_floorfirst(lp.get(), DIR_AUTOMATIC);
+      ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL) << name;
+      EXPECT_TRUE(near(get_objective(lp.get()), test_support::expected_optimum(name))) << name;
+      nodes[with] = get_total_nodes(lp.get());
+    }
+    EXPECT_LT(nodes[1], nodes[0]) << name;
+  }
 }
 
 }  // namespace
