@@ -40,6 +40,17 @@ if(TARGET vexlin_cli)
     add_test(NAME cli.mip_nocuts COMMAND vexlin_cli -v5 -S2 -nocuts ${_p0033})
     set_tests_properties(cli.mip_nocuts PROPERTIES
       PASS_REGULAR_EXPRESSION "Value of objective function: 3089\n" FAIL_REGULAR_EXPRESSION "Root cuts")
+    # The search's closing report; heuristics by default, none with -noheur.
+    add_test(NAME cli.mip_heuristics COMMAND vexlin_cli -v4 -S2 ${_p0033})
+    set_tests_properties(cli.mip_heuristics PROPERTIES
+      PASS_REGULAR_EXPRESSION "Search: [0-9]+ nodes, [0-9]+ LP iterations.*heuristics [0-9.]+ s \\([1-9][0-9]* calls.*Value of objective function: 3089\n")
+    add_test(NAME cli.mip_noheur COMMAND vexlin_cli -v4 -S2 -noheur ${_p0033})
+    set_tests_properties(cli.mip_noheur PROPERTIES
+      PASS_REGULAR_EXPRESSION "heuristics 0.00 s \\(0 calls.*Value of objective function: 3089\n")
+    # Progress lines carry the open nodes' bound and the gap.
+    add_test(NAME cli.mip_progress_open_bound COMMAND vexlin_cli -S1 -progress 0.000001 ${_p0033})
+    set_tests_properties(cli.mip_progress_open_bound PROPERTIES
+      PASS_REGULAR_EXPRESSION "incumbent [0-9.]+  best bound [0-9.]+  open bound [0-9.]+  gap [0-9.]+%")
   endif()
   add_test(NAME cli.help_lists_nocuts COMMAND vexlin_cli --help)
   set_tests_properties(cli.help_lists_nocuts PROPERTIES PASS_REGULAR_EXPRESSION "-nocuts")
