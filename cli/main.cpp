@@ -53,8 +53,10 @@ struct options {
   bool break_value_set = false;
   // set_bb_rule value. The pseudo-cost ratio rule proves the harder models
   // (fixed-charge and knapsack structures) far sooner than first-index
-  // selection, the library's own default.
-  int bb_rule = BB_SELECT_PSEUDOCOST_C;
+  // selection, the library's own default; with reliability branching (its
+  // pseudo-costs started by strong branching) the bench set takes a few
+  // times less again.
+  int bb_rule = BB_SELECT_PSEUDOCOST_C | BB_RELIABILITY;
   // DIR_* branching direction. Automatic (the nearer integer first) finds
   // good incumbents much earlier than the library's floor-first default.
   int bb_floor = DIR_AUTOMATIC;
@@ -127,8 +129,9 @@ void usage(FILE* out) {
                "                      4..6 pseudo-cost; plus mode bits: 8 reversed, 16 reversed direction,\n"
                "                      32 objective weight, 64 pseudo-cost weight, 128 prefer frequent,\n"
                "                      256 randomize, 2048 pseudo-cost restarts, 4096 prefer rare,\n"
-               "                      8192 automatic priority; default here: 6; the library's own\n"
-               "                      default is 0)\n"
+               "                      8192 automatic priority, 16384 reliability branching with rules\n"
+               "                      4 and 6; default here: 16390 = 6 + reliability; the library's\n"
+               "                      own default is 0)\n"
                "  -Bf, -Bc, -Ba       branch floor first, ceiling first, or automatic (default here: the\n"
                "                      nearer integer first; the library's own default is floor first)\n"
                "  -progress <s>       seconds between node progress lines of a long search on stderr\n"

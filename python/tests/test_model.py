@@ -204,7 +204,7 @@ def test_parameters_and_cli_preset():
         m.scaling = 4
         assert m.scaling == 4
     with vexlin.read(bench_model("p0033"), preset="cli") as m:
-        assert m.scaling == 196 and m.bb_rule == 6 and m.bb_floorfirst == 2
+        assert m.scaling == 196 and m.bb_rule == 6 + 16384 and m.bb_floorfirst == 2
         assert m._bfp_path and m._bfp_path.endswith("libbfp_sparseLU.so")
         assert close(m.solve().objective, expected("p0033"))
     with pytest.raises(ValueError):

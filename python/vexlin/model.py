@@ -19,6 +19,7 @@ _LIB_INF = 1e30
 # Bits and codes of vexlin.h used here.
 PRE_WANT_DUALS, PRE_WANT_SENSITIVITY = 128, 256
 PRE_PROBE, PRE_CUTS = 512, 1024
+PRE_HEURISTICS = 0x1000000
 EVT_FIRST_INTEGER, EVT_BETTER_INTEGER = 128, 512
 VERB_NOTICE = 3
 
@@ -27,7 +28,7 @@ VERB_NOTICE = 3
 # pass and integer columns, pseudo-cost ratio branching, the nearer integer
 # first, root probing and cuts on models with integer columns, and the sparse
 # LU factorization package.
-CLI_PRESET = {"scaling": 4 + 64 + 128, "bb_rule": 6, "bb_floorfirst": 2}
+CLI_PRESET = {"scaling": 4 + 64 + 128, "bb_rule": 6 + 16384, "bb_floorfirst": 2}  # 16384: BB_RELIABILITY
 
 
 def _from_lib(a):
@@ -543,7 +544,7 @@ class Model:
         mode = presolve | PRE_WANT_DUALS | (PRE_WANT_SENSITIVITY if sensitivity else 0)
         n = lib.get_Ncolumns(lp)
         if self._cli_cuts and any(lib.is_int(lp, j) for j in range(1, n + 1)):
-            mode |= PRE_PROBE | PRE_CUTS
+            mode |= PRE_PROBE | PRE_CUTS | PRE_HEURISTICS
         lib.set_presolve(lp, mode)
         state = {"exc": None, "interrupt": False, "pending": False}
         on_main = threading.current_thread() is threading.main_thread() and \

@@ -868,12 +868,15 @@ static void round_integer_columns(model_rec* model) {
 
 // Stores the working solution as the best one, with the duals of the
 // search's solution and the printing the caller asked for.
-static void accept_solution(model_rec* model, bool with_duals) {
+// A solution the heuristics hand over at the root has duals too: the
+// search may end there.
+static void accept_solution(model_rec* model, bool with_duals, bool from_heuristic = false) {
   transfer_solution(model, (model->presolve_mode & 127) != 0);
   round_integer_columns(model);
   // With cut rows in the model even the root's basis is not the caller's:
   // what the caller may ask for later is taken now, cuts and all.
-  if (with_duals && branching_entities(model) > 0 && (model->bb_node_count > 0 || mip_of(model)->cut_count > 0)) {
+  if (with_duals && branching_entities(model) > 0 &&
+      (model->bb_node_count > 0 || mip_of(model)->cut_count > 0 || from_heuristic)) {
     bool ok = true;
     if (compute_duals) ok = compute_duals(model) && ok;
     if ((model->presolve_mode & PRE_WANT_SENSITIVITY) && compute_dual_ranges) ok = compute_dual_ranges(model) && ok;
@@ -1134,7 +1137,7 @@ bool offer_solution(model_rec* model, const std::vector<double>& sol) {
   bool taken = solution_holds(model);
   if (taken) {
     const int event = note_improvement(model);
-    accept_solution(model, true);
+    accept_solution(model, true, true);
     if (event) send_event(model, event);
     if (model->solution_count == 1 && model->solution_limit == 1) {
       const double d = std::fabs(s->best_bound - model->best_values[0]);

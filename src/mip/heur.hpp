@@ -73,6 +73,13 @@ class lp_probe {
   std::vector<unsigned char> basic_, at_lower_;
 };
 
+// A rounded point x (its complete solution sol) that would improve the
+// incumbent: the LP with its integer columns fixed gives the continuous
+// columns their best values and a basis whose duals belong to the point;
+// that solution is offered. Changes the probe's bounds.
+bool polish_and_offer(model_rec* model, const heur_problem& p, lp_probe& probe, const std::vector<double>& x,
+                      const std::vector<double>& sol);
+
 // The search's hook after a node's LP was judged fractional: rounding at
 // every node, diving at the root. Keeps the node's working solution.
 void run_node_heuristics(model_rec* model, bb_node* node, const double* upbo, const double* lowbo);

@@ -11,6 +11,7 @@
 #include "mip/heur.hpp"
 #include "model/matrix.hpp"
 #include "prep/prep.hpp"
+#include "simplex/results.hpp"
 #include "simplex/simplex.hpp"
 
 namespace vx {
@@ -268,6 +269,30 @@ void lp_probe::finish() {
   model->refactor_request = model->refactor_request || stopped;
 }
 
+bool polish_and_offer(model_rec* model, const heur_problem& p, lp_probe& probe, const std::vector<double>& x,
+                      const std::vector<double>& sol) {
+  // Only a point that would improve the incumbent is worth an LP.
+  if (model->solution_count > 0 &&
+      !(improvement_difference(model, sol[0], model->best_values[0]) < -model->mip_gap_abs))
+    return false;
+  if (model->solution_count == 0 && model->best_values &&
+      std::fabs(model->best_values[0]) < model->infinity_value &&
+      !(improvement_difference(model, sol[0], model->best_values[0]) < 0))
+    return false;
+  const int rows = model->n_rows;
+  for (int j = 0; j < p.cols; ++j) {
+    if (!p.is_int[j]) continue;
+    const int k = rows + 1 + j;
+    probe.lo[k] = probe.up[k] = to_stored_value(model, x[j], k);
+  }
+  if (probe.solve() != STATUS_OPTIMAL) return false;
+  std::vector<double> full(model->n_total + 1);
+  build_solution(model, full.data());
+  for (int j = 0; j < p.cols; ++j)
+    if (p.is_int[j]) full[rows + 1 + j] = x[j];  // exactly the integers they were fixed at
+  return offer_solution(model, full);
+}
+
 void run_node_heuristics(model_rec* model, bb_node* node, const double* upbo, const double* lowbo) {
   if (!heuristics_enabled(model)) return;
   mip_state* ms = mip_of(model);
@@ -285,8 +310,11 @@ void run_node_heuristics(model_rec* model, bb_node* node, const double* upbo, co
   ms->heur_calls++;
   std::vector<double> x(p.cols), sol;
   for (int j = 0; j < p.cols; ++j) x[j] = model->solution[model->n_rows + 1 + j];
-  if (round_point(model, p, x) && complete_solution(model, p, x, sol) && offer_solution(model, sol))
-    ms->heur_found++;
+  if (round_point(model, p, x) && complete_solution(model, p, x, sol)) {
+    lp_probe probe(model, upbo, lowbo, 1.0);
+    if (polish_and_offer(model, p, probe, x, sol)) ms->heur_found++;
+    probe.finish();
+  }
   // Diving from the root, within a share of the time the root took; then
   // from nodes ever further apart (the node count doubling), within a
   // small share of the time so far: deeper nodes have more columns fixed.

@@ -101,7 +101,7 @@ int dive(model_rec* model, const heur_problem& p, const double* upbo, const doub
     for (int depth = 0; depth <= p.cols; ++depth) {
       y = x;
       if (round_point(model, p, y) && complete_solution(model, p, y, sol)) {
-        if (offer_solution(model, sol)) ++found;
+        if (polish_and_offer(model, p, probe, y, sol)) ++found;
         break;
       }
       const choice c = pick(model, p, kind, x);
