@@ -2,6 +2,7 @@
 // improved-solution events and what a callback reads then, the bound over
 // the open nodes, and the primal heuristics.
 #include "support/bench_table.hpp"
+#include "support/sanitizer.hpp"
 #include "support/solution_check.hpp"
 #include <gtest/gtest.h>
 
@@ -57,16 +58,16 @@ struct bound_case {
   double value;  // the optimum when status is OPTIMAL
 };
 
-// lseu (optimum 1120): a bound the optimum beats or meets must not cost
-// more nodes than no bound at all, and one below the optimum proves the
-// model infeasible under it, with no long search either.
+// lseu (optimum 1120): a bound the optimum beats or meets must cost no more
+// nodes than no bound at all (about 130000 with these settings; the whole
+// tree is millions), and one below the optimum proves the model infeasible
+// under it, with no long search either.
 TEST(MipObjectiveBound, PrunesLikeAnIncumbent) {
   if (!have(bench("lseu"))) GTEST_SKIP() << "benchmark models not present";
-  model_ptr plain = read_model("lseu");
-  ASSERT_EQ(solve(plain.get()), STATUS_OPTIMAL);
-  const long long plain_nodes = get_total_nodes(plain.get());
-  for (const bound_case& c : {bound_case{1121, STATUS_OPTIMAL, 1120}, bound_case{1120, STATUS_OPTIMAL, 1120},
-                              bound_case{1119.5, STATUS_INFEASIBLE, 0}}) {
+  const long long node_cap = 200000;
+  std::vector<bound_case> cases = {{1121, STATUS_OPTIMAL, 1120}};
+  if (!VX_UNDER_SANITIZER) cases.insert(cases.end(), {{1120, STATUS_OPTIMAL, 1120}, {1119.5, STATUS_INFEASIBLE, 0}});
+  for (const bound_case& c : cases) {
     model_ptr lp = read_model("lseu");
     set_obj_bound(lp.get(), c.bound);
     set_timeout(lp.get(), 120);
@@ -74,7 +75,7 @@ TEST(MipObjectiveBound, PrunesLikeAnIncumbent) {
     if (c.status == STATUS_OPTIMAL) {
       EXPECT_TRUE(near(get_objective(lp.get()), c.value)) << c.bound;
     }
-    EXPECT_LE(get_total_nodes(lp.get()), 2 * plain_nodes) << c.bound;
+    EXPECT_LE(get_total_nodes(lp.get()), node_cap) << c.bound;
   }
 }
 
@@ -116,7 +117,9 @@ void VX_CALL on_event(model_rec* lp, void* handle, int code) {
 
 // Also for the solutions the heuristics hand over.
 TEST(MipEventsSolution, CallbackReadsTheNewIncumbent) {
-  for (const char* name : {"p0033", "lseu", "knapsack", "p0033+heur", "lseu+heur", "p0548+heur"}) {
+  std::vector<const char*> names = {"p0033", "knapsack", "p0033+heur"};
+  if (!VX_UNDER_SANITIZER) names.insert(names.end(), {"lseu", "lseu+heur", "p0548+heur"});
+  for (const char* name : names) {
     std::string base(name);
     const bool heur = base.size() > 5 && base.substr(base.size() - 5) == "+heur";
     if (heur) base.resize(base.size() - 5);
@@ -220,6 +223,8 @@ TEST(MipHeuristics, KnownOptimaStay) {
   };
   for (const heur_case& c : cases) {
     if (!have(bench(c.model))) GTEST_SKIP() << "benchmark models not present";
+    // The larger ones only where the build is fast.
+    if (VX_UNDER_SANITIZER && std::string(c.model) != "p0033" && std::string(c.model) != "flugpl") continue;
     model_ptr lp = read_model(c.model);
     ASSERT_TRUE(lp);
     set_presolve(lp.get(), c.presolve);
