@@ -565,7 +565,10 @@ bool primloop(model_rec* model, bool primal_feasible) {
         // A feasible basis without artificials and a verified ray: unbounded.
         // Feasible for the true bounds, that is: a perturbed basis need not be.
         remove_bound_perturbation(model, pert);
-        if (!basis_feasible(model, model->eps_primal)) {
+        // Judged as the phase 1 judges: what it would give no artificial for
+        // is feasible (a tighter test sent the run back here, round after
+        // round, and ended in a numerical failure).
+        if (!basis_feasible(model, model->eps_pivot)) {
           model->solve_status = RUN_LOST_FEASIBILITY;
           break;
         }

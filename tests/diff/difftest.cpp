@@ -64,9 +64,9 @@ double coefficient_decades(const model& md) {
 
 const std::vector<exclusion>& exclusions() {
   static const std::vector<exclusion> table = {
-      {"lower-infinite", "columns (-inf, u] with a finite u: wrong statuses under every simplex type",
+      {"lower-infinite", "MIPs with columns (-inf, u] and a finite u: wrong answers now and then (LPs pass)",
        [](const model& md, const setting&, const oracle_answer&) {
-         return any_col(md, [](const column& c) { return c.lo <= -kInf && c.up < kInf; });
+         return md.mclass != MC_LP && any_col(md, [](const column& c) { return c.lo <= -kInf && c.up < kInf; });
        }},
       {"sos-wide", "sets on models with coefficients over five decades: node LPs within their tolerances move the optimum beyond 1e-6 (seeds 3892, 5401)",
        [](const model& md, const setting&, const oracle_answer&) { return !md.sets.empty() && coefficient_decades(md) > 5; }},
@@ -77,8 +77,6 @@ const std::vector<exclusion>& exclusions() {
        [](const model& md, const setting& s, const oracle_answer&) {
          return md.mclass != MC_LP && (s.scaling & SCL_FINAL_MAX_PASS) && coefficient_decades(md) > 5;
        }},
-      {"barrier", "the barrier method ends feasible LPs with NUMFAILURE (and one UNBOUNDED)",
-       [](const model&, const setting& s, const oracle_answer&) { return s.lp_method == VX_LP_BARRIER; }},
   };
   return table;
 }
@@ -318,7 +316,18 @@ outcome run_case(const model& md, const setting& s, const oracle_answer& ref, co
     const bool better = md.maximise ? z > ref.objective + 1e-6 * std::max(1.0, std::fabs(ref.objective))
                                     : z < ref.objective - 1e-6 * std::max(1.0, std::fabs(ref.objective));
     if (!check.empty()) fail(st == STATUS_OPTIMAL ? "optimal point check" : "suboptimal point check", check);
-    else if (st == STATUS_OPTIMAL && !close_to(z, ref.objective)) fail(limited ? "depth-limited objective" : "objective", "");
+    else if (st == STATUS_OPTIMAL && !close_to(z, ref.objective)) {
+      // An optimum beyond the exact one from a point that holds every bound
+      // to 1e-9 relative is the model's conditioning, not a wrong answer, if
+      // the model loosened by that much reaches it (found: a row met to
+      // 3e-12 relative moved the optimum by 6e-4).
+      double loose = 0;
+      if (better && !mip && oracle_loosened_optimum(md, 1e-9, &loose) &&
+          (md.maximise ? loose >= z - 1e-9 * std::max(1.0, std::fabs(z)) : loose <= z + 1e-9 * std::max(1.0, std::fabs(z))))
+        out.kind = "within-tolerance";
+      else
+        fail(limited ? "depth-limited objective" : "objective", "");
+    }
     else if (st == STATUS_SUBOPTIMAL && better) fail("suboptimal better than optimum", "");
   } else if (ref.verdict == V_OPTIMAL && st == STATUS_SUBOPTIMAL) {
     fail("suboptimal after a complete search", "");
@@ -423,7 +432,7 @@ struct tally {
 
 struct run_stats {
   long models = 0, cases = 0, passed = 0, failed = 0, skipped = 0, unknown_oracle = 0, known = 0, timeouts = 0,
-       depth_cuts = 0;
+       depth_cuts = 0, within_tolerance = 0;
   std::map<std::string, long> by_kind, by_known;
   // Per known class: cases in it, mismatches, and both counted only where
   // no other class applies (a class whose lone cases all pass can be lifted).
@@ -604,6 +613,7 @@ void run_model(uint64_t seed, int mclass, const options& opt, run_stats& st) {
     if (o.ok) {
       ++st.passed;
       if (o.kind == "depth-cut") ++st.depth_cuts;
+      if (o.kind == "within-tolerance") ++st.within_tolerance;
       if (o.kind == "timeout") {
         ++st.timeouts;
         if (!opt.quiet)
@@ -642,6 +652,9 @@ void print_summary(const run_stats& st, const options& opt) {
               "skipped by exclusions %ld\n",
               st.models, st.cases, st.unknown_oracle, oracle_disagreements(), st.skipped);
   if (st.timeouts) std::printf("stopped by the 5 s time limit (counted as passed): %ld\n", st.timeouts);
+  if (st.within_tolerance)
+    std::printf("optimum beyond the exact one, reached by the model loosened by 1e-9 (counted as passed): %ld\n",
+                st.within_tolerance);
   if (st.depth_cuts)
     std::printf("cut short by the depth limit without a solution (counted as passed): %ld\n", st.depth_cuts);
   for (const auto& [k, v] : st.oracle_verdicts) std::printf("  oracle %-22s %ld\n", k.c_str(), v);

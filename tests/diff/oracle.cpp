@@ -257,8 +257,18 @@ oracle_answer exact_lp(glp_prob* p) {
   double ze = 0, zf = 0;
   const int e = simplex_status(p, true, &ze);
   const std::vector<double> xe = column_values(p);
-  const int f = simplex_status(p, false, &zf);
+  // The exact simplex's own basis, checked on the doubles as given: where it
+  // holds, it settles the answer (its point, with large values, can show
+  // more round-off in doubles than a worse point of the floating-point run).
   double exact = 0;
+  const bool e_verified = e == V_OPTIMAL && verify_basis(p, &exact);
+  const int f = simplex_status(p, false, &zf);
+  if (e_verified) {
+    if (f != V_OPTIMAL) ++g_disagreements;
+    a.verdict = V_OPTIMAL;
+    a.objective = exact;
+    return a;
+  }
   if (f == V_OPTIMAL && verify_basis(p, &exact)) {
     // The floating-point optimal basis checks out exactly: that settles it.
     if (e != V_OPTIMAL) ++g_disagreements;
@@ -389,6 +399,27 @@ oracle_answer oracle_solve(const model& md) {
     a.note = "GLPK called a model infeasible that holds the point it was built around";
   }
   return a;
+}
+
+bool oracle_loosened_optimum(const model& md, double tol, double* objective) {
+  if (md.has_integers() || md.has_semicont() || !md.sets.empty()) return false;
+  glp_term_out(GLP_OFF);
+  auto looser = [tol](double& lo, double& up) {
+    if (lo > -kInf) lo -= tol * (1 + std::fabs(lo));
+    if (up < kInf) up += tol * (1 + std::fabs(up));
+  };
+  model wide = md;
+  for (int i = 1; i <= wide.m(); ++i) looser(wide.rows[i].lo, wide.rows[i].hi);
+  std::vector<bounds> dom(static_cast<size_t>(md.n()) + 1);
+  for (int j = 1; j <= md.n(); ++j) {
+    dom[static_cast<size_t>(j)] = {md.cols[j].lo, md.cols[j].up};
+    looser(dom[static_cast<size_t>(j)].lo, dom[static_cast<size_t>(j)].up);
+  }
+  glp_ptr p = build(wide, dom, false, false);
+  const oracle_answer a = exact_lp(p.get());
+  if (a.verdict != V_OPTIMAL) return false;
+  *objective = a.objective;
+  return true;
 }
 
 oracle_answer oracle_solve_all(const model& md) {

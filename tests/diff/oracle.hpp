@@ -22,6 +22,11 @@ struct oracle_answer {
 
 oracle_answer oracle_solve(const model& md);
 
+// The exact optimum of an LP whose rows and column bounds are loosened by
+// tol * (1 + |bound|): what a solver that holds its bounds to that tolerance
+// may reach. False when the loosened model has no exact optimum.
+bool oracle_loosened_optimum(const model& md, double tol, double* objective);
+
 // How often GLPK's exact and floating-point simplex disagreed.
 int oracle_disagreements();
 
