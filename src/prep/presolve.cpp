@@ -195,7 +195,9 @@ bool presolver::fix_column(int j, double value) {
     // No finite optimum needed (no objective entry): take a finite bound, else 0.
     value = !inf(l) ? l : !inf(u) ? u : 0.0;
   }
-  if (value < l || value > u) value = l;
+  // Zero is always admissible for a semi-continuous column.
+  const bool sc_zero = is_sc(j) && value == 0;
+  if (!sc_zero && (value < l || value > u)) value = l;
   if (inf(value)) value = 0;
   if (keep_columns_) {
     // The Lagrangean rows (kept apart from the matrix) still need the
@@ -486,10 +488,8 @@ void presolver::row_pass() {
             status_ = STATUS_INFEASIBLE;
             return;
           }
-          if (is_sc(j)) {  // zero is admissible: fix by bounds, keep the column
-            tighten_column(j, -inf_, 0);
-            continue;
-          }
+          // Zero is admissible for a semi-continuous column too; an upper
+          // bound of 0 would read as "no upper bound" for it, so it goes.
           fix_column(j, 0);
         }
         n = row_cnt_[(size_t)i];

@@ -348,12 +348,16 @@ void build_solution(model_rec* model, double* target) {
       }
     }
     if (integral) {
-      double k = -model->orig_rhs[0];
-      if (is_chsign(model, 0)) k = -k;
-      double v = s->relaxed_objective + k;
-      if (is_chsign(model, 0) && s->relaxed_objective != 0) v = k - s->relaxed_objective;
-      double b = std::floor(v + 1 - model->eps_primal) - k;
-      if (is_chsign(model, 0) && b != 0) b = -b;
+      // Objective = (an integer) + k, k the constant in the caller's units
+      // and sense (presolve moves fixed columns into it, at any value).
+      // The LP's value carries round-off: round a little towards it.
+      const bool maxim = is_chsign(model, 0);
+      double k = unscaled_value(model, -model->orig_rhs[0], 0);
+      if (maxim) k = -k;
+      const double v = s->relaxed_objective - k;
+      const double tol = std::max(model->eps_primal, std::max(1e-6, 1e-9 * std::fabs(v)));
+      double b = (maxim ? std::floor(v + tol) : std::ceil(v - tol)) + k;
+      if (b == 0) b = 0;
       s->best_bound = b;
     }
   }
