@@ -519,7 +519,9 @@ void presolver::row_pass() {
           a = mv_.value(ri_.pos[(size_t)t]);
           break;
         }
-      if (j > 0 && !is_sc(j)) {
+      // A singleton on a set member stays a row: a positive lower bound on
+      // a member is not what the set branching expects.
+      if (j > 0 && !is_sc(j) && !is_sos(j)) {
         double nlo, nhi;
         if (is_eq(i) && std::fabs(rhi) < eps_) {
           nlo = nhi = 0;

@@ -49,6 +49,11 @@ const mip_case kCases[] = {
      3.25},
     {"fractional_constant_max", "max: -x - 2 y + 0.75 + 3 z;\nc1: x + y >= 1.5;\nc2: z + x <= 2.5;\nint x, y, z;\n",
      STATUS_OPTIMAL, 2.75},
+    // A singleton row on a set member became a positive lower bound on it,
+    // which the set branching took for a conflict: kept as a row now.
+    {"singleton_on_set_member",
+     "max: 0.025390625 C1 -512 C2;\nR1: -C2 = -288;\nC1 <= 2;\nint C2;\nsos1\ns1: C2:1,C1:4;\n", STATUS_OPTIMAL,
+     -147456},
 };
 
 class PresolveMip : public ::testing::TestWithParam<mip_case> {};
