@@ -208,6 +208,16 @@ typedef unsigned char vbool;
    neither semi-continuous columns nor sets): rounding of every node's LP point, diving
    from the root relaxation. They change no answer, only how soon incumbents come. */
 #define PRE_HEURISTICS 0x1000000
+/* Presolve reductions for models with integer columns (on the first solve,
+   before the reductions above): PRE_MIP_BOUNDS tightens the bounds of integer
+   columns from the rows, rounded, to a fixed point; PRE_MIP_COEFS tightens
+   the coefficients of binaries in one-sided rows (a row slack at one value
+   of the binary gets a smaller coefficient and right-hand side), skipped
+   when sensitivity is wanted. Both keep every integer solution. A rewritten
+   row reports the activity of the row as built; get_mat and the writers
+   show the rewritten row. Off in the library's default; on in the CLI's. */
+#define PRE_MIP_BOUNDS 2048
+#define PRE_MIP_COEFS 4096
 
 /* ---- Scaling (set_scaling): type = value & 7, mode bits above ------------- */
 

@@ -1,5 +1,6 @@
 // Preprocessing state and the index maps that keep the caller's numbering
 // across presolve reductions.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -216,6 +217,18 @@ void add_removed_contributions(model_rec* m) {
   for (int i = 1; i <= m->n_rows; ++i) {
     double c = contribution_of(m, map->to_original[i], i);
     if (c != 0) m->best_values[i] += c;
+  }
+  // Rows rewritten for the integer columns: the activity of the caller's row.
+  const presolve_state* ps = m->prep;
+  if (!ps) return;
+  const int orows = map->original_rows;
+  for (const removed_row& rr : ps->rewritten_rows) {
+    if (rr.orig_row < 1 || rr.orig_row > orows) continue;
+    const int cur = map->to_current[rr.orig_row];
+    if (cur < 1 || cur > m->n_rows) continue;
+    double sum = 0;
+    for (const auto& e : rr.entries) sum += e.second * var_primalresult(m, orows + e.first);
+    m->best_values[cur] = std::fabs(sum) < m->eps_primal ? 0.0 : sum;
   }
 }
 

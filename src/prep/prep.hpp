@@ -38,6 +38,10 @@ struct presolve_state {
   std::vector<removed_row> removed_rows;
   std::vector<int> removed_row_slot;  // by original row: 1 + position in removed_rows, 0 = kept
   std::shared_ptr<lp_stack> lp;       // postsolve record of the LP reductions (lp_presolve.hpp)
+  // Rows whose coefficients the integer reductions rewrote, with the
+  // caller's coefficients, so that their activity is reported as built.
+  std::vector<removed_row> rewritten_rows;
+  std::vector<int> rewritten_row_slot;  // by original row: 1 + position in rewritten_rows, 0 = as built
 };
 
 // The caller's numbering kept across presolve reductions.

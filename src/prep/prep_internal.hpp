@@ -38,6 +38,11 @@ inline bool prep_stopped(model_rec* m) {
   return true;
 }
 
+// The reductions for integer columns (mip_presolve.cpp), run before the
+// general ones when PRE_MIP_BOUNDS or PRE_MIP_COEFS is set: STATUS_RUNNING,
+// or STATUS_INFEASIBLE when the rows leave an integer column no value.
+int mip_presolve(model_rec* model);
+
 // Row-wise index over the current matrix: for row i the element positions
 // pos[start[i]] .. pos[start[i+1]-1] with their columns col[...], by column.
 struct row_index {

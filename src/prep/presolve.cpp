@@ -265,8 +265,12 @@ void presolver::remove_row(int i) {
   removed_row rr;
   rr.orig_row = i;
   const double sgn = (m_->row_type[i] & 3) == ROW_GE ? -1.0 : 1.0;
-  for (int t = ri_.start[(size_t)i]; t < ri_.start[(size_t)i + 1]; ++t)
-    rr.entries.emplace_back(ri_.col[(size_t)t], sgn * mv_.value(ri_.pos[(size_t)t]));
+  const std::vector<int>& rw = m_->prep->rewritten_row_slot;
+  if ((size_t)i < rw.size() && rw[(size_t)i] > 0)
+    rr.entries = m_->prep->rewritten_rows[(size_t)rw[(size_t)i] - 1].entries;  // as the caller built it
+  else
+    for (int t = ri_.start[(size_t)i]; t < ri_.start[(size_t)i + 1]; ++t)
+      rr.entries.emplace_back(ri_.col[(size_t)t], sgn * mv_.value(ri_.pos[(size_t)t]));
   m_->prep->removed_rows.push_back(std::move(rr));
   m_->prep->removed_row_slot[(size_t)i] = (int)m_->prep->removed_rows.size();
 
@@ -862,7 +866,10 @@ int presolve(model_rec* m) {
   bool reduced = false;
   const bool reductions = (m->presolve_mode & 0x7F) != 0;
   const bool lp_reductions = lp_presolve_wanted(m);
-  if ((reductions || lp_reductions) && m->matrix && m->n_rows + m->n_columns > 0) {
+  ps->rewritten_rows.clear();
+  ps->rewritten_row_slot.clear();
+  status = mip_presolve(m);
+  if (status == STATUS_RUNNING && (reductions || lp_reductions) && m->matrix && m->n_rows + m->n_columns > 0) {
     const int nz_rows = m->n_rows, nz_cols = m->n_columns;
     if (reductions) {
       presolver p(m);

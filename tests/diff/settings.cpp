@@ -66,6 +66,9 @@ setting draw_setting(uint64_t seed, bool mip) {
   // Drawn from its own stream so that the other choices of a seed stay as they were.
   rng h(seed ^ 0xba221e5ull);
   if (!mip && h.chance(25)) s.lp_method = VX_LP_BARRIER;
+  // The reductions for integer columns, from a stream of their own as well.
+  rng q(seed ^ 0x31b9f1ull);
+  if (mip && q.chance(50)) s.presolve |= q.chance(50) ? PRE_MIP_BOUNDS | PRE_MIP_COEFS : q.chance(50) ? PRE_MIP_BOUNDS : PRE_MIP_COEFS;
   if (mip) {
     s.bb_rule = pick(g, kRules);
     s.bb_floor = pick(g, kFloor);
