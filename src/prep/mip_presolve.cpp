@@ -157,6 +157,8 @@ bool mip_reducer::propagate() {
         }
         if (nl != l) n_bounds_++;
         if (nu != u) n_bounds_++;
+        if (m_->verbosity >= 6)
+          report(m_, 6, "presolve: row %d takes integer column %d from [%g, %g] to [%g, %g]\n", i, j, l, u, nl, nu);
         m_->orig_lowbo[rows_ + j] = nl;
         m_->orig_upbo[rows_ + j] = nu;
         moved = true;
