@@ -107,8 +107,8 @@ void usage(FILE* out) {
                "                      4 geometric + 64 final max pass + 128 integer columns; -s0 none)\n"
                "  -presolve <mode>    presolve bits (see set_presolve; default none, or for LPs of\n"
                "                      10000 rows or more PRE_LP, the LP reductions; -presolve 0 for none)\n"
-               "  -nocuts             no root bound propagation, probing and cutting planes (by default\n"
-               "                      on for models with integer columns)\n"
+               "  -nocuts             no presolve for integer columns, root bound propagation, probing\n"
+               "                      and cutting planes (by default on for models with integer columns)\n"
                "  -noheur             no primal heuristics (node rounding, diving; by default on for\n"
                "                      models with integer columns)\n"
                "  -barrier            LPs by the interior-point method and a crossover to an optimal\n"
@@ -612,7 +612,8 @@ int main(int argc, char** argv) {
   {
     bool integers = false;
     for (int j = 1; j <= get_Ncolumns(lp) && !integers; j++) integers = is_int(lp, j) != 0;
-    if (integers && !o.no_cuts) set_presolve(lp, get_presolve(lp) | PRE_PROBE | PRE_CUTS);
+    if (integers && !o.no_cuts)
+      set_presolve(lp, get_presolve(lp) | PRE_PROBE | PRE_CUTS | PRE_MIP_BOUNDS | PRE_MIP_COEFS);
     if (integers && !o.no_heur) set_presolve(lp, get_presolve(lp) | PRE_HEURISTICS);
   }
   if (o.crash >= 0) set_basiscrash(lp, o.crash);

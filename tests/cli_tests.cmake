@@ -31,15 +31,17 @@ if(TARGET vexlin_cli)
     add_test(NAME cli.missing_bfp COMMAND vexlin_cli -bfp ${CMAKE_CURRENT_BINARY_DIR}/no_such_package.so ${_netlib}/afiro.mps)
     set_tests_properties(cli.missing_bfp PROPERTIES WILL_FAIL TRUE)
   endif()
-  # Models with integer columns get root cuts unless -nocuts says otherwise.
+  # Models with integer columns get the integer presolve and root cuts
+  # unless -nocuts says otherwise.
   set(_p0033 ${VEXLIN_BENCH_DIR}/miplib/p0033.mps)
   if(EXISTS ${_p0033})
     add_test(NAME cli.mip_root_cuts COMMAND vexlin_cli -v5 -S2 ${_p0033})
     set_tests_properties(cli.mip_root_cuts PROPERTIES
-      PASS_REGULAR_EXPRESSION "Root cuts: [1-9][0-9]* rows.*Value of objective function: 3089\n")
+      PASS_REGULAR_EXPRESSION
+      "integer columns: [0-9]+ bounds tightened, [1-9][0-9]* coefficients.*Root cuts: [1-9][0-9]* rows.*Value of objective function: 3089\n")
     add_test(NAME cli.mip_nocuts COMMAND vexlin_cli -v5 -S2 -nocuts ${_p0033})
     set_tests_properties(cli.mip_nocuts PROPERTIES
-      PASS_REGULAR_EXPRESSION "Value of objective function: 3089\n" FAIL_REGULAR_EXPRESSION "Root cuts")
+      PASS_REGULAR_EXPRESSION "Value of objective function: 3089\n" FAIL_REGULAR_EXPRESSION "Root cuts|integer columns:")
     # The search's closing report; heuristics by default, none with -noheur.
     add_test(NAME cli.mip_heuristics COMMAND vexlin_cli -v4 -S2 ${_p0033})
     set_tests_properties(cli.mip_heuristics PROPERTIES
