@@ -133,4 +133,34 @@ TEST(MipSetsScaled, AnswersUnderEveryScalingAndDirection) {
   }
 }
 
+// A node LP a hair (1.8e-9 relative) better than the root's, from round-off
+// on coefficients over five decades, was taken for numerical trouble and
+// the node pruned as infeasible: the search ended with no solution.
+TEST(MipSetsScaled, NodeLPAtRoundOffFromTheRootIsKept) {
+  static const char* text =
+      "min: +0 C1 -192 C2 -2.5 C3 +2816 C4;\n"
+      "-156 <= -6 C2 -52 C3 +0.009765625 C4 -1.875 C5 <= -155;\n"
+      "+C1 -0.0078125 C4 +0.0859375 C5 >= -3;\n"
+      "+63.4375 >= +32 C1 -0.1875 C3 -14 C5 >= 61.4375;\n"
+      "-512 C1 +0.875 C2 +26 C3 +0.05078125 C5 >= -949;\n"
+      "R5: 0 C1 >= -1;\n"
+      "+0.0234375 C2 -48 C3 +384 C4 >= -147;\n"
+      "+28 C3 +0.001953125 C4 >= 84;\n"
+      "1 <= C1 <= 7; 2 <= C2 <= 7; C3 <= 4; C4 <= 8; C5 <= 2;\n"
+      "int C1,C3;\nsec C1,C2;\nSOS\ns: C5:2,C3:5,C4:6 <= 1:2;\n";
+  const std::string path = testing::TempDir() + "mip_roundoff_" + std::to_string(getpid()) + ".lp";
+  std::ofstream(path) << text;
+  for (int type : {SPX_PP, SPX_DP, SPX_PD, SPX_DD})
+    for (int rule : {PRICE_RULE_LARGEST, PRICE_RULE_DEVEX, PRICE_RULE_STEEPEST}) {
+      model_ptr lp(read_LP(path.c_str(), 1, nullptr));
+      ASSERT_TRUE(lp);
+      set_scaling(lp.get(), SCL_TYPE_GEOMETRIC);
+      set_simplextype(lp.get(), type);
+      set_pivoting(lp.get(), rule);
+      set_bb_floorfirst(lp.get(), DIR_FLOOR_FIRST);
+      ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL) << "type " << type << " rule " << rule;
+      EXPECT_NEAR(get_objective(lp.get()), -7.5, 1e-6) << "type " << type << " rule " << rule;
+    }
+}
+
 }  // namespace
