@@ -314,7 +314,7 @@ bool barrier_wanted(model_rec* lp) {
   // Pure LPs only, and only where no presolve reduction renumbers the model
   // between the two simplex runs of the crossover; a Lagrangean solve and a
   // search level are the simplex's.
-  const int reductions = PRE_ROWS | PRE_COLUMNS | PRE_DUPLICATE_ROWS | PRE_SOS_CONVERT;
+  const int reductions = PRE_ROWS | PRE_COLUMNS | PRE_DUPLICATE_ROWS | PRE_SOS_CONVERT | PRE_LP;
   if (get_Nrows(lp) == 0 || lp->int_count > 0 || lp->sc_count > 0 || lp->sos_var_count > 0 ||
       (lp->presolve_mode & reductions) != 0 || mat_element_count(lp->matrix) == 0 || get_Lrows(lp) > 0 ||
       lp->bb_level > 1)

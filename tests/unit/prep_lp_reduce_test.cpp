@@ -110,6 +110,27 @@ TEST(LpReduce, SameAnswerAndOptimalityInTheCallersTerms) {
   }
 }
 
+// The barrier leaves a model to the simplex when the LP reductions are on
+// (they renumber it between the crossover's two simplex runs): the answer is
+// the simplex's.
+TEST(LpReduce, BarrierMethodLeavesReducedModelsToTheSimplex) {
+  for (const auto& c : kCases) {
+    const answer ref = solve_with(c.text, 0);
+    model_rec* lp = from_text(c.text);
+    ASSERT_NE(lp, nullptr);
+    set_verbose(lp, 1);
+    set_presolve(lp, PRE_LP);
+    vx_set_lp_method(lp, VX_LP_BARRIER);
+    auto before = test_support::snapshot(lp);
+    ASSERT_EQ(solve(lp), STATUS_OPTIMAL) << c.name;
+    EXPECT_NEAR(get_objective(lp), ref.objective, 1e-9 * (1 + std::fabs(ref.objective))) << c.name;
+    test_support::check_options opt;
+    opt.duals_by_index = true;
+    EXPECT_EQ(test_support::check_solution(before, lp, opt), "") << c.name;
+    delete_lp(lp);
+  }
+}
+
 TEST(LpReduce, InfeasibleModelsStayInfeasible) {
   const char* models[] = {
       // the doubleton's bounds cannot meet
