@@ -218,6 +218,9 @@ typedef unsigned char vbool;
    show the rewritten row. Off in the library's default; on in the CLI's. */
 #define PRE_MIP_BOUNDS 2048
 #define PRE_MIP_COEFS 4096
+/* With PRE_CUTS: clique cuts from a conflict graph of the binary columns
+   (pairs that no row lets be at their values together). Off by default. */
+#define PRE_CUTS_CLIQUE 0x4000000
 
 /* ---- Scaling (set_scaling): type = value & 7, mode bits above ------------- */
 

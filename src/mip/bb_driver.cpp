@@ -1079,7 +1079,6 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
       node->branch_status = model->solve_status = STATUS_INFEASIBLE;
       return false;
     }
-    if (!k) k = off_integer_column(model, node, &count);
     if (k) *branch_kind = BB_KIND_INT;
   }
   // Depth limit: only a node that would be branched is cut. One that the
@@ -1093,6 +1092,7 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
     ms->depth_limited = true;
     return false;
   }
+  if (!k && model->int_count > 0) settle_integer_columns(model);
   if (!k && !solution_holds(model)) {
     ms->lp_failed = true;  // the LP's point breaks the model: drop it, the search is no proof now
     return false;

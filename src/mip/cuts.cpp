@@ -11,6 +11,7 @@
 
 #include "frame/report.hpp"
 #include "mip/bb_node.hpp"
+#include "mip/sep_clique.hpp"
 #include "model/matrix.hpp"
 #include "prep/prep.hpp"
 #include "simplex/results.hpp"
@@ -446,7 +447,7 @@ void mir_cuts(const cut_problem& p, const std::vector<vub>& vubs, const std::vec
 }  // namespace
 
 const char* cut_kind_name(int kind) {
-  static const char* const names[CUT_KINDS] = {"cover", "rounding", "Gomory"};
+  static const char* const names[CUT_KINDS] = {"cover", "rounding", "Gomory", "clique"};
   return kind >= 0 && kind < CUT_KINDS ? names[kind] : "?";
 }
 
@@ -754,6 +755,75 @@ void delete_rows(model_rec* model, std::vector<int> rows_to_go) {
   for (int r : rows_to_go) del_constraint(model, r);
 }
 
+// Ages the cut rows at the LP point sol: a row whose slack is basic and
+// positive grows older, a binding one is young again; rows of max_age go
+// from the LP (and from cur, whose rows end with the cut rows) to the pool.
+// True when rows went.
+bool age_cut_rows(model_rec* model, const std::vector<double>& sol, int max_age, std::vector<cut>& lp_cuts,
+                  std::vector<int>& age, std::vector<int>& row_kind, cut_problem& cur, std::vector<cut>& pool) {
+  mip_state* ms = mip_of(model);
+  if (ms->cut_count <= 0 || static_cast<int>(lp_cuts.size()) != ms->cut_count) return false;
+  const size_t base = cur.rows.size() - lp_cuts.size();
+  std::vector<int> rows_to_go;
+  std::vector<char> going(lp_cuts.size(), 0);
+  for (size_t q = 0; q < lp_cuts.size(); ++q) {
+    const int r = ms->cut_first + static_cast<int>(q);
+    const double rhs = lp_cuts[q].rhs;
+    const bool slack = model->is_basic[r] && rhs - sol[r] > 1e-6 * (1 + std::fabs(rhs));
+    age[q] = slack ? age[q] + 1 : 0;
+    if (age[q] >= max_age) {
+      going[q] = 1;
+      rows_to_go.push_back(r);
+    }
+  }
+  if (rows_to_go.empty()) return false;
+  delete_rows(model, rows_to_go);
+  size_t w = 0;
+  for (size_t q = 0; q < lp_cuts.size(); ++q) {
+    if (going[q]) {
+      pool.push_back(std::move(lp_cuts[q]));
+      continue;
+    }
+    if (w != q) {
+      lp_cuts[w] = std::move(lp_cuts[q]);
+      age[w] = age[q];
+      row_kind[w] = row_kind[q];
+      cur.rows[base + w] = std::move(cur.rows[base + q]);
+    }
+    ++w;
+  }
+  lp_cuts.resize(w);
+  age.resize(w);
+  row_kind.resize(w);
+  cur.rows.resize(base + w);
+  ms->cut_count = static_cast<int>(w);
+  if (w == 0) ms->cut_first = 0;
+  return true;
+}
+
+// Moves the pool's cuts that the point x violates into cand.
+void take_violated(std::vector<cut>& pool, const std::vector<double>& x, std::vector<cut>& cand) {
+  size_t w = 0;
+  for (size_t q = 0; q < pool.size(); ++q) {
+    cut& c = pool[q];
+    double act = 0, norm = 0;
+    for (size_t t = 0; t < c.idx.size(); ++t) {
+      act += c.val[t] * x[c.idx[t]];
+      norm += c.val[t] * c.val[t];
+    }
+    const double viol = act - c.rhs;
+    if (viol > 1e-6 * (1 + std::fabs(c.rhs)) && norm > 0) {
+      c.efficacy = viol / std::sqrt(norm);
+      cand.push_back(std::move(c));
+      continue;
+    }
+    if (w != q) pool[w] = std::move(pool[q]);
+    ++w;
+  }
+  pool.resize(w);
+  std::stable_sort(cand.begin(), cand.end(), [](const cut& a, const cut& b) { return a.efficacy > b.efficacy; });
+}
+
 }  // namespace
 
 void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<double>& upper) {
@@ -816,6 +886,14 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   }
   if (!(mode & PRE_CUTS)) return;
   cut_problem cur = p;  // the rows of the LP, cuts included
+  conflict_graph conflicts;
+  bool use_cliques = false;
+  if (mode & PRE_CUTS_CLIQUE) {
+    long long nnz = 0;
+    for (const cut_row& r : p.rows) nnz += static_cast<long long>(r.idx.size());
+    use_cliques = build_conflict_graph(p, conflicts, std::max(1000000LL, 20 * nnz));
+    report(model, 5, "Conflict graph: %lld edges\n", conflicts.edges);
+  }
 
   simplex_state* s = spx_state(model);
   const int rows0 = model->n_rows;
@@ -824,6 +902,12 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   std::vector<double> sol(model->n_total + 1, 0.0);
   std::vector<cut> kept;
   std::vector<int> row_kind;  // kind of each appended cut row, in order
+  // The cut pool: the cuts in the LP (row cut_first + q holds lp_cuts[q])
+  // with the rounds each has stayed slack, and those that aged out of the
+  // LP, which go back when a later point violates them again.
+  std::vector<cut> lp_cuts, pool;
+  std::vector<int> age;
+  const int max_age = 3;
   double z_prev = 0;
   int stall = 0;
   std::vector<int> heading0;
@@ -885,10 +969,19 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
     z_prev = z;
     if (round == max_rounds || stall >= 2 || ms->cut_count >= max_total || timer_now() - started > budget) break;
     if (poll_abort(model, -1)) break;
+    if (round > 0 && age_cut_rows(model, sol, max_age, lp_cuts, age, row_kind, cur, pool)) {
+      // Rows went (their slacks were basic): the basis stays valid.
+      model->refactor_request = 1;
+    }
     std::vector<double> x(cols);
     for (int j = 1; j <= cols; ++j) x[j - 1] = sol[model->n_rows + j];
     std::vector<cut> cand;
     separate_cuts(p, x, cand);
+    take_violated(pool, x, cand);
+    if (use_cliques) {
+      separate_cliques(p, conflicts, x, cand);
+      std::stable_sort(cand.begin(), cand.end(), [](const cut& a, const cut& b) { return a.efficacy > b.efficacy; });
+    }
     // The tableau rows come from a dense factorization: on larger models
     // only in the first rounds.
     if (model->n_rows <= 500 || (model->n_rows <= 1200 && round < 3)) {
@@ -916,6 +1009,8 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
           parallel = true;
           break;
         }
+      for (size_t q = 0; q < lp_cuts.size() && !parallel && lp_cuts.size() <= 2000; ++q)
+        parallel = cosine(c, lp_cuts[q]) > 0.999;
       if (!parallel) take.push_back(&c);
     }
     // A cut on one integer column is a bound: as a row it only makes a
@@ -967,6 +1062,8 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
       }
       ms->cut_count++;
       row_kind.push_back(c->kind);
+      lp_cuts.push_back(*c);
+      age.push_back(0);
       cut_row r;
       r.idx = c->idx;
       r.val = c->val;
@@ -1028,8 +1125,9 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   report(model, 5, "Root cuts: %d rows in %d rounds, bound %.12g -> %.12g\n", ms->cut_count, ms->cut_rounds,
          ms->root_lp_bound, ms->root_cut_bound);
   if (ms->cut_count > 0)
-    report(model, 4, "Root cuts kept: %d %s, %d %s, %d %s\n", ms->cuts_by_kind[CUT_GOMORY], cut_kind_name(CUT_GOMORY),
-           ms->cuts_by_kind[CUT_MIR], cut_kind_name(CUT_MIR), ms->cuts_by_kind[CUT_COVER], cut_kind_name(CUT_COVER));
+    report(model, 4, "Root cuts kept: %d %s, %d %s, %d %s, %d %s\n", ms->cuts_by_kind[CUT_GOMORY],
+           cut_kind_name(CUT_GOMORY), ms->cuts_by_kind[CUT_MIR], cut_kind_name(CUT_MIR), ms->cuts_by_kind[CUT_COVER],
+           cut_kind_name(CUT_COVER), ms->cuts_by_kind[CUT_CLIQUE], cut_kind_name(CUT_CLIQUE));
 }
 
 void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double>& lower,
@@ -1042,31 +1140,42 @@ void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double
   }
 }
 
-int off_integer_column(model_rec* model, const bb_node* node, int* count) {
-  *count = 0;
+bool settle_integer_columns(model_rec* model) {
   mip_state* ms = model->mip;
-  if (!ms || ms->cut_count <= 0 || !model->column_flags || !model->solution) return 0;
-  const int rows = model->n_rows;
-  const double* lo = node && node->lowbo ? node->lowbo : model->lowbo;
-  const double* up = node && node->upbo ? node->upbo : model->upbo;
-  int pick = 0;
-  double worst = 0;
+  if (!ms || ms->cut_count <= 0 || !model->column_flags || !model->solution) return false;
+  const int rows = model->n_rows, sum = model->n_total;
+  bool off = false;
+  for (int j = 1; j <= model->n_columns && !off; ++j) {
+    if (!(model->column_flags[j] & 1)) continue;
+    const double v = model->solution[rows + j];
+    if (std::fabs(v) < model->infinity_value && std::fabs(v - std::round(v)) > 1e-9 * (1 + std::fabs(v))) off = true;
+  }
+  if (!off) return false;
+  // The model's own bounds with every integer column fixed at its integer:
+  // the LP over the continuous columns alone. Its point meets the node's
+  // bounds too (they only narrow the integer columns), and the next node
+  // imposes its own bounds afresh.
+  std::memcpy(model->upbo, model->orig_upbo, sizeof(double) * (sum + 1));
+  std::memcpy(model->lowbo, model->orig_lowbo, sizeof(double) * (sum + 1));
   for (int j = 1; j <= model->n_columns; ++j) {
     if (!(model->column_flags[j] & 1)) continue;
     const int k = rows + j;
     const double v = model->solution[k];
     if (std::fabs(v) >= model->infinity_value) continue;
-    const double d = std::fabs(v - std::round(v));
-    if (d <= 1e-9 * (1 + std::fabs(v))) continue;
-    // A column fixed in the node has nothing left to branch on.
-    if (lo && up && lo[k] == up[k]) continue;
-    ++*count;
-    if (d > worst) {
-      worst = d;
-      pick = k;
-    }
+    const double r = to_stored_value(model, std::round(v) + 0.0, k);
+    model->lowbo[k] = model->upbo[k] = r;
   }
-  return pick;
+  model->bounds_unshifted = 1;
+  spx_state(model)->pending_actions = 23;
+  const int saved_status = model->solve_status;
+  const int st = spx_run(model);
+  model->solve_status = saved_status;
+  model->bounds_unshifted = 1;
+  spx_state(model)->pending_actions = 23;
+  if (st != STATUS_OPTIMAL) return false;  // the point stays as the node's LP left it
+  build_solution(model, nullptr);
+  ms->settled_points++;
+  return true;
 }
 
 void remove_cut_rows(model_rec* model) {

@@ -36,7 +36,7 @@ struct cut_problem {
 };
 
 // Kinds of cut, for the counts of the search's report.
-enum cut_kind : int { CUT_COVER = 0, CUT_MIR = 1, CUT_GOMORY = 2, CUT_KINDS = 3 };
+enum cut_kind : int { CUT_COVER = 0, CUT_MIR = 1, CUT_GOMORY = 2, CUT_CLIQUE = 3, CUT_KINDS = 4 };
 const char* cut_kind_name(int kind);
 
 struct cut {
@@ -78,11 +78,11 @@ void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double
 // With cut rows in the model an integer column can be basic at a value
 // that passes the relative integrality test yet is visibly off its integer
 // (2.0000005), and with large coefficients elsewhere the objective then
-// moves well beyond the tolerances. Returns the index (rows + j) of the
-// integer column farthest from its integer by more than round-off, to be
-// branched on, or 0; *count is set to the number of such columns. Only
-// while cut rows are in the model.
-int off_integer_column(model_rec* model, const bb_node* node, int* count);
+// moves well beyond the tolerances. When some integer column of the node's
+// point is off by more than round-off, the LP is solved again with every
+// integer column fixed at its integer and its point taken; true when the
+// point changed. Only while cut rows are in the model.
+bool settle_integer_columns(model_rec* model);
 // Takes the appended cut rows out of the model and its results (duals and
 // ranges of the caller's rows keep their places).
 void remove_cut_rows(model_rec* model);

@@ -19,6 +19,7 @@
 #include "frame/model.hpp"
 #include "mip/bb_node.hpp"
 #include "mip/cuts.hpp"
+#include "mip/sep_clique.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -490,6 +491,78 @@ TEST(RootCutsModel, RoundedRootBoundStaysBelowTheOptimum) {
     set_presolve(lp.get(), PRE_ROWS | PRE_COLUMNS | PRE_CUTS);
     ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
     EXPECT_NEAR(get_objective(lp.get()), 29, 1e-9);
+  }
+}
+
+// Every conflict edge holds at every integer point (no point has both
+// literals true), and so does every clique cut at random fractional points.
+TEST(RootCuts, CliqueCutsKeepEveryIntegerPoint) {
+  std::mt19937 rng(4242);
+  int cuts = 0, edges = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    small_problem s = random_problem(rng);
+    vx::conflict_graph g;
+    if (!vx::build_conflict_graph(s.p, g, 100000)) continue;
+    edges += static_cast<int>(g.edges);
+    auto truth = [](const std::vector<double>& x, int lit) { return (lit & 1) ? x[lit >> 1] == 0 : x[lit >> 1] == 1; };
+    for (int a = 0; a < 2 * s.p.n; ++a)
+      for (int b : g.adj[a])
+        for (const std::vector<double>& x : s.points)
+          ASSERT_FALSE(truth(x, a) && truth(x, b)) << "conflict " << a << "-" << b << " met by a feasible point";
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int k = 0; k < 8; ++k) {
+      std::vector<double> x(s.p.n);
+      for (int j = 0; j < s.p.n; ++j) x[j] = s.p.lb[j] + u(rng) * (s.p.ub[j] - s.p.lb[j]);
+      std::vector<vx::cut> out;
+      vx::separate_cliques(s.p, g, x, out);
+      for (const vx::cut& c : out) {
+        EXPECT_EQ(c.kind, vx::CUT_CLIQUE);
+        double act = 0;
+        for (size_t t = 0; t < c.idx.size(); ++t) act += c.val[t] * x[c.idx[t]];
+        EXPECT_GT(act, c.rhs) << "clique cut not violated at its point";
+        expect_cut_holds(c, s, "clique");
+        ++cuts;
+      }
+    }
+  }
+  EXPECT_GT(edges, 100);
+  EXPECT_GT(cuts, 50);
+}
+
+// An odd cycle of pairwise conflicts hidden in knapsack rows (no row is a
+// set-packing row): the clique cut closes the root gap of the triangle, and
+// the search keeps the optimum with and without it.
+TEST(RootCutsModel, CliqueCutsCloseATriangle) {
+  const int n = 6;
+  for (int clique : {0, PRE_CUTS_CLIQUE}) {
+    SCOPED_TRACE(clique);
+    model_ptr lp(make_lp(0, n));
+    set_verbose(lp.get(), 1);
+    // 3 x1 + 2 x2 <= 4, 3 x2 + 2 x3 <= 4, 3 x3 + 2 x1 <= 4; the same on x4..x6.
+    for (int base : {0, 3})
+      for (int k = 0; k < 3; ++k) {
+        std::vector<double> row(n + 1, 0);
+        row[base + 1 + k] = 3;
+        row[base + 1 + (k + 1) % 3] = 2;
+        ASSERT_TRUE(add_constraint(lp.get(), row.data(), ROW_LE, 4));
+      }
+    std::vector<double> obj(n + 1, 0);
+    for (int j = 1; j <= n; ++j) {
+      obj[j] = 1 + 0.1 * j;
+      set_binary(lp.get(), j, VX_TRUE);
+    }
+    set_obj_fn(lp.get(), obj.data());
+    set_maxim(lp.get());
+    set_presolve(lp.get(), PRE_CUTS | clique);
+    ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+    EXPECT_NEAR(get_objective(lp.get()), 1.3 + 1.6, 1e-9);
+    const vx::mip_state* ms = vx::mip_of(lp.get());
+    if (clique) {
+      EXPECT_GT(ms->cuts_by_kind[vx::CUT_CLIQUE], 0);
+      EXPECT_NEAR(ms->root_cut_bound, 2.9, 1e-6);
+    } else {
+      EXPECT_EQ(ms->cuts_by_kind[vx::CUT_CLIQUE], 0);
+    }
   }
 }
 
