@@ -1170,8 +1170,6 @@ bool settle_integer_columns(model_rec* model) {
   const int saved_status = model->solve_status;
   const int st = spx_run(model);
   model->solve_status = saved_status;
-  model->bounds_unshifted = 1;
-  spx_state(model)->pending_actions = 23;
   if (st != STATUS_OPTIMAL) return false;  // the point stays as the node's LP left it
   build_solution(model, nullptr);
   ms->settled_points++;
