@@ -221,6 +221,10 @@ typedef unsigned char vbool;
 /* With PRE_CUTS: clique cuts from a conflict graph of the binary columns
    (pairs that no row lets be at their values together). Off by default. */
 #define PRE_CUTS_CLIQUE 0x4000000
+/* With PRE_CUTS: implied bound cuts x <= u0 + (u1 - u0) y (and the like for
+   lower bounds) from the bounds that probing a binary y finds for x on each
+   side. Off by default. */
+#define PRE_CUTS_IMPLIED 0x2000000
 
 /* ---- Scaling (set_scaling): type = value & 7, mode bits above ------------- */
 

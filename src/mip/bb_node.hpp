@@ -78,7 +78,7 @@ struct mip_state {
   int cut_first = 0, cut_count = 0, cut_rounds = 0;
   double root_lp_bound = 0, root_cut_bound = 0;
   long long settled_points = 0;  // incumbents whose integer columns were fixed and the LP solved again
-  int cuts_by_kind[4] = {0, 0, 0, 0};  // rows kept, by cut_kind (cover, rounding, Gomory, clique)
+  int cuts_by_kind[5] = {0, 0, 0, 0, 0};  // rows kept, by cut_kind (cover, rounding, Gomory, clique, implied)
   // The last search ran with cut rows: its final basis belongs to a model
   // with more rows than the caller's, so duals and ranges are known only
   // when the search kept them.

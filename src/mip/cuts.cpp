@@ -12,6 +12,7 @@
 #include "frame/report.hpp"
 #include "mip/bb_node.hpp"
 #include "mip/sep_clique.hpp"
+#include "mip/sep_implied.hpp"
 #include "model/matrix.hpp"
 #include "prep/prep.hpp"
 #include "simplex/results.hpp"
@@ -447,7 +448,7 @@ void mir_cuts(const cut_problem& p, const std::vector<vub>& vubs, const std::vec
 }  // namespace
 
 const char* cut_kind_name(int kind) {
-  static const char* const names[CUT_KINDS] = {"cover", "rounding", "Gomory", "clique"};
+  static const char* const names[CUT_KINDS] = {"cover", "rounding", "Gomory", "clique", "implied bound"};
   return kind >= 0 && kind < CUT_KINDS ? names[kind] : "?";
 }
 
@@ -755,75 +756,6 @@ void delete_rows(model_rec* model, std::vector<int> rows_to_go) {
   for (int r : rows_to_go) del_constraint(model, r);
 }
 
-// Ages the cut rows at the LP point sol: a row whose slack is basic and
-// positive grows older, a binding one is young again; rows of max_age go
-// from the LP (and from cur, whose rows end with the cut rows) to the pool.
-// True when rows went.
-bool age_cut_rows(model_rec* model, const std::vector<double>& sol, int max_age, std::vector<cut>& lp_cuts,
-                  std::vector<int>& age, std::vector<int>& row_kind, cut_problem& cur, std::vector<cut>& pool) {
-  mip_state* ms = mip_of(model);
-  if (ms->cut_count <= 0 || static_cast<int>(lp_cuts.size()) != ms->cut_count) return false;
-  const size_t base = cur.rows.size() - lp_cuts.size();
-  std::vector<int> rows_to_go;
-  std::vector<char> going(lp_cuts.size(), 0);
-  for (size_t q = 0; q < lp_cuts.size(); ++q) {
-    const int r = ms->cut_first + static_cast<int>(q);
-    const double rhs = lp_cuts[q].rhs;
-    const bool slack = model->is_basic[r] && rhs - sol[r] > 1e-6 * (1 + std::fabs(rhs));
-    age[q] = slack ? age[q] + 1 : 0;
-    if (age[q] >= max_age) {
-      going[q] = 1;
-      rows_to_go.push_back(r);
-    }
-  }
-  if (rows_to_go.empty()) return false;
-  delete_rows(model, rows_to_go);
-  size_t w = 0;
-  for (size_t q = 0; q < lp_cuts.size(); ++q) {
-    if (going[q]) {
-      pool.push_back(std::move(lp_cuts[q]));
-      continue;
-    }
-    if (w != q) {
-      lp_cuts[w] = std::move(lp_cuts[q]);
-      age[w] = age[q];
-      row_kind[w] = row_kind[q];
-      cur.rows[base + w] = std::move(cur.rows[base + q]);
-    }
-    ++w;
-  }
-  lp_cuts.resize(w);
-  age.resize(w);
-  row_kind.resize(w);
-  cur.rows.resize(base + w);
-  ms->cut_count = static_cast<int>(w);
-  if (w == 0) ms->cut_first = 0;
-  return true;
-}
-
-// Moves the pool's cuts that the point x violates into cand.
-void take_violated(std::vector<cut>& pool, const std::vector<double>& x, std::vector<cut>& cand) {
-  size_t w = 0;
-  for (size_t q = 0; q < pool.size(); ++q) {
-    cut& c = pool[q];
-    double act = 0, norm = 0;
-    for (size_t t = 0; t < c.idx.size(); ++t) {
-      act += c.val[t] * x[c.idx[t]];
-      norm += c.val[t] * c.val[t];
-    }
-    const double viol = act - c.rhs;
-    if (viol > 1e-6 * (1 + std::fabs(c.rhs)) && norm > 0) {
-      c.efficacy = viol / std::sqrt(norm);
-      cand.push_back(std::move(c));
-      continue;
-    }
-    if (w != q) pool[w] = std::move(pool[q]);
-    ++w;
-  }
-  pool.resize(w);
-  std::stable_sort(cand.begin(), cand.end(), [](const cut& a, const cut& b) { return a.efficacy > b.efficacy; });
-}
-
 }  // namespace
 
 void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<double>& upper) {
@@ -842,12 +774,13 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   const int cols = model->n_columns;
   cut_problem p;
   build_problem(model, p, nullptr, nullptr);
+  std::vector<implied_bound> implied;  // from probing, for the implied bound cuts
   if (mode & PRE_PROBE) {
     cut_problem q = p;
     bool ok = propagate_bounds(q);
     long long nnz = 0;
     for (const cut_row& r : q.rows) nnz += static_cast<long long>(r.idx.size());
-    if (ok) ok = probe_binaries(q, std::max(200000LL, 20 * nnz));
+    if (ok) ok = probe_binaries(q, std::max(200000LL, 20 * nnz), (mode & PRE_CUTS_IMPLIED) ? &implied : nullptr);
     if (ok) ok = propagate_bounds(q);
     if (ok) {
       int tightened = 0;
@@ -886,6 +819,14 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   }
   if (!(mode & PRE_CUTS)) return;
   cut_problem cur = p;  // the rows of the LP, cuts included
+  if ((mode & PRE_CUTS_IMPLIED) && !(mode & PRE_PROBE)) {
+    // Probing only for its implications: the bounds it finds are not taken.
+    cut_problem q = p;
+    long long nnz = 0;
+    for (const cut_row& r : q.rows) nnz += static_cast<long long>(r.idx.size());
+    if (propagate_bounds(q)) probe_binaries(q, std::max(200000LL, 20 * nnz), &implied);
+  }
+  if (!implied.empty()) report(model, 5, "Probing implied %d bounds\n", static_cast<int>(implied.size()));
   conflict_graph conflicts;
   bool use_cliques = false;
   if (mode & PRE_CUTS_CLIQUE) {
@@ -902,12 +843,6 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   std::vector<double> sol(model->n_total + 1, 0.0);
   std::vector<cut> kept;
   std::vector<int> row_kind;  // kind of each appended cut row, in order
-  // The cut pool: the cuts in the LP (row cut_first + q holds lp_cuts[q])
-  // with the rounds each has stayed slack, and those that aged out of the
-  // LP, which go back when a later point violates them again.
-  std::vector<cut> lp_cuts, pool;
-  std::vector<int> age;
-  const int max_age = 3;
   double z_prev = 0;
   int stall = 0;
   std::vector<int> heading0;
@@ -969,17 +904,13 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
     z_prev = z;
     if (round == max_rounds || stall >= 2 || ms->cut_count >= max_total || timer_now() - started > budget) break;
     if (poll_abort(model, -1)) break;
-    if (round > 0 && age_cut_rows(model, sol, max_age, lp_cuts, age, row_kind, cur, pool)) {
-      // Rows went (their slacks were basic): the basis stays valid.
-      model->refactor_request = 1;
-    }
     std::vector<double> x(cols);
     for (int j = 1; j <= cols; ++j) x[j - 1] = sol[model->n_rows + j];
     std::vector<cut> cand;
     separate_cuts(p, x, cand);
-    take_violated(pool, x, cand);
-    if (use_cliques) {
-      separate_cliques(p, conflicts, x, cand);
+    if (!implied.empty()) separate_implied(p, implied, x, cand);
+    if (use_cliques || !implied.empty()) {
+      if (use_cliques) separate_cliques(p, conflicts, x, cand);
       std::stable_sort(cand.begin(), cand.end(), [](const cut& a, const cut& b) { return a.efficacy > b.efficacy; });
     }
     // The tableau rows come from a dense factorization: on larger models
@@ -1009,8 +940,6 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
           parallel = true;
           break;
         }
-      for (size_t q = 0; q < lp_cuts.size() && !parallel && lp_cuts.size() <= 2000; ++q)
-        parallel = cosine(c, lp_cuts[q]) > 0.999;
       if (!parallel) take.push_back(&c);
     }
     // A cut on one integer column is a bound: as a row it only makes a
@@ -1062,8 +991,6 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
       }
       ms->cut_count++;
       row_kind.push_back(c->kind);
-      lp_cuts.push_back(*c);
-      age.push_back(0);
       cut_row r;
       r.idx = c->idx;
       r.val = c->val;
@@ -1125,9 +1052,10 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   report(model, 5, "Root cuts: %d rows in %d rounds, bound %.12g -> %.12g\n", ms->cut_count, ms->cut_rounds,
          ms->root_lp_bound, ms->root_cut_bound);
   if (ms->cut_count > 0)
-    report(model, 4, "Root cuts kept: %d %s, %d %s, %d %s, %d %s\n", ms->cuts_by_kind[CUT_GOMORY],
+    report(model, 4, "Root cuts kept: %d %s, %d %s, %d %s, %d %s, %d %s\n", ms->cuts_by_kind[CUT_GOMORY],
            cut_kind_name(CUT_GOMORY), ms->cuts_by_kind[CUT_MIR], cut_kind_name(CUT_MIR), ms->cuts_by_kind[CUT_COVER],
-           cut_kind_name(CUT_COVER), ms->cuts_by_kind[CUT_CLIQUE], cut_kind_name(CUT_CLIQUE));
+           cut_kind_name(CUT_COVER), ms->cuts_by_kind[CUT_CLIQUE], cut_kind_name(CUT_CLIQUE),
+           ms->cuts_by_kind[CUT_IMPLIED], cut_kind_name(CUT_IMPLIED));
 }
 
 void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double>& lower,

@@ -36,7 +36,7 @@ struct cut_problem {
 };
 
 // Kinds of cut, for the counts of the search's report.
-enum cut_kind : int { CUT_COVER = 0, CUT_MIR = 1, CUT_GOMORY = 2, CUT_CLIQUE = 3, CUT_KINDS = 4 };
+enum cut_kind : int { CUT_COVER = 0, CUT_MIR = 1, CUT_GOMORY = 2, CUT_CLIQUE = 3, CUT_IMPLIED = 4, CUT_KINDS = 5 };
 const char* cut_kind_name(int kind);
 
 struct cut {
@@ -53,7 +53,10 @@ bool propagate_bounds(cut_problem& p, int passes = 20);
 // Probing on binary columns: a side that cannot be met fixes the column to
 // the other side; bounds implied by both sides are kept. Returns false when
 // the problem is shown infeasible. `budget` limits the work (row visits).
-bool probe_binaries(cut_problem& p, long long budget);
+// When `implied` is given, the bounds of the other non-binary columns that
+// each side of a probed binary implies are recorded there (see sep_implied.hpp).
+struct implied_bound;
+bool probe_binaries(cut_problem& p, long long budget, std::vector<implied_bound>* implied = nullptr);
 
 // Cover and rounding cuts violated by the point x (size n), best first.
 void separate_cuts(const cut_problem& p, const std::vector<double>& x, std::vector<cut>& out);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mip/cuts.hpp"
+#include "mip/sep_implied.hpp"
 
 namespace vx {
 
@@ -188,7 +189,8 @@ bool propagate_bounds(cut_problem& p, int passes) {
   return prop.run(p.lb, p.ub, {}, budget);
 }
 
-bool probe_binaries(cut_problem& p, long long budget) {
+bool probe_binaries(cut_problem& p, long long budget, std::vector<implied_bound>* implied) {
+  const size_t max_implied = static_cast<size_t>(std::max(1000, 20 * p.n));
   propagator prop(p);
   std::vector<double> lb0, ub0, lb1, ub1;
   for (int j = 0; j < p.n && budget > 0; ++j) {
@@ -226,6 +228,7 @@ bool probe_binaries(cut_problem& p, long long budget) {
     std::vector<int> moved;
     for (int k : touched) {
       if (k == j) continue;
+      if (implied && implied->size() < max_implied && !p.is_binary(k)) record_implied(p, j, k, lb0, ub0, lb1, ub1, *implied);
       const double l = std::min(lb0[k], lb1[k]);
       const double u = std::max(ub0[k], ub1[k]);
       if (l > p.lb[k]) {

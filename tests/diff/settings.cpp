@@ -79,9 +79,11 @@ setting draw_setting(uint64_t seed, bool mip) {
     s.heur = heur.chance(50);
     if (heur.chance(25))
       s.bb_rule = (heur.chance(50) ? BB_SELECT_PSEUDOCOST_C : BB_SELECT_PSEUDOCOST) | BB_RELIABILITY;
-    // Clique cuts ride on half the draws with cuts, from their own stream.
+    // Clique and implied bound cuts ride on half the draws with cuts each,
+    // from their own stream.
     rng c(seed ^ 0xc11c0e5ull);
     if ((s.cuts & PRE_CUTS) && c.chance(50)) s.cuts |= PRE_CUTS_CLIQUE;
+    if ((s.cuts & PRE_CUTS) && c.chance(50)) s.cuts |= PRE_CUTS_IMPLIED;
   }
   return s;
 }

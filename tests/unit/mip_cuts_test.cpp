@@ -20,6 +20,7 @@
 #include "mip/bb_node.hpp"
 #include "mip/cuts.hpp"
 #include "mip/sep_clique.hpp"
+#include "mip/sep_implied.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -30,6 +31,7 @@ struct model_deleter {
 using model_ptr = std::unique_ptr<model_rec, model_deleter>;
 
 constexpr int kStrengthen = PRE_PROBE | PRE_CUTS;
+constexpr int kSeparators = PRE_CUTS_CLIQUE | PRE_CUTS_IMPLIED;
 
 // ---- random pure-integer problems, enumerated ----
 
@@ -193,6 +195,7 @@ struct bench_case {
   const char* model;
   int rule;
   int floor;
+  int separators = 0;  // further cut kinds
 };
 
 class RootCutsBench : public ::testing::TestWithParam<bench_case> {};
@@ -206,7 +209,7 @@ TEST_P(RootCutsBench, ReachesTheKnownOptimum) {
   ASSERT_TRUE(lp);
   set_verbose(lp.get(), 1);
   set_scaling(lp.get(), 4 + 64 + 128);
-  set_presolve(lp.get(), kStrengthen);
+  set_presolve(lp.get(), kStrengthen | c.separators);
   set_bb_rule(lp.get(), c.rule);
   set_bb_floorfirst(lp.get(), c.floor);
   ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
@@ -223,10 +226,13 @@ INSTANTIATE_TEST_SUITE_P(Models, RootCutsBench,
                                            bench_case{"p0033", BB_SELECT_FRACTION, DIR_FLOOR_FIRST},
                                            bench_case{"p0033", BB_SELECT_PSEUDOCOST, DIR_AUTOMATIC},
                                            bench_case{"lseu", BB_SELECT_FIRST, DIR_CEILING_FIRST},
-                                           bench_case{"lseu", BB_SELECT_FRACTION, DIR_FLOOR_FIRST}),
+                                           bench_case{"lseu", BB_SELECT_FRACTION, DIR_FLOOR_FIRST},
+                                           bench_case{"p0033", BB_SELECT_FIRST, DIR_CEILING_FIRST, kSeparators},
+                                           bench_case{"lseu", BB_SELECT_PSEUDOCOST, DIR_AUTOMATIC, kSeparators},
+                                           bench_case{"p0201", BB_SELECT_FRACTION, DIR_CEILING_FIRST, kSeparators}),
                          [](const ::testing::TestParamInfo<bench_case>& i) {
                            return std::string(i.param.model) + "_rule" + std::to_string(i.param.rule) + "_dir" +
-                                  std::to_string(i.param.floor);
+                                  std::to_string(i.param.floor) + (i.param.separators ? "_all" : "");
                          });
 
 std::string read_file(const std::string& path) {
@@ -527,6 +533,42 @@ TEST(RootCuts, CliqueCutsKeepEveryIntegerPoint) {
   }
   EXPECT_GT(edges, 100);
   EXPECT_GT(cuts, 50);
+}
+
+// What probing a binary implies for the other columns holds at every
+// integer point on that side, and so do the implied bound cuts from it.
+TEST(RootCuts, ImpliedBoundsKeepEveryIntegerPoint) {
+  std::mt19937 rng(2718);
+  int recorded = 0, cuts = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    small_problem s = random_problem(rng);
+    vx::cut_problem q = s.p;
+    std::vector<vx::implied_bound> implied;
+    if (!vx::probe_binaries(q, 100000, &implied)) continue;
+    for (const vx::implied_bound& b : implied) {
+      ++recorded;
+      for (const std::vector<double>& x : s.points) {
+        const bool one = x[b.y] == 1;
+        const double lo = one ? b.l1 : b.l0, up = one ? b.u1 : b.u0;
+        ASSERT_GE(x[b.x], lo - 1e-9) << "y " << b.y << " x " << b.x;
+        ASSERT_LE(x[b.x], up + 1e-9) << "y " << b.y << " x " << b.x;
+      }
+    }
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int k = 0; k < 8; ++k) {
+      std::vector<double> x(s.p.n);
+      for (int j = 0; j < s.p.n; ++j) x[j] = s.p.lb[j] + u(rng) * (s.p.ub[j] - s.p.lb[j]);
+      std::vector<vx::cut> out;
+      vx::separate_implied(s.p, implied, x, out);
+      for (const vx::cut& c : out) {
+        EXPECT_EQ(c.kind, vx::CUT_IMPLIED);
+        expect_cut_holds(c, s, "implied bound");
+        ++cuts;
+      }
+    }
+  }
+  EXPECT_GT(recorded, 50);
+  EXPECT_GT(cuts, 20);
 }
 
 // An odd cycle of pairwise conflicts hidden in knapsack rows (no row is a
