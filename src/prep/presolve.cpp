@@ -197,7 +197,10 @@ bool presolver::fix_column(int j, double value) {
   }
   // Zero is always admissible for a semi-continuous column.
   const bool sc_zero = is_sc(j) && value == 0;
-  if (!sc_zero && (value < l || value > u)) value = l;
+  // A value outside the bounds (a singleton row's quotient a hair above the
+  // upper bound, say) goes to the nearer bound: the lower one moved the
+  // column across its whole range and lost the optimum.
+  if (!sc_zero && (value < l || value > u)) value = value > u ? u : l;
   if (inf(value)) value = 0;
   if (keep_columns_) {
     // The Lagrangean rows (kept apart from the matrix) still need the

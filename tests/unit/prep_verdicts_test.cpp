@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -163,6 +164,26 @@ TEST(PresolvedResults, InfiniteRightHandSides) {
         }
       }
     }
+  }
+}
+
+// A singleton equality whose quotient lands a hair above the column's upper
+// bound (0.70000000000000007 for 0.7): the column is fixed at that bound,
+// not sent to its lower one (the optimum was reported as -0.3, not 1.7).
+TEST(PresolvedResults, SingletonValueJustPastABoundFixesAtThatBound) {
+  static const char* text =
+      "max: x + z;\nr1: 3.6 y - 2.6 x = 14.739999999999998;\nr2: x + z <= 2;\n"
+      "4.6 <= y <= 4.6;\n-1.3 <= x <= 0.69999999999999996;\nz <= 1;\n";
+  for (int mode : {PRE_ROWS, PRE_ROWS | PRE_COLUMNS}) {
+    FILE* f = fmemopen(const_cast<char*>(text), std::strlen(text), "r");
+    ASSERT_NE(f, nullptr);
+    model_rec* lp = read_lp(f, VERB_SILENT, nullptr);
+    std::fclose(f);
+    ASSERT_NE(lp, nullptr);
+    set_presolve(lp, mode);
+    EXPECT_EQ(solve(lp), STATUS_OPTIMAL) << "presolve " << mode;
+    EXPECT_NEAR(get_objective(lp), 1.7, 1e-9) << "presolve " << mode;
+    delete_lp(lp);
   }
 }
 
