@@ -552,8 +552,8 @@ class Model:
             signal.getsignal(signal.SIGINT) is signal.default_int_handler
 
         def deliver():
-            # The event comes before the library stores the new incumbent, so
-            # it is read at the next poll (or after the solve).
+            # Read at the next poll (or after the solve), outside the message
+            # callback, so that the user's code never runs inside the event.
             state["pending"] = False
             try:
                 x = np.zeros(n)
