@@ -12,6 +12,15 @@
 
 namespace test_support {
 
+// The folder of the benchmark models, empty when the build knows none.
+inline std::string bench_dir() {
+#ifdef VEXLIN_BENCH_DIR
+  return VEXLIN_BENCH_DIR;
+#else
+  return "";
+#endif
+}
+
 inline std::vector<std::string> split_tabs(const std::string& line) {
   std::vector<std::string> cells;
   std::stringstream ss(line);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/small_models.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -32,23 +33,8 @@ model_ptr read_model(const std::string& name) {
 
 bool near(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
 
-// max 5x + 4y + 3z, three rows, integers 0..10: optimum 13.
-model_ptr knapsack() {
-  model_ptr lp(make_lp(0, 3));
-  set_verbose(lp.get(), 1);
-  double obj[4] = {0, 5, 4, 3};
-  set_obj_fn(lp.get(), obj);
-  set_maxim(lp.get());
-  double r1[4] = {0, 2, 3, 1}, r2[4] = {0, 4, 1, 2}, r3[4] = {0, 3, 4, 2};
-  add_constraint(lp.get(), r1, ROW_LE, 5);
-  add_constraint(lp.get(), r2, ROW_LE, 11);
-  add_constraint(lp.get(), r3, ROW_LE, 8);
-  for (int j = 1; j <= 3; ++j) {
-    set_upbo(lp.get(), j, 10);
-    set_int(lp.get(), j, 1);
-  }
-  return lp;
-}
+// The knapsack of the support header (optimum 13).
+model_ptr knapsack() { return model_ptr(test_support::small_knapsack()); }
 
 // ---- the objective bound cuts the tree before the first solution ----
 

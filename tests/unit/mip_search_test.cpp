@@ -22,6 +22,7 @@
 #include "bfp/mdo.hpp"
 #include "frame/model.hpp"
 #include "mip/bb_node.hpp"
+#include "support/small_models.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -111,24 +112,8 @@ TEST(MipNodeLP, NodesReuseTheParentsFactorization) {
 
 // ---- a small model of our own ----
 
-// max 5a + 4b + 3c, 2a + 3b + c <= 5, 4a + b + 2c <= 11, 3a + 4b + 2c <= 8,
-// a, b, c integer in [0, 10]: optimum 13 at (2, 0, 1).
-model_ptr knapsack() {
-  model_ptr lp(make_lp(0, 3));
-  set_verbose(lp.get(), 1);
-  double obj[4] = {0, 5, 4, 3};
-  set_obj_fn(lp.get(), obj);
-  set_maxim(lp.get());
-  double r1[4] = {0, 2, 3, 1}, r2[4] = {0, 4, 1, 2}, r3[4] = {0, 3, 4, 2};
-  add_constraint(lp.get(), r1, ROW_LE, 5);
-  add_constraint(lp.get(), r2, ROW_LE, 11);
-  add_constraint(lp.get(), r3, ROW_LE, 8);
-  for (int j = 1; j <= 3; ++j) {
-    set_upbo(lp.get(), j, 10);
-    set_int(lp.get(), j, 1);
-  }
-  return lp;
-}
+// The knapsack of the support header (optimum 13).
+model_ptr knapsack() { return model_ptr(test_support::small_knapsack()); }
 
 TEST(MipStop, PlainSearchFindsOptimum) {
   model_ptr lp = knapsack();

@@ -316,13 +316,7 @@ TEST(LpReduce, BasisOfThePresolvedModelWarmStarts) {
   delete_lp(lp);
 }
 
-std::string bench_dir() {
-#ifdef VEXLIN_BENCH_DIR
-  return VEXLIN_BENCH_DIR;
-#else
-  return "";
-#endif
-}
+using test_support::bench_dir;
 
 // Netlib models: the reductions with and without the classic ones reach the
 // known optimum, and the postsolved point and duals pass the check.

@@ -16,13 +16,7 @@
 
 namespace {
 
-std::string bench_dir() {
-#ifdef VEXLIN_BENCH_DIR
-  return VEXLIN_BENCH_DIR;
-#else
-  return "";
-#endif
-}
+using test_support::bench_dir;
 
 // model -> expected objective, from optimal.tsv.
 const std::map<std::string, double>& expected_table() {
