@@ -827,12 +827,12 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
     if (propagate_bounds(q)) probe_binaries(q, std::max(200000LL, 20 * nnz), &implied);
   }
   if (!implied.empty()) report(model, 5, "Probing implied %d bounds\n", static_cast<int>(implied.size()));
-  conflict_graph conflicts;
+  cut_conflicts conflicts;
   bool use_cliques = false;
   if (mode & PRE_CUTS_CLIQUE) {
     long long nnz = 0;
     for (const cut_row& r : p.rows) nnz += static_cast<long long>(r.idx.size());
-    use_cliques = build_conflict_graph(p, conflicts, std::max(1000000LL, 20 * nnz));
+    use_cliques = build_cut_conflicts(p, conflicts, std::max(1000000LL, 20 * nnz));
     report(model, 5, "Conflict graph: %lld edges\n", conflicts.edges);
   }
 

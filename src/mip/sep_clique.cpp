@@ -16,7 +16,7 @@ double literal_value(const std::vector<double>& x, int lit) {
 }
 
 // Conflicts of one row side a.x <= b.
-void side_conflicts(const cut_problem& p, const cut_row& r, double sign, double b, conflict_graph& g,
+void side_conflicts(const cut_problem& p, const cut_row& r, double sign, double b, cut_conflicts& g,
                     long long max_edges) {
   std::vector<std::pair<double, int>> lits;  // weight, literal
   double cap = b;
@@ -56,12 +56,12 @@ void side_conflicts(const cut_problem& p, const cut_row& r, double sign, double 
 
 }  // namespace
 
-bool conflict_graph::adjacent(int a, int b) const {
+bool cut_conflicts::adjacent(int a, int b) const {
   const std::vector<int>& l = adj[a];
   return std::binary_search(l.begin(), l.end(), b);
 }
 
-bool build_conflict_graph(const cut_problem& p, conflict_graph& g, long long max_edges) {
+bool build_cut_conflicts(const cut_problem& p, cut_conflicts& g, long long max_edges) {
   g.n = p.n;
   g.adj.assign(2 * static_cast<size_t>(p.n), {});
   g.edges = 0;
@@ -83,7 +83,7 @@ bool build_conflict_graph(const cut_problem& p, conflict_graph& g, long long max
   return g.edges > 0;
 }
 
-void separate_cliques(const cut_problem& p, const conflict_graph& g, const std::vector<double>& x,
+void separate_cliques(const cut_problem& p, const cut_conflicts& g, const std::vector<double>& x,
                       std::vector<cut>& out) {
   if (g.edges == 0 || static_cast<int>(x.size()) != p.n) return;
   const double tiny = 1e-6;

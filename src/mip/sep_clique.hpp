@@ -1,4 +1,5 @@
-// Clique cuts over the binary columns of a cut_problem.
+// Clique cuts over the binary columns of a cut_problem (an adjacency form
+// of the conflicts, apart from the clique list of mip/conflict_graph.h).
 //
 // A literal is a binary at one (2j) or at zero (2j + 1). Two literals are
 // in conflict when no point of a row meets both: a row side a.x <= b with
@@ -14,7 +15,7 @@
 
 namespace vx {
 
-struct conflict_graph {
+struct cut_conflicts {
   int n = 0;                          // columns of the problem; literals 0..2n-1
   std::vector<std::vector<int>> adj;  // per literal, sorted conflicting literals
   long long edges = 0;
@@ -23,11 +24,11 @@ struct conflict_graph {
 
 // Conflicts read off the rows; stops adding edges past `max_edges`.
 // Returns false when the problem has no conflict at all.
-bool build_conflict_graph(const cut_problem& p, conflict_graph& g, long long max_edges);
+bool build_cut_conflicts(const cut_problem& p, cut_conflicts& g, long long max_edges);
 
 // Violated clique cuts at the point x (greedy cliques from the fractional
 // literals, extended by literals at zero); appends to out.
-void separate_cliques(const cut_problem& p, const conflict_graph& g, const std::vector<double>& x,
+void separate_cliques(const cut_problem& p, const cut_conflicts& g, const std::vector<double>& x,
                       std::vector<cut>& out);
 
 }  // namespace vx

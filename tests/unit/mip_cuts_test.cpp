@@ -507,8 +507,8 @@ TEST(RootCuts, CliqueCutsKeepEveryIntegerPoint) {
   int cuts = 0, edges = 0;
   for (int trial = 0; trial < 400; ++trial) {
     small_problem s = random_problem(rng);
-    vx::conflict_graph g;
-    if (!vx::build_conflict_graph(s.p, g, 100000)) continue;
+    vx::cut_conflicts g;
+    if (!vx::build_cut_conflicts(s.p, g, 100000)) continue;
     edges += static_cast<int>(g.edges);
     auto truth = [](const std::vector<double>& x, int lit) { return (lit & 1) ? x[lit >> 1] == 0 : x[lit >> 1] == 1; };
     for (int a = 0; a < 2 * s.p.n; ++a)
