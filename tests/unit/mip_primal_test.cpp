@@ -228,10 +228,14 @@ TEST(MipHeuristics, KnownOptimaStay) {
 // the heuristics find one before the first branch, and it holds.
 TEST(MipHeuristics, IncumbentBeforeTheFirstBranch) {
   if (!have(bench("p0548"))) GTEST_SKIP() << "benchmark models not present";
+  // The dives run on a time budget: in a sanitizer build they get too few
+  // steps to find the point, and the search to the first solution is long.
+  if (VX_UNDER_SANITIZER) GTEST_SKIP() << "the heuristics' time budget is too short under the sanitizers";
   model_ptr lp = read_model("p0548");
   set_presolve(lp.get(), PRE_PROBE | PRE_CUTS | PRE_HEURISTICS);
   set_bb_rule(lp.get(), BB_SELECT_PSEUDOCOST_C);
   set_break_at_first(lp.get(), 1);
+  set_timeout(lp.get(), 120);  // a guard, not a measure
   const test_support::model_snapshot before = test_support::snapshot(lp.get());
   const int st = solve(lp.get());
   ASSERT_TRUE(st == STATUS_SUBOPTIMAL || st == STATUS_OPTIMAL) << st;
