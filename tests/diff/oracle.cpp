@@ -230,6 +230,9 @@ int simplex_status(glp_prob* p, bool exact, double* objective) {
   glp_smcp parm;
   glp_init_smcp(&parm);
   parm.msg_lev = GLP_MSG_OFF;
+  // GLPK's floating-point simplex has cycled for ever on a ten-row model
+  // (lp seed 33320): past the limit the oracle has no answer.
+  parm.tm_lim = 20000;
   int ret = -1;
   if (!guarded([&] {
         glp_std_basis(p);
