@@ -833,11 +833,13 @@ static int depth_limit(const model_rec* model) {
 }
 
 // An integer column that the LP leaves within eps_int of an integer is
-// reported at that integer (a binary at -3e-16 is 0) when that moves no row
-// beyond the feasibility tolerance; the objective and the row activities move
-// with it so that the point stays self-consistent.
-static void round_integer_columns(model_rec* model) {
-  double* x = model->best_values;
+// reported at that integer (a binary at -3e-16 is 0); the objective and the
+// row activities move with it so that the point stays self-consistent. With
+// only_small, only within eps_int and where no row moves beyond the
+// feasibility tolerance: with large coefficients an eps_int step breaks rows
+// the solution met. Without, every integer column is rounded (the search's
+// integrality test is relative).
+static void round_integer_columns(model_rec* model, double* x, bool only_small) {
   sparse_matrix* mat = model->matrix;
   if (model->int_count == 0 || !x || !mat) return;
   const int rows = model->n_rows;
@@ -848,12 +850,10 @@ static void round_integer_columns(model_rec* model) {
     const double r = std::round(v) + 0.0;  // no negative zero
     const double delta = r - v;
     if (delta == 0 && !(v == 0 && std::signbit(v))) continue;
-    if (std::fabs(delta) > model->eps_int) continue;
-    // Only where no row moves beyond the feasibility tolerance: with large
-    // coefficients an eps_int step breaks rows the solution met.
+    if (only_small && std::fabs(delta) > model->eps_int) continue;
     bool small = true;
     const double tol = std::max(model->eps_primal, 1e-9);
-    for (int p = mat->column_ends[j - 1]; p < mat->column_ends[j] && small; ++p) {
+    for (int p = mat->column_ends[j - 1]; p < mat->column_ends[j] && small && only_small; ++p) {
       const int i = mat->elem_row[p];
       if (i < 1 || i > rows) continue;
       small = std::fabs(to_user_coef(model, mat->value[p], i, j) * delta) <= tol * (1 + std::fabs(x[i]));
@@ -876,7 +876,7 @@ static void round_integer_columns(model_rec* model) {
 // search may end there.
 static void accept_solution(model_rec* model, bool with_duals, bool from_heuristic = false) {
   transfer_solution(model, (model->presolve_mode & 127) != 0);
-  round_integer_columns(model);
+  round_integer_columns(model, model->best_values, true);
   // With cut rows in the model even the root's basis is not the caller's:
   // what the caller may ask for later is taken now, cuts and all.
   if (with_duals && branching_entities(model) > 0 &&
@@ -895,11 +895,12 @@ static void accept_solution(model_rec* model, bool with_duals, bool from_heurist
 }
 
 // Whether the working solution really meets the model's bounds, rows and
-// sets: an incumbent from an LP that went wrong must not be kept.
-static bool solution_holds(model_rec* model) {
+// sets: an incumbent from an LP that went wrong must not be kept. A row's
+// violation is measured against 1 + |rhs|, or with by_terms against the
+// largest of |rhs| and its terms |a x| (the round-off its activity carries).
+static bool solution_holds(model_rec* model, double tol = 1e-5, bool by_terms = false) {
   const int rows = model->n_rows;
   const double* x = model->solution;
-  const double tol = 1e-5;
   for (int j = 1; j <= model->n_columns; ++j) {
     const int k = rows + j;
     const double v = x[k];
@@ -912,21 +913,25 @@ static bool solution_holds(model_rec* model) {
     }
   }
   sparse_matrix* m = model->matrix;
-  std::vector<double> act(rows + 1, 0.0);
+  std::vector<double> act(rows + 1, 0.0), term(rows + 1, 0.0);
   for (int j = 1; j <= model->n_columns; ++j) {
     const double v = x[rows + j];
     if (v == 0) continue;
     for (int p = m->column_ends[j - 1]; p < m->column_ends[j]; ++p) {
       const int i = m->elem_row[p];
-      if (i >= 1 && i <= rows) act[i] += to_user_coef(model, m->value[p], i, j) * v;
+      if (i < 1 || i > rows) continue;
+      const double t = to_user_coef(model, m->value[p], i, j) * v;
+      act[i] += t;
+      term[i] = std::max(term[i], std::fabs(t));
     }
   }
   for (int i = 1; i <= rows; ++i) {
     const double rhs = to_user_value(model, model->orig_rhs[i], i);
-    const double d = (rhs - act[i]) / (1 + std::fabs(rhs));
+    const double scale = 1 + (by_terms ? std::max(std::fabs(rhs), term[i]) : std::fabs(rhs));
+    const double d = (rhs - act[i]) / scale;
     if (d < -tol) return false;
     const double range = model->orig_upbo[i];
-    if (range < model->infinity_value && d - to_user_value(model, range, i) / (1 + std::fabs(rhs)) > tol) return false;
+    if (range < model->infinity_value && d - to_user_value(model, range, i) / scale > tol) return false;
   }
   if (model->sos_groups) {
     sos_group* g = model->sos_groups;
@@ -945,6 +950,69 @@ static bool solution_holds(model_rec* model) {
     }
   }
   return true;
+}
+
+// Feasibility tolerance of a candidate solution, caller's units.
+static double candidate_tolerance(const model_rec* model) { return std::max(model->eps_primal, 1e-9); }
+
+// A node whose LP point has every integer column within eps_int of an
+// integer: the point with those columns at their integers is the candidate,
+// and it must meet the rows on its own, not thanks to the fractional parts
+// (6.000000255 times 56 carries 1.4e-5 into a row). One that does not is
+// settled by the LP with the integer columns fixed; so is one that cut rows
+// left visibly off its integers. Returns 0 when the working point is now the
+// candidate to judge as a solution; else the point is the node's LP point
+// again, and the result is the column to branch on (the one farthest from
+// its integer among those the node leaves free), or -1 when the node holds
+// no solution. up/lo: the node's bounds (stored units).
+static int settle_candidate(model_rec* model, const double* up, const double* lo) {
+  if (model->int_count == 0) return 0;
+  mip_state* ms = mip_of(model);
+  const int rows = model->n_rows, sum = model->n_total;
+  const bool off = ms->cut_count > 0 && integer_columns_off(model);
+  std::vector<double> lp_point(model->solution, model->solution + sum + 1);
+  round_integer_columns(model, model->solution, false);
+  const bool holds = solution_holds(model, candidate_tolerance(model), true);
+  if (holds && !off) return 0;
+  std::vector<double> rounded(model->solution, model->solution + sum + 1);
+  int st = solve_with_integers_fixed(model, up, lo, false);
+  for (int attempt = 0; attempt < 2 && st == STATUS_OPTIMAL; ++attempt) {
+    round_integer_columns(model, model->solution, false);  // fixed in stored units: a hair off
+    if (solution_holds(model, candidate_tolerance(model), true)) return 0;
+    if (attempt == 0) st = solve_with_integers_fixed(model, up, lo, true);
+  }
+  if (holds) {
+    std::copy(rounded.begin(), rounded.end(), model->solution);
+    return 0;
+  }
+  std::copy(lp_point.begin(), lp_point.end(), model->solution);
+  if (st != STATUS_INFEASIBLE) ms->lp_failed = true;  // no proof either way (also an LP whose point breaks rows)
+  // The basis is the fixed LP's now, not the node's: reduced-cost fixing
+  // must not read it.
+  model->refactor_request = 1;
+  const double* upper = up ? up : model->orig_upbo;
+  const double* lower = lo ? lo : model->orig_lowbo;
+  int best = -1;
+  double far = 0;
+  for (int j = 1; j <= model->n_columns; ++j) {
+    const int k = rows + j;
+    if (!is_int_col(model, j) || upper[k] - lower[k] <= model->eps_primal * (1 + std::fabs(upper[k]))) continue;
+    const double v = model->solution[k], d = std::fabs(v - std::round(v));
+    if (d > far) {
+      far = d;
+      best = k;
+    }
+  }
+  if (best < 0) return -1;
+  // The branches split around the integer r nearest the value, so that
+  // each takes something from the node: at a bound of the column one of
+  // them fixes it there (a value a hair beyond its bound would otherwise
+  // give a branch equal to the node).
+  const double v = model->solution[best], r = std::round(v);
+  const double ub = to_user_value(model, upper[best], best), lb = to_user_value(model, lower[best], best);
+  if (r >= ub - 0.5) model->solution[best] = r - 0.5;
+  else if (r <= lb + 0.5) model->solution[best] = r + 0.5;
+  return best;
 }
 
 // How much better than the incumbent a solution must be to be taken. An
@@ -1010,7 +1078,8 @@ static bool worse_than_start(model_rec* model, double z) {
          relative_difference(model, z, start) > std::max(model->mip_gap_rel, 1e-9);
 }
 
-bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate_count) {
+bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate_count, const double* upbo,
+                 const double* lowbo) {
   model_rec* model = node->model;
   simplex_state* s = spx_state(model);
   mip_state* ms = mip_of(model);
@@ -1028,6 +1097,7 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
       if (model->sc_count > 0) k = select_sc_var(model, &count);
       if (!k && model->sos_count > 0) k = std::max(0, select_sos_var(model, &count, false));
       if (!k && model->int_count > 0) k = find_int_bbvar(model, &count, node);
+      if (!k) k = settle_candidate(model, upbo, lowbo);
       // A point that breaks a restriction is kept for the caller to read,
       // but it is no solution of the model.
       if (k != 0) ms->depth_limited = ms->relaxation_only = true;
@@ -1081,6 +1151,17 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
     }
     if (k) *branch_kind = BB_KIND_INT;
   }
+  if (!k) {
+    k = settle_candidate(model, upbo, lowbo);
+    if (k < 0) {
+      node->branch_status = model->solve_status = STATUS_INFEASIBLE;
+      return false;
+    }
+    if (k) {
+      *branch_kind = BB_KIND_INT;
+      count = 1;
+    }
+  }
   // Depth limit: only a node that would be branched is cut. One that the
   // incumbent prunes or whose point satisfies every restriction is judged
   // as at any depth; cutting it would throw away a solution or the proof.
@@ -1092,7 +1173,6 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
     ms->depth_limited = true;
     return false;
   }
-  if (!k && model->int_count > 0) settle_integer_columns(model);
   if (!k && !solution_holds(model)) {
     ms->lp_failed = true;  // the LP's point breaks the model: drop it, the search is no proof now
     return false;
@@ -1138,7 +1218,10 @@ bool offer_solution(model_rec* model, const std::vector<double>& sol) {
   // The working solution is the node's: it goes back once the new one is stored.
   std::vector<double> node_solution(model->solution, model->solution + model->n_total + 1);
   std::copy(sol.begin(), sol.end(), model->solution);
-  bool taken = solution_holds(model);
+  // The heuristics' LP fixed the integer columns already: the point, at
+  // its integers, meets the rows or is dropped.
+  round_integer_columns(model, model->solution, false);
+  bool taken = solution_holds(model, candidate_tolerance(model), true);
   if (taken) {
     const int event = note_improvement(model);
     accept_solution(model, true, true);
@@ -1396,7 +1479,7 @@ static int run_tree_search(model_rec* model) {
     int var = 0, kind = 0, count = 0;
     t0 = timer_now();
     if (status == STATUS_OPTIMAL) strong_branch_pseudo_costs(model, up, lo);
-    bool branch = status == STATUS_OPTIMAL && findnode_BB(node, &var, &kind, &count);
+    bool branch = status == STATUS_OPTIMAL && findnode_BB(node, &var, &kind, &count, up, lo);
     t_branch += timer_now() - t0;
     if (branch) {
       // Heuristics at a fractional node: an incumbent they find may close it.

@@ -117,7 +117,10 @@ bool advance_branch(bb_node* node);
 int run_search(model_rec* model);
 int solve_current_branch(bb_node* node, double** upbo_used, double** lowbo_used);
 int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo);
-bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate_count);
+// upbo/lowbo: the bounds the node's LP was solved under (the model's own
+// when null).
+bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate_count,
+                 const double* upbo = nullptr, const double* lowbo = nullptr);
 
 // Branching variable selection. These plain versions take the first
 // candidate; the full selection rules and pseudo-costs replace them.

@@ -1068,23 +1068,24 @@ void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double
   }
 }
 
-bool settle_integer_columns(model_rec* model) {
-  mip_state* ms = model->mip;
-  if (!ms || ms->cut_count <= 0 || !model->column_flags || !model->solution) return false;
-  const int rows = model->n_rows, sum = model->n_total;
-  bool off = false;
-  for (int j = 1; j <= model->n_columns && !off; ++j) {
+bool integer_columns_off(const model_rec* model) {
+  if (!model->column_flags || !model->solution) return false;
+  const int rows = model->n_rows;
+  for (int j = 1; j <= model->n_columns; ++j) {
     if (!(model->column_flags[j] & 1)) continue;
     const double v = model->solution[rows + j];
-    if (std::fabs(v) < model->infinity_value && std::fabs(v - std::round(v)) > 1e-9 * (1 + std::fabs(v))) off = true;
+    if (std::fabs(v) < model->infinity_value && std::fabs(v - std::round(v)) > 1e-9 * (1 + std::fabs(v))) return true;
   }
-  if (!off) return false;
-  // The model's own bounds with every integer column fixed at its integer:
-  // the LP over the continuous columns alone. Its point meets the node's
-  // bounds too (they only narrow the integer columns), and the next node
-  // imposes its own bounds afresh.
-  std::memcpy(model->upbo, model->orig_upbo, sizeof(double) * (sum + 1));
-  std::memcpy(model->lowbo, model->orig_lowbo, sizeof(double) * (sum + 1));
+  return false;
+}
+
+int solve_with_integers_fixed(model_rec* model, const double* upbo, const double* lowbo, bool fresh) {
+  const int rows = model->n_rows, sum = model->n_total;
+  // The node's bounds with every integer column fixed at its integer: the
+  // LP over the continuous columns alone. The next node imposes its own
+  // bounds afresh.
+  std::memcpy(model->upbo, upbo ? upbo : model->orig_upbo, sizeof(double) * (sum + 1));
+  std::memcpy(model->lowbo, lowbo ? lowbo : model->orig_lowbo, sizeof(double) * (sum + 1));
   for (int j = 1; j <= model->n_columns; ++j) {
     if (!(model->column_flags[j] & 1)) continue;
     const int k = rows + j;
@@ -1093,15 +1094,19 @@ bool settle_integer_columns(model_rec* model) {
     const double r = to_stored_value(model, std::round(v) + 0.0, k);
     model->lowbo[k] = model->upbo[k] = r;
   }
+  if (fresh) {
+    default_basis(model);
+    model->refactor_request = 1;
+  }
   model->bounds_unshifted = 1;
   spx_state(model)->pending_actions = 23;
   const int saved_status = model->solve_status;
   const int st = spx_run(model);
   model->solve_status = saved_status;
-  if (st != STATUS_OPTIMAL) return false;  // the point stays as the node's LP left it
+  if (st != STATUS_OPTIMAL) return st;  // the point stays as the node's LP left it
   build_solution(model, nullptr);
-  ms->settled_points++;
-  return true;
+  if (model->mip) model->mip->settled_points++;
+  return st;
 }
 
 void remove_cut_rows(model_rec* model) {

@@ -78,14 +78,18 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
 // Imposes the bounds found by strengthen_root in the root node's arrays.
 void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double>& lower,
                        const std::vector<double>& upper);
-// With cut rows in the model an integer column can be basic at a value
-// that passes the relative integrality test yet is visibly off its integer
-// (2.0000005), and with large coefficients elsewhere the objective then
-// moves well beyond the tolerances. When some integer column of the node's
-// point is off by more than round-off, the LP is solved again with every
-// integer column fixed at its integer and its point taken; true when the
-// point changed. Only while cut rows are in the model.
-bool settle_integer_columns(model_rec* model);
+// Whether some integer column of the working point is off its integer by
+// more than round-off (2.0000005 passes the relative integrality test, and
+// with large coefficients elsewhere the objective moves well beyond the
+// tolerances).
+bool integer_columns_off(const model_rec* model);
+// The LP under the bounds upbo/lowbo (stored units, unshifted; the model's
+// own when null) with every integer column fixed at the integer nearest its
+// value in the working point. Returns the LP's status; when OPTIMAL the
+// working point is the LP's, otherwise it is left as it was. fresh: from
+// the slack basis, where the fixed columns are nonbasic at their values (a
+// warm start can keep an integer column basic a hair off its fixed value).
+int solve_with_integers_fixed(model_rec* model, const double* upbo, const double* lowbo, bool fresh);
 // Takes the appended cut rows out of the model and its results (duals and
 // ranges of the caller's rows keep their places).
 void remove_cut_rows(model_rec* model);

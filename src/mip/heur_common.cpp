@@ -279,17 +279,18 @@ bool polish_and_offer(model_rec* model, const heur_problem& p, lp_probe& probe, 
       std::fabs(model->best_values[0]) < model->infinity_value &&
       !(improvement_difference(model, sol[0], model->best_values[0]) < 0))
     return false;
+  // At their integers, not where the rounding left them: ZI rounding keeps
+  // a value within eps_int of an integer, and its fractional part can be
+  // all that lets the point meet a row.
   const int rows = model->n_rows;
   for (int j = 0; j < p.cols; ++j) {
     if (!p.is_int[j]) continue;
     const int k = rows + 1 + j;
-    probe.lo[k] = probe.up[k] = to_stored_value(model, x[j], k);
+    probe.lo[k] = probe.up[k] = to_stored_value(model, std::round(x[j]) + 0.0, k);
   }
   if (probe.solve() != STATUS_OPTIMAL) return false;
   std::vector<double> full(model->n_total + 1);
   build_solution(model, full.data());
-  for (int j = 0; j < p.cols; ++j)
-    if (p.is_int[j]) full[rows + 1 + j] = x[j];  // exactly the integers they were fixed at
   return offer_solution(model, full);
 }
 
