@@ -952,8 +952,12 @@ static bool solution_holds(model_rec* model, double tol = 1e-5, bool by_terms = 
   return true;
 }
 
-// Feasibility tolerance of a candidate solution, caller's units.
+// Feasibility tolerance of a candidate solution, caller's units: of the
+// node LP's point with its integer columns rounded, and (looser: what is
+// left is the LP's own round-off, 1.3e-9 in an equality of small terms on
+// dsbmip) of the point of an LP that had them fixed.
 static double candidate_tolerance(const model_rec* model) { return std::max(model->eps_primal, 1e-9); }
+constexpr double settled_tolerance = 1e-7;
 
 // A node whose LP point has every integer column within eps_int of an
 // integer: the point with those columns at their integers is the candidate,
@@ -975,11 +979,16 @@ static int settle_candidate(model_rec* model, const double* up, const double* lo
   const bool holds = solution_holds(model, candidate_tolerance(model), true);
   if (holds && !off) return 0;
   std::vector<double> rounded(model->solution, model->solution + sum + 1);
+  // A warm start can keep an integer column basic a hair off the value it
+  // is fixed at (within the LP's tolerance, 6.0000000954 for 6 in a row
+  // of 1280s): then once more from the slack basis, where the fixed columns
+  // sit at their values.
   int st = solve_with_integers_fixed(model, up, lo, false);
-  for (int attempt = 0; attempt < 2 && st == STATUS_OPTIMAL; ++attempt) {
+  for (int fresh = 0; fresh < 2 && st == STATUS_OPTIMAL; ++fresh) {
+    const bool stuck = integer_columns_off(model);
     round_integer_columns(model, model->solution, false);  // fixed in stored units: a hair off
-    if (solution_holds(model, candidate_tolerance(model), true)) return 0;
-    if (attempt == 0) st = solve_with_integers_fixed(model, up, lo, true);
+    if (!stuck && solution_holds(model, settled_tolerance, true)) return 0;
+    if (!fresh) st = solve_with_integers_fixed(model, up, lo, true);
   }
   if (holds) {
     std::copy(rounded.begin(), rounded.end(), model->solution);
@@ -1221,7 +1230,7 @@ bool offer_solution(model_rec* model, const std::vector<double>& sol) {
   // The heuristics' LP fixed the integer columns already: the point, at
   // its integers, meets the rows or is dropped.
   round_integer_columns(model, model->solution, false);
-  bool taken = solution_holds(model, candidate_tolerance(model), true);
+  bool taken = solution_holds(model, settled_tolerance, true);
   if (taken) {
     const int event = note_improvement(model);
     accept_solution(model, true, true);

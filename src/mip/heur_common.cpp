@@ -13,6 +13,7 @@
 #include "prep/prep.hpp"
 #include "simplex/results.hpp"
 #include "simplex/simplex.hpp"
+#include "vexlin.h"
 
 namespace vx {
 
@@ -291,6 +292,17 @@ bool polish_and_offer(model_rec* model, const heur_problem& p, lp_probe& probe, 
   if (probe.solve() != STATUS_OPTIMAL) return false;
   std::vector<double> full(model->n_total + 1);
   build_solution(model, full.data());
+  // The warm start may keep an integer column basic a hair off the value
+  // it is fixed at: from the slack basis the fixed columns sit at their values.
+  bool off = false;
+  for (int j = 0; j < p.cols && !off; ++j)
+    off = p.is_int[j] && std::fabs(full[rows + 1 + j] - std::round(x[j])) > 1e-9 * (1 + std::fabs(x[j]));
+  if (off) {
+    default_basis(model);
+    model->refactor_request = 1;
+    if (probe.solve() != STATUS_OPTIMAL) return false;
+    build_solution(model, full.data());
+  }
   return offer_solution(model, full);
 }
 
