@@ -279,6 +279,18 @@ int finish_stop(model_rec* model) {
   return model->solve_status;
 }
 
+// A basic variable past its bound by more than row_dual lets pass (the same
+// measure as there): the cleanup below has something to do.
+bool beyond_dual_tolerance(const model_rec* model) {
+  const double inf = model->infinity_value;
+  for (int i = 1; i <= model->n_rows; i++) {
+    const double x = model->rhs[i], u = model->upbo[model->basis_heading[i]];
+    const double tol = 1e-9 * (1 + std::min(std::fabs(x), 1e3));
+    if (x < -tol || (u < inf && x > u + tol)) return true;
+  }
+  return false;
+}
+
 // Candidates set aside at one basis when their column shows a ray that
 // cannot be a true one.
 constexpr int ray_reject_limit = 50;
@@ -492,7 +504,9 @@ bool primloop(model_rec* model, bool primal_feasible) {
         }
         pivots_since_invert = 0;
         if (!basis_feasible(model, model->eps_pivot)) {
-          model->solve_status = RUN_LOST_FEASIBILITY;
+          // Still dual feasible: spx_run cleans it up with the dual simplex
+          // (a new phase 1 would come back to the same steps).
+          model->solve_status = pert.active() || s->cleanup_spent ? RUN_LOST_FEASIBILITY : STATUS_OPTIMAL;
           break;
         }
         continue;
@@ -673,7 +687,7 @@ bool dualloop(model_rec* model, bool dual_feasible) {
   // its refactorizations.
   reset_pricer_weights(model, 1);
   s->pending_actions = 0;
-  if (!s->perturbed && perturb_allowed(model)) {
+  if (!s->perturbed && !s->cleanup && perturb_allowed(model)) {
     perturb_costs(model);
     refactorize(model);
   }
@@ -945,6 +959,9 @@ int spx_run(model_rec* model) {
     if (v <= model->n_rows && model->upbo[v] < model->eps_primal) s->fixed_basic_rows++;
   }
   bool first = true, after_loss = false;
+  int cleanups = 0;
+  s->cleanup = s->cleanup_spent = false;
+  const int cleanup_limit = 3;
   while (model->solve_status == STATUS_RUNNING) {
     if (poll_abort(model, -1)) {
       note_stop(model);
@@ -1002,6 +1019,26 @@ int spx_run(model_rec* model) {
     // Polls inside the factorization package leave their status directly.
     if (s->run_stop || note_stop(model)) break;
     int st = model->solve_status;
+    if (st == STATUS_OPTIMAL && !s->cleanup_spent && beyond_dual_tolerance(model)) {
+      // Harris steps and entries passed over as too small leave basic
+      // variables a little past their bounds. On thin feasible sets (duals
+      // of 1e10) that little moves the objective far: the dual simplex
+      // takes the basis, still dual feasible, back inside the true bounds.
+      s->cleanup_spent = ++cleanups >= cleanup_limit;
+      if (model->trace_on)
+        report(model, 5, "spx_run: Cleaning up bound violations with the dual simplex at iteration %lld\n",
+               model->iter_count + model->total_iter);
+      model->solve_status = STATUS_RUNNING;
+      s->cleanup = true;
+      dualloop(model, true);
+      s->cleanup = false;
+      if (model->solve_status == RUN_SWITCH_TO_PRIMAL) {
+        model->solve_status = STATUS_RUNNING;
+        if (model->refactor_request) refactorize(model);
+        primloop(model, basis_feasible(model, feas_tol));
+      }
+      st = model->solve_status;
+    }
     if (st == STATUS_OPTIMAL) {
       feasible = basis_feasible(model, model->eps_pivot);
       if (!feasible) st = model->solve_status = RUN_LOST_FEASIBILITY;

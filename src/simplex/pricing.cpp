@@ -307,7 +307,7 @@ namespace {
 // row is no round-off (which would leave it at 1e-10 of the others). Only
 // rows away from their bound count. True when such an entry exists.
 bool trust_small_entries(model_rec* model, int e, const double* pcol, double limit, double floor,
-                         std::vector<char>& trusted) {
+                         bool degenerate_too, std::vector<char>& trusted) {
   const int rows = model->n_rows;
   const double inf = model->infinity_value;
   std::vector<int> cand;
@@ -318,7 +318,7 @@ bool trust_small_entries(model_rec* model, int e, const double* pcol, double lim
     if (a < 0 && u >= inf) continue;  // does not block
     // A pivot this small is taken only for a step that gets somewhere: at a
     // degenerate row it would only leave an ill-conditioned basis.
-    if ((a > 0 ? x : u - x) <= 1e-9) continue;
+    if (!degenerate_too && (a > 0 ? x : u - x) <= 1e-9) continue;
     cand.push_back(i);
   }
   if (cand.empty()) return false;
@@ -395,8 +395,12 @@ int row_prim(model_rec* model, int e, double* theta_out, double* pcol) {
         limit = model->eps_pivot;
         continue;
       }
+      // Rows at their bound count last: an ill-conditioned basis is still
+      // better than a ray that is none (a row 0.0039 x <= 0.0176 beside a
+      // fixed column of -3584, scaled to an entry of 1e-7).
       if (trusted.empty() && model->bfp->bfp_pivotcount(model) == 0 &&
-          trust_small_entries(model, e, pcol, limit, noise_floor, trusted))
+          (trust_small_entries(model, e, pcol, limit, noise_floor, false, trusted) ||
+           trust_small_entries(model, e, pcol, limit, noise_floor, true, trusted)))
         continue;
       s->step_found = false;
       model->refactor_request = 0;
@@ -650,20 +654,28 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
   const vbool* basic = model->is_basic;
   const vbool* at_lower = model->at_lower;
   const bool any_rejected = !s->rejected.empty();
-  for (int kk = 0; kk < n; kk++) {
-    int j = nzprow[s->scan_reversed ? n - kk : kk + 1];
-    if (basic[j] || (any_rejected && is_rejected(model, j))) continue;
-    double alpha = prow[j];
-    double a = at_lower[j] ? alpha * sigma : -alpha * sigma;
-    if (a > -limit) continue;
-    double d = at_lower[j] ? drow[j] : -drow[j];
-    if (d < 0) d = 0;
-    c.push_back({d / -a, -a, j, static_cast<int>(c.size())});
-    const cand& q = c.back();
-    // A breakpoint beyond the bound cannot lower it: no division for it.
-    if (q.t < harris_all) harris_all = std::min(harris_all, (q.t * q.a + harris_dual) / q.a);
-    if (earlier(q, c[first])) first = c.size() - 1;
-  }
+  auto collect = [&](double limit) {
+    for (int kk = 0; kk < n; kk++) {
+      int j = nzprow[s->scan_reversed ? n - kk : kk + 1];
+      if (basic[j] || (any_rejected && is_rejected(model, j))) continue;
+      double alpha = prow[j];
+      double a = at_lower[j] ? alpha * sigma : -alpha * sigma;
+      if (a > -limit) continue;
+      double d = at_lower[j] ? drow[j] : -drow[j];
+      if (d < 0) d = 0;
+      c.push_back({d / -a, -a, j, static_cast<int>(c.size())});
+      const cand& q = c.back();
+      // A breakpoint beyond the bound cannot lower it: no division for it.
+      if (q.t < harris_all) harris_all = std::min(harris_all, (q.t * q.a + harris_dual) / q.a);
+      if (earlier(q, c[first])) first = c.size() - 1;
+    }
+  };
+  collect(limit);
+  // The cleanup of a primal optimum: a row a little past its bound may show
+  // only small entries (thin feasible sets), and one of them above the
+  // round-off mends it, where giving up would send the run back to the
+  // primal and to the same vertex.
+  if (c.empty() && s->cleanup) collect(1e-11 * std::max(1.0, maxabs));
   s->flips.clear();
   if (c.empty()) return 0;
 

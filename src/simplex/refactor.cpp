@@ -220,8 +220,11 @@ vbool VX_CALL invert(model_rec* model, vbool shift_mode, vbool final) {
       basis_size += mat_col_count(model->matrix, v - rows);
     }
   }
-  if (user_vars > 0 && bfp->bfp_canresetbasis(model)) {
-    // The package brings the flagged columns back itself.
+  if (bfp->bfp_canresetbasis(model)) {
+    // The package brings the flagged columns back itself. A basis of slacks
+    // alone it takes for the identity, so the heading must be the identity
+    // too: slacks that dual steps left in each other's positions gave every
+    // basic value to another row (a bound flip then passed a blocking row).
     for (int i = 1; i <= rows; i++) {
       int v = model->basis_heading[i];
       if (v > rows) model->is_basic[v] = VX_FALSE;

@@ -78,6 +78,8 @@ struct simplex_state {
   int work_simplex_mode = SPX_DP;  // the search's working copy of simplex_mode
   int singular_count = 0, feasloss_count = 0;
   bool stall_handover = false;  // the primal gave a stalled run to the dual once
+  bool cleanup = false;         // a dual run takes an optimal basis back within the bounds
+  bool cleanup_spent = false;   // this run has had all its cleanups
   int stop_marker = 0;             // 1 stop, 2 return to the root
   // Time-out or abort seen by a poll of the engine: the code of the last one
   // in this run, and for the first one of the solve whether a solution was

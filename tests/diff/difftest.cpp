@@ -70,11 +70,6 @@ const std::vector<exclusion>& exclusions() {
        }},
       {"sos-wide", "sets on models with coefficients over five decades: node LPs within their tolerances move the optimum beyond 1e-6 (seeds 3892, 5401)",
        [](const model& md, const setting&, const oracle_answer&) { return !md.sets.empty() && coefficient_decades(md) > 5; }},
-      {"final-pass-wide", "MIPs under geometric scaling with the final max pass, coefficients over five decades: a "
-                          "bounded relaxation comes back UNBOUNDED (mip seed 3997)",
-       [](const model& md, const setting& s, const oracle_answer&) {
-         return md.mclass != MC_LP && (s.scaling & SCL_FINAL_MAX_PASS) && coefficient_decades(md) > 5;
-       }},
   };
   return table;
 }
