@@ -896,8 +896,8 @@ static void accept_solution(model_rec* model, bool with_duals, bool from_heurist
 
 // Whether the working solution really meets the model's bounds, rows and
 // sets: an incumbent from an LP that went wrong must not be kept. A row's
-// violation is measured against 1 + |rhs|, or with by_terms against the
-// largest of |rhs| and its terms |a x| (the round-off its activity carries).
+// violation is measured against 1 + |rhs|; with by_terms it may also be the
+// round-off of its largest term |a x|.
 static bool solution_holds(model_rec* model, double tol = 1e-5, bool by_terms = false) {
   const int rows = model->n_rows;
   const double* x = model->solution;
@@ -927,11 +927,13 @@ static bool solution_holds(model_rec* model, double tol = 1e-5, bool by_terms = 
   }
   for (int i = 1; i <= rows; ++i) {
     const double rhs = to_user_value(model, model->orig_rhs[i], i);
-    const double scale = 1 + (by_terms ? std::max(std::fabs(rhs), term[i]) : std::fabs(rhs));
+    const double scale = 1 + std::fabs(rhs);
+    // The activity's own round-off: a few units in the last place of its terms.
+    const double slack = by_terms ? 1e-12 * term[i] / scale : 0;
     const double d = (rhs - act[i]) / scale;
-    if (d < -tol) return false;
+    if (d < -tol - slack) return false;
     const double range = model->orig_upbo[i];
-    if (range < model->infinity_value && d - to_user_value(model, range, i) / scale > tol) return false;
+    if (range < model->infinity_value && d - to_user_value(model, range, i) / scale > tol + slack) return false;
   }
   if (model->sos_groups) {
     sos_group* g = model->sos_groups;
@@ -952,10 +954,12 @@ static bool solution_holds(model_rec* model, double tol = 1e-5, bool by_terms = 
   return true;
 }
 
-// Feasibility tolerance of a candidate solution, caller's units: of the
-// node LP's point with its integer columns rounded, and (looser: what is
-// left is the LP's own round-off, 1.3e-9 in an equality of small terms on
-// dsbmip) of the point of an LP that had them fixed.
+// Feasibility tolerance of a candidate solution, caller's units, relative
+// to 1 + |rhs|: of the node LP's point with its integer columns rounded,
+// and (looser: what is left is the LP's own round-off, 1.3e-9 in an
+// equality of small terms on dsbmip) of the point of an LP that had them
+// fixed. An integral value of 1.4e9 may be 280 off its integer, and rounded
+// move a row by far more than the terms' round-off.
 static double candidate_tolerance(const model_rec* model) { return std::max(model->eps_primal, 1e-9); }
 constexpr double settled_tolerance = 1e-7;
 

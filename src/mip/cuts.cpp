@@ -1087,12 +1087,21 @@ int solve_with_integers_fixed(model_rec* model, const double* upbo, const double
   std::memcpy(model->upbo, upbo ? upbo : model->orig_upbo, sizeof(double) * (sum + 1));
   std::memcpy(model->lowbo, lowbo ? lowbo : model->orig_lowbo, sizeof(double) * (sum + 1));
   for (int j = 1; j <= model->n_columns; ++j) {
-    if (!(model->column_flags[j] & 1)) continue;
-    const int k = rows + j;
+    const int flags = model->column_flags[j], k = rows + j;
     const double v = model->solution[k];
     if (std::fabs(v) >= model->infinity_value) continue;
-    const double r = to_stored_value(model, std::round(v) + 0.0, k);
-    model->lowbo[k] = model->upbo[k] = r;
+    if (flags & 1) {
+      const double r = to_stored_value(model, std::round(v) + 0.0, k);
+      model->lowbo[k] = model->upbo[k] = r;
+    } else if (flags & (2 | 4)) {
+      // Semi-continuous columns and set members keep the side of zero the
+      // point has them on: the LP knows nothing of either restriction.
+      if (std::fabs(v) <= 1e-7) {
+        model->lowbo[k] = model->upbo[k] = 0;
+      } else if ((flags & 2) && model->sc_bounds && v > 0) {
+        model->lowbo[k] = std::min(model->upbo[k], std::max(model->lowbo[k], std::fabs(model->sc_bounds[j])));
+      }
+    }
   }
   if (fresh) {
     default_basis(model);

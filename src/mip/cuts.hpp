@@ -85,8 +85,10 @@ void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double
 bool integer_columns_off(const model_rec* model);
 // The LP under the bounds upbo/lowbo (stored units, unshifted; the model's
 // own when null) with every integer column fixed at the integer nearest its
-// value in the working point. Returns the LP's status; when OPTIMAL the
-// working point is the LP's, otherwise it is left as it was. fresh: from
+// value in the working point; semi-continuous columns and set members at
+// zero stay there, semi-continuous columns off zero stay at or above their
+// threshold. Returns the LP's status; when OPTIMAL the working point is the
+// LP's, otherwise it is left as it was. fresh: from
 // the slack basis, where the fixed columns are nonbasic at their values (a
 // warm start can keep an integer column basic a hair off its fixed value).
 int solve_with_integers_fixed(model_rec* model, const double* upbo, const double* lowbo, bool fresh);
