@@ -5,7 +5,7 @@
 //
 // usage: vexlin_difftest [--class lp|mip|mipx|all] [--from S] [--count N]
 //          [--settings K] [--seed S --setting "..."] [--exclusions]
-//          [--report N] [--shrink] [--quiet] [--fork] [--lift CLASS]...
+//          [--report N] [--shrink] [--quiet] [--fork] [--lift CLASS]... [--verbose N]
 // The last line is "N passed, M failed"; the exit status is 1 on any
 // mismatch (outside the exclusions when --exclusions is given).
 #include <signal.h>
@@ -109,6 +109,7 @@ struct options {
   std::string oracle_dir;  // writes each model for glpsol and the oracle's answer
   std::string model_file;  // --model: one MPS file with the library's defaults
   int timeout = 60;
+  int verbose = VERB_SILENT;  // --verbose N: the library's report level in each case
 };
 
 struct outcome {
@@ -241,7 +242,7 @@ outcome run_case(const model& md, const setting& s, const oracle_answer& ref, co
     out.what = std::string("the model could not be loaded through route ") + route_name(s.route);
     return out;
   }
-  set_verbose(lp, VERB_SILENT);
+  set_verbose(lp, opt.verbose);
   if (md.n() != get_Ncolumns(lp) || md.m() != get_Nrows(lp)) {
     out.ok = false;
     out.kind = "load shape";
@@ -759,6 +760,7 @@ int main(int argc, char** argv) {
     else if (a == "--oracle-dir") opt.oracle_dir = value();
     else if (a == "--model") opt.model_file = value();
     else if (a == "--timeout") opt.timeout = std::atoi(value().c_str());
+    else if (a == "--verbose") opt.verbose = std::atoi(value().c_str());
     else if (a == "--list-exclusions") {
       for (const exclusion& e : exclusions()) std::printf("%-20s %s\n", e.name, e.reason);
       return 0;
