@@ -259,6 +259,60 @@ static int split_partner(const model_rec* model, int j) {
   return 0;
 }
 
+// The branches of an integer node on one part of a split free column
+// x = x+ - x-. Both parts may be positive in an LP point, and bounding the
+// part alone then lets the LP slide both parts down by one per level (a
+// search 800 levels deep). The branches bound x itself, read in the part's
+// own sense as v = part - partner: v <= f keeps the part at most f when
+// f >= 0, and otherwise at 0 with the partner at least -f; v >= f + 1 keeps
+// the partner at most -(f + 1) when that is >= 0, and otherwise at 0 with the
+// part at least f + 1. Each branch leaves out the node's point.
+static void split_branches(bb_node* node, int q) {
+  model_rec* model = node->model;
+  const int k = node->var_index;
+  const double eps = model->eps_primal, inf = model->infinity_value;
+  const double v = model->solution[k] - model->solution[q];
+  const double f = std::floor(v), c = f + 1;
+  const double* up = node->upbo_inherited;
+  const double* lo = node->lowbo_inherited;
+  node->partner_index = q;
+  node->floor_partner_lowbo = -inf;
+  node->ceil_partner_upbo = inf;
+  // Floor branch.
+  bool valid = true;
+  if (f >= 0) {
+    node->floor_upbo = int_floor(model, f, k, 1);
+  } else {
+    node->floor_upbo = 0;
+    node->floor_partner_lowbo = int_ceil(model, -f, q, 1);
+    valid = node->floor_partner_lowbo <= up[q] + eps;
+  }
+  if (valid && node->floor_upbo < lo[k] - eps) valid = false;
+  if (valid) {
+    if (std::fabs(node->floor_upbo - lo[k]) < 1.6 * eps) node->floor_upbo = lo[k];
+  } else {
+    node->floor_upbo = inf;
+    node->branches_left--;
+  }
+  // Ceiling branch.
+  valid = true;
+  if (c <= 0) {
+    node->ceil_lowbo = lo[k];
+    node->ceil_partner_upbo = int_floor(model, -c, q, 1);
+  } else {
+    node->ceil_lowbo = int_ceil(model, c, k, 1);
+    node->ceil_partner_upbo = 0;
+    valid = node->ceil_lowbo <= up[k] + eps;
+  }
+  if (valid && node->ceil_partner_upbo < lo[q] - eps) valid = false;
+  if (valid) {
+    if (std::fabs(up[k] - node->ceil_lowbo) < 1.6 * eps) node->ceil_lowbo = up[k];
+  } else {
+    node->ceil_lowbo = -inf;
+    node->branches_left--;
+  }
+}
+
 static bool prepare_branches(bb_node* node) {
   model_rec* model = node->model;
   node->branch_status = -1;
@@ -335,83 +389,83 @@ static bool fillbranches_BB(bb_node* node) {
   const bool sc_inside = node->sc_branch && std::fabs(x) > 0 && std::fabs(x) < s;
   node->floor_upbo = inf;
   node->ceil_lowbo = -inf;
-
-  // Floor branch: a new upper bound.
-  {
-    bool valid = true;
-    double ub = inf;
-    if (sc_inside) {
-      ub = 0;
-    } else if (node->branch_kind == BB_KIND_INT) {
-      // Below a semi-continuous lower bound only 0 is left.
-      const double sc = node->sc_branch ? s : 0.0;
-      const double need = sc > 0 ? std::max(from_work(model, L, k), sc) : from_work(model, L, k);
-      if (need - eps <= std::floor(x))
-        ub = int_floor(model, x, k, sos_node && is_int ? -1 : 1);
-      else if (sc > 0)
+  node->partner_index = 0;
+  const int partner = is_int ? split_partner(model, j) : 0;
+  if (node->branch_kind == BB_KIND_INT && partner > 0 && !node->sc_branch && !sos_node) {
+    split_branches(node, model->n_rows + partner);
+  } else {
+    // Floor branch: a new upper bound.
+    {
+      bool valid = true;
+      double ub = inf;
+      if (sc_inside) {
         ub = 0;
-      else
+      } else if (node->branch_kind == BB_KIND_INT) {
+        // Below a semi-continuous lower bound only 0 is left.
+        const double sc = node->sc_branch ? s : 0.0;
+        const double need = sc > 0 ? std::max(from_work(model, L, k), sc) : from_work(model, L, k);
+        if (need - eps <= std::floor(x))
+          ub = int_floor(model, x, k, sos_node && is_int ? -1 : 1);
+        else if (sc > 0)
+          ub = 0;
+        else
+          valid = false;
+      } else if (!sos_node) {
+        ub = s_work;
+      } else if (from_work(model, L, k) > eps) {
+        // The floor branch of a set keeps the member at zero, which its own
+        // positive lower bound forbids: only the ceiling branch is left.
         valid = false;
-    } else if (!sos_node) {
-      ub = s_work;
-    } else if (from_work(model, L, k) > eps) {
-      // The floor branch of a set keeps the member at zero, which its own
-      // positive lower bound forbids: only the ceiling branch is left.
-      valid = false;
-    } else {
-      ub = is_int ? int_ceil(model, user_bound(model, L, k), k, 1) : L;
+      } else {
+        ub = is_int ? int_ceil(model, user_bound(model, L, k), k, 1) : L;
+      }
+      if (valid && ub < node->lowbo_inherited[k] - eps) valid = false;
+      if (valid) {
+        if (std::fabs(ub - node->lowbo_inherited[k]) < 1.6 * eps) ub = node->lowbo_inherited[k];
+        node->floor_upbo = ub;
+      } else {
+        node->branches_left--;
+      }
     }
-    if (valid && ub < node->lowbo_inherited[k] - eps) valid = false;
-    if (valid) {
-      if (std::fabs(ub - node->lowbo_inherited[k]) < 1.6 * eps) ub = node->lowbo_inherited[k];
-      node->floor_upbo = ub;
-    } else {
+    // Ceiling branch: a new lower bound.
+    {
+      bool valid = true;
+      double lb = -inf;
+      if (sc_inside) {
+        lb = is_int ? int_ceil(model, user_bound(model, s_work, k), k, 1) : s_work;
+      } else if (node->branch_kind == BB_KIND_INT) {
+        const double c = std::ceil(x);
+        if (c == x || c > from_work(model, U, k) + eps || (sos_node && x == 0))
+          valid = false;
+        else
+          lb = int_ceil(model, x, k, 1);
+      } else if (!sos_node) {
+        lb = s_work;
+      } else {
+        // The member's own lower bound, rounded up: an integer column's bound
+        // read back from working units may land a hair below its integer.
+        lb = is_int ? int_ceil(model, user_bound(model, L, k), k, 1) : L;
+      }
+      if (valid && lb > node->upbo_inherited[k] + eps) valid = false;
+      if (valid) {
+        if (std::fabs(node->upbo_inherited[k] - lb) < 1.6 * eps) lb = node->upbo_inherited[k];
+        node->ceil_lowbo = lb;
+      } else {
+        node->branches_left--;
+      }
+    }
+    // Two branches that impose the same value are one.
+    if (node->branches_left > 1 && !sos_node && std::fabs(node->ceil_lowbo - node->floor_upbo) < eps) {
       node->branches_left--;
-    }
-  }
-  // Ceiling branch: a new lower bound.
-  {
-    bool valid = true;
-    double lb = -inf;
-    if (sc_inside) {
-      lb = is_int ? int_ceil(model, user_bound(model, s_work, k), k, 1) : s_work;
-    } else if (node->branch_kind == BB_KIND_INT) {
-      const double c = std::ceil(x);
-      if (c == x || c > from_work(model, U, k) + eps || (sos_node && x == 0))
-        valid = false;
-      else
-        lb = int_ceil(model, x, k, 1);
-      // A free column is solved as x+ - x-: a region where both parts are
-      // positive holds only copies (both parts less their minimum) of points
-      // of the other regions, and branching there could go on for ever.
-      const int partner = split_partner(model, j);
-      if (valid && partner > 0 && lb > 0 && node->lowbo_inherited[model->n_rows + partner] > eps) valid = false;
-    } else if (!sos_node) {
-      lb = s_work;
-    } else {
-      // The member's own lower bound, rounded up: an integer column's bound
-      // read back from working units may land a hair below its integer.
-      lb = is_int ? int_ceil(model, user_bound(model, L, k), k, 1) : L;
-    }
-    if (valid && lb > node->upbo_inherited[k] + eps) valid = false;
-    if (valid) {
-      if (std::fabs(node->upbo_inherited[k] - lb) < 1.6 * eps) lb = node->upbo_inherited[k];
-      node->ceil_lowbo = lb;
-    } else {
-      node->branches_left--;
-    }
-  }
-  // Two branches that impose the same value are one.
-  if (node->branches_left > 1 && !sos_node && std::fabs(node->ceil_lowbo - node->floor_upbo) < eps) {
-    node->branches_left--;
-    if (node->ceil_lowbo >= node->lowbo_inherited[k] + eps) {
-      if (node->floor_upbo <= node->upbo_inherited[k] - eps)
-        report(model, 3, "fillbranches_BB: Inconsistent equal-valued bounds for %s\n", get_col_name(model, j));
-      node->floor_branch = 1;
-      node->ceil_lowbo = -inf;
-    } else if (std::fabs(node->ceil_lowbo - node->lowbo_inherited[k]) < eps) {
-      node->floor_branch = 0;
-      node->floor_upbo = inf;
+      if (node->ceil_lowbo >= node->lowbo_inherited[k] + eps) {
+        if (node->floor_upbo <= node->upbo_inherited[k] - eps)
+          report(model, 3, "fillbranches_BB: Inconsistent equal-valued bounds for %s\n", get_col_name(model, j));
+        node->floor_branch = 1;
+        node->ceil_lowbo = -inf;
+      } else if (std::fabs(node->ceil_lowbo - node->lowbo_inherited[k]) < eps) {
+        node->floor_branch = 0;
+        node->floor_upbo = inf;
+      }
     }
   }
   if (node->branches_left == 1) {
@@ -649,6 +703,85 @@ static double node_cutoff(model_rec* model) {
   return to_stored_value(model, t + room, 0);
 }
 
+// The node's LP solved apart, on a copy in the caller's units under
+// power-of-2 scaling, from the slack basis: for a node LP that broke down on
+// the working model with every simplex. The copy has the working model's
+// rows (stored signs, cut rows too) and columns (split parts too), so its
+// final basis is one of the working model; an optimal one is installed and
+// the working model solves from it. Returns the working model's status, or
+// STATUS_INFEASIBLE when the copy proves the node so.
+static int solve_node_apart(model_rec* model, const double* upbo, const double* lowbo, int failed) {
+  heur_problem p;
+  if (!build_heur_problem(model, p)) return failed;
+  const int rows = p.rows, cols = p.cols;
+  const double inf = model->infinity_value;
+  for (int i = 0; i < rows; ++i)
+    if (!(p.hi[i] < inf)) return failed;  // a free row: its basis status would not carry over
+  model_rec* lp = make_lp(rows, 0);
+  if (!lp) return failed;
+  set_verbose(lp, 0);
+  set_infinite(lp, inf);
+  bool ok = true;
+  std::vector<double> val;
+  std::vector<int> idx;
+  for (int j = 0; j < cols && ok; ++j) {
+    val.assign(1, p.c[j]);
+    idx.assign(1, 0);
+    for (int q = p.cbeg[j]; q < p.cbeg[j + 1]; ++q) {
+      val.push_back(p.cval[q]);
+      idx.push_back(p.crow[q] + 1);
+    }
+    const int k = rows + j + 1;
+    const double lo = lowbo[k] <= -inf ? -inf : to_user_value(model, lowbo[k], k);
+    const double up = upbo[k] >= inf ? inf : to_user_value(model, upbo[k], k);
+    ok = add_columnex(lp, static_cast<int>(val.size()), val.data(), idx.data()) && set_bounds(lp, j + 1, lo, up);
+  }
+  for (int i = 0; i < rows && ok; ++i) {
+    ok = set_rh(lp, i + 1, p.hi[i]);
+    if (ok && p.lo[i] > -inf) ok = set_rh_range(lp, i + 1, p.hi[i] - p.lo[i]);
+  }
+  int status = failed;
+  if (ok) {
+    set_minim(lp);
+    set_scaling(lp, SCL_TYPE_GEOMETRIC | SCL_ROUND_POW2 | SCL_FINAL_MAX_PASS);
+    set_epsb(lp, model->eps_primal);
+    set_epsd(lp, model->eps_dual);
+    if (model->timeout_seconds > 0)
+      set_timeout(lp, std::max(1, static_cast<int>(model->timeout_seconds - (timer_now() - model->time_started))));
+    const int st = solve(lp);
+    std::vector<int> basis(rows + cols + 1, 0);
+    if (st == STATUS_INFEASIBLE) {
+      status = STATUS_INFEASIBLE;
+    } else if (st == STATUS_OPTIMAL && get_basis(lp, basis.data(), 1)) {
+      const int sum = model->n_total;
+      std::vector<char> basic(sum + 1, 0), lower(sum + 1, 1);
+      bool whole = sum == rows + cols;
+      for (int i = 1; i <= sum && whole; ++i) {
+        const int m = std::abs(basis[i]);
+        whole = m >= 1 && m <= sum && !(i <= rows && basic[m]);
+        if (!whole) break;
+        if (i <= rows) basic[m] = 1;
+        else if (basis[i] > 0) lower[m] = 0;
+      }
+      if (whole) {
+        for (int i = 1; i <= rows; ++i) model->basis_heading[i] = std::abs(basis[i]);
+        for (int k = 1; k <= sum; ++k) {
+          model->is_basic[k] = basic[k];
+          model->at_lower[k] = lower[k];
+        }
+        model->basis_is_valid = 1;
+        impose_bounds(model, upbo, lowbo, sum + 1);
+        model->refactor_request = 1;
+        // Anything but the copy's optimum from its optimal basis is the
+        // breakdown again, never a verdict on the node.
+        if (spx_run(model) == STATUS_OPTIMAL) status = STATUS_OPTIMAL;
+      }
+    }
+  }
+  delete_lp(lp);
+  return status;
+}
+
 int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   simplex_state* s = spx_state(model);
   if (model->search_break) return STATUS_BB_BREAK;
@@ -695,15 +828,29 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
     s->pending_actions = 23;
     status = spx_run(model);
     if (broke_down(status)) {
-      // and a last one with the primal simplex in both phases
-      const int mode = s->work_simplex_mode;
+      // then with the other simplex in phase 1 (primal in both phases after
+      // a dual phase 1, dual in both after a primal one); the root reads the
+      // caller's mode, which comes back after this run
+      const int mode = s->work_simplex_mode, caller_mode = model->simplex_mode;
+      const int used = model->bb_level > 1 ? mode : caller_mode;
       impose_bounds(model, upbo, lowbo, n);
       default_basis(model);
       model->refactor_request = 1;
       s->pending_actions = 23;
-      s->work_simplex_mode = SPX_PP;
+      s->work_simplex_mode = (used & SPX_PHASE1_DUAL) ? SPX_PP : SPX_DD;
+      if (model->bb_level <= 1) model->simplex_mode = s->work_simplex_mode;
       status = spx_run(model);
       s->work_simplex_mode = mode;
+      model->simplex_mode = caller_mode;
+    }
+    // and last on a copy of the node's LP under power-of-2 scaling
+    if (broke_down(status) && model->bb_level > 1) {
+      impose_bounds(model, upbo, lowbo, n);
+      status = solve_node_apart(model, upbo, lowbo, status);
+      if (status != STATUS_OPTIMAL) {
+        impose_bounds(model, upbo, lowbo, n);
+        default_basis(model);
+      }
     }
   }
   s->last_lp_status = status;
@@ -749,13 +896,27 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   if (d < -std::max(model->eps_primal, beyond_roundoff) && has_branching_entities(model)) {
     if (model->trace_on) report(model, 5, "solve_LP: A MIP subproblem returned a value better than the base\n");
     result = model->solve_status = STATUS_INFEASIBLE;
-    mip_of(model)->lp_failed = true;  // numerical trouble, not a proof
+    mip_of(model)->node_lp_failed = true;  // numerical trouble, not a proof
     model->bounds_unshifted = 1;
     model->refactor_request = 1;
   } else if (d < 0) {
     model->solution[0] = s->relaxed_objective;
   }
   return result;
+}
+
+// A node left unexplored, with the bound of its relaxation (the caller's
+// sense; an unknown one is the best there is).
+static void give_up_node(model_rec* model, double bound) {
+  mip_state* ms = mip_of(model);
+  if (!ms->given_up || improvement_difference(model, bound, ms->given_up_bound) < 0) ms->given_up_bound = bound;
+  ms->given_up = true;
+}
+
+// The bound of the branch being solved at `node`: its parent's relaxation.
+static double branch_bound(model_rec* model, const bb_node* node) {
+  if (node && node->parent) return node->parent->branch_objective;
+  return is_chsign(model, 0) ? model->infinity_value : -model->infinity_value;
 }
 
 // Whether some column's lower bound lies above its upper bound.
@@ -773,9 +934,13 @@ int solve_current_branch(bb_node* node, double** upbo_used, double** lowbo_used)
     // Back to the bounds the node opened with, then this branch's bound.
     spx_state(model)->pending_actions = 23;
     undo_node_bounds(node);
-    const int k = node->var_index;
-    const bool ok = node->floor_branch ? set_node_bounds(node, k, node->lowbo[k], node->floor_upbo)
-                                       : set_node_bounds(node, k, node->ceil_lowbo, node->upbo[k]);
+    const int k = node->var_index, q = node->partner_index;
+    bool ok = node->floor_branch ? set_node_bounds(node, k, node->lowbo[k], node->floor_upbo)
+                                 : set_node_bounds(node, k, node->ceil_lowbo, node->upbo[k]);
+    if (ok && q > 0 && node->floor_branch && node->floor_partner_lowbo > -model->infinity_value)
+      ok = set_node_bounds(node, q, node->floor_partner_lowbo, node->upbo[q]);
+    if (ok && q > 0 && !node->floor_branch && node->ceil_partner_upbo < model->infinity_value)
+      ok = set_node_bounds(node, q, node->lowbo[q], node->ceil_partner_upbo);
     node->branches_solved++;
     if (!ok) {
       model->search_break = 1;
@@ -789,10 +954,14 @@ int solve_current_branch(bb_node* node, double** upbo_used, double** lowbo_used)
     spx_state(model)->pending_actions = 23;
     std::memcpy(node->upbo, node->upbo_inherited, sizeof(double) * node->size);
     std::memcpy(node->lowbo, node->lowbo_inherited, sizeof(double) * node->size);
-    if (node->floor_branch)
+    const int q = node->partner_index;
+    if (node->floor_branch) {
       node->upbo[node->var_index] = node->floor_upbo;
-    else
+      if (q > 0 && node->floor_partner_lowbo > -model->infinity_value) node->lowbo[q] = node->floor_partner_lowbo;
+    } else {
       node->lowbo[node->var_index] = node->ceil_lowbo;
+      if (q > 0 && node->ceil_partner_upbo < model->infinity_value) node->upbo[q] = node->ceil_partner_upbo;
+    }
     node->branches_solved++;
   } else if (node->var_index > 0) {
     spx_state(model)->pending_actions = 23;
@@ -1184,10 +1353,12 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
       report(model, 3, "findnode_BB: Default B&B limit reached at %d; optionally change strategy or limit.\n",
              model->bb_level);
     ms->depth_limited = true;
+    give_up_node(model, model->solution[0]);
     return false;
   }
   if (!k && !solution_holds(model)) {
     ms->lp_failed = true;  // the LP's point breaks the model: drop it, the search is no proof now
+    give_up_node(model, branch_bound(model, node));
     return false;
   }
   if (!k) {
@@ -1425,6 +1596,7 @@ static int run_tree_search(model_rec* model) {
   const int solutions_before = model->solution_count;
   mip_state* ms = mip_of(model);
   ms->stopped = ms->depth_limited = ms->relaxation_only = ms->proven = ms->lp_failed = ms->break_stop = false;
+  ms->given_up = false;
   ms->final_bound_known = false;
   free_heur_problem(ms->heur);
   ms->heur = nullptr;
@@ -1474,6 +1646,7 @@ static int run_tree_search(model_rec* model) {
       continue;
     }
     ms->solving_branch = true;
+    ms->node_lp_failed = false;
     double t0 = timer_now();
     status = solve_current_branch(node, &up, &lo);
     t_lp += timer_now() - t0;
@@ -1485,10 +1658,14 @@ static int run_tree_search(model_rec* model) {
     }
     if (status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) cut_status = status;
     // A branch whose LP failed is dropped unexplored: the search can no
-    // longer prove that its incumbent is optimal.
-    if (status != STATUS_OPTIMAL && status != STATUS_INFEASIBLE && status != STATUS_BB_BREAK &&
-        status != STATUS_USER_ABORT && status != STATUS_TIMEOUT && model->bb_level > 1)
+    // longer prove that its incumbent is optimal, unless that beats the
+    // branch's bound.
+    if ((status != STATUS_OPTIMAL && status != STATUS_INFEASIBLE && status != STATUS_BB_BREAK &&
+         status != STATUS_USER_ABORT && status != STATUS_TIMEOUT && model->bb_level > 1) ||
+        ms->node_lp_failed) {
       ms->lp_failed = true;
+      give_up_node(model, branch_bound(model, node));
+    }
     int var = 0, kind = 0, count = 0;
     t0 = timer_now();
     if (status == STATUS_OPTIMAL) strong_branch_pseudo_costs(model, up, lo);
@@ -1522,6 +1699,10 @@ static int run_tree_search(model_rec* model) {
     // Move on to the next branch of the deepest node that has one.
     while (model->bb_stack && !advance_branch(model->bb_stack)) close_bb_node(model->bb_stack);
   }
+  // Nodes given up whose bounds the incumbent beats held nothing better.
+  if ((ms->depth_limited || ms->lp_failed) && ms->given_up && model->solution_count > solutions_before &&
+      !bound_can_improve(model, ms->given_up_bound))
+    ms->depth_limited = ms->lp_failed = false;
   if (!ms->final_bound_known) {
     ms->final_bound = open_nodes_bound(model);  // the incumbent, when there is one
     ms->final_bound_known = true;

@@ -29,6 +29,11 @@ struct bb_node {
   double* lowbo_inherited;
   double* lowbo;
   double ceil_lowbo;
+  // A split free column x = x+ - x- is branched on x itself: each branch may
+  // bound the other part too (index 0: no such part, or no bound on it).
+  int partner_index;
+  double floor_partner_lowbo;  // -inf: unchanged
+  double ceil_partner_upbo;    // +inf: unchanged
   packed_vector* upbo_packed;
   packed_vector* lowbo_packed;
   vbool floor_branch;
@@ -68,6 +73,12 @@ struct mip_state {
   bool lp_failed = false;      // some branch LP ended neither optimal nor infeasible
   bool proven = false;         // the incumbent met the root bound within the gaps
   bool break_stop = false;     // break at first / at value ended the search
+  // The best relaxation bound (caller's sense) among the nodes given up for
+  // the depth limit or a failed LP: an incumbent no worse than it leaves
+  // nothing to find there, and the search is complete after all.
+  bool given_up = false;
+  double given_up_bound = 0;
+  bool node_lp_failed = false;  // the branch LP being solved broke down
   double lag_best_value = 0;   // best feasible Lagrangean objective, caller's sense
   double objective_step = 0;   // improvement threshold of the search (caller's units)
   long long pruned_by_bound = 0;  // branches skipped because the parent's bound could not improve

@@ -92,6 +92,12 @@ static double product_score(model_rec* model, int j, double x) {
   return std::max(down, floor) * std::max(up, floor);
 }
 
+static bool beyond_integral_bound(const model_rec* model, int k, double x, double lo, double up) {
+  const double l = to_user_value(model, lo, k), u = to_user_value(model, up, k);
+  auto near = [&](double b) { return std::fabs(x - b) <= 1e-6 * (1 + std::fabs(b)) && is_integral_value(model, b); };
+  return (x < l && near(l)) || (x > u && near(u));
+}
+
 int find_int_bbvar(model_rec* model, int* count, bb_node* node) {
   if (model->int_count == 0 || *count > 0) return 0;
   const int rows = model->n_rows;
@@ -108,6 +114,10 @@ int find_int_bbvar(model_rec* model, int* count, bb_node* node) {
     if (!is_int_column(model, j)) continue;
     const int k = rows + j;
     if (is_integral_value(model, x[k])) continue;
+    // A point the LP leaves a hair beyond an integral bound of the node, within
+    // its tolerance, sits at that bound: no branch would move it (the ceiling
+    // branch of 3.9999999 at a lower bound of 4 is the node again, for ever).
+    if (lowbo && upbo && beyond_integral_bound(model, k, x[k], lowbo[k], upbo[k])) continue;
     if (lowbo && upbo && lowbo[k] == upbo[k]) {
       // A column fixed at a fractional value: the node has no integer point.
       report(model, 3, "find_int_bbvar: INT var %d is already fixed at %d, but has non-INT value %18g\n", j,

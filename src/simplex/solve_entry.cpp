@@ -715,7 +715,7 @@ class objective_hidden {
  public:
   explicit objective_hidden(model_rec* m)
       : m_(m), bound_(m->objective_bound), brk_value_(m->break_value), brk_first_(m->break_first),
-        print_(m->print_mode), mask_(m->msg_mask), timeout_(m->timeout_seconds) {
+        print_(m->print_mode), mask_(m->msg_mask), timeout_(m->timeout_seconds), presolve_(m->presolve_mode) {
     sparse_matrix* mat = m->matrix;
     for (int p = 0; p < mat->column_ends[mat->columns]; ++p)
       if (mat->elem_row[p] == 0 && mat->value[p] != 0) {
@@ -727,6 +727,10 @@ class objective_hidden {
     m->break_first = 1;
     m->print_mode = 0;  // the caller hears of no point of this search
     m->msg_mask = 0;
+    // Cuts serve the bound, which a search without objective has no use
+    // for; their rows (tight at the points it looks for) only make its LPs
+    // harder: a feasible branch read infeasible under them.
+    m->presolve_mode &= ~PRE_CUTS;
   }
   ~objective_hidden() {
     sparse_matrix* mat = m_->matrix;
@@ -741,6 +745,7 @@ class objective_hidden {
     m_->print_mode = print_;
     m_->msg_mask = mask_;
     m_->timeout_seconds = timeout_;
+    m_->presolve_mode = presolve_;
     m_->refactor_request = 1;
     m_->bounds_unshifted = 1;
   }
@@ -752,7 +757,7 @@ class objective_hidden {
   std::vector<std::pair<int, double>> saved_;
   double bound_, brk_value_;
   vbool brk_first_;
-  int print_, mask_, timeout_;
+  int print_, mask_, timeout_, presolve_;
 };
 
 // A ray met from a crash basis is looked for once more from the slack

@@ -210,4 +210,36 @@ TEST(MipStatus, RayFromACrashBasisIsCheckedFromTheSlackBasis) {
   }
 }
 
+// A free integer column is solved as x+ - x-, and an LP point may hold both
+// parts positive and fractional (here 39023.4 - 39054.6). Branching on a part
+// alone let the LP slide both parts down by one per level, and the search
+// reached its depth limit 800 levels down: SUB-OPTIMAL at the optimum. The
+// branches bound x itself now.
+TEST(MipStatus, SplitFreeIntegerColumnIsBranchedOnItsValue) {
+  const char* text =
+      "max: -1.375 C3;\n"
+      "R1: -15331.671875 <= -2560 C2 + C3 <= -15326.671875;\n"
+      "R2: C1 + C2 = 13.125;\n"
+      "C3 >= -1e30;\n"
+      "int C1, C3;\n";
+  for (const int simplex : {SPX_PD, SPX_DP, SPX_DD})
+    for (const int floor : {DIR_CEILING_FIRST, DIR_FLOOR_FIRST, DIR_AUTOMATIC})
+      for (const int presolve : {0, PRE_ROWS | PRE_COLUMNS}) {
+        SCOPED_TRACE(testing::Message() << "simplex " << simplex << ", direction " << floor << ", presolve "
+                                        << presolve);
+        model_ptr lp = from_text(text);
+        ASSERT_TRUE(lp);
+        set_simplextype(lp.get(), simplex);
+        set_bb_floorfirst(lp.get(), floor);
+        set_bb_rule(lp.get(), BB_SELECT_FRACTION);
+        set_presolve(lp.get(), presolve);
+        set_basiscrash(lp.get(), CRASH_BUILD);
+        const test_support::model_snapshot before = test_support::snapshot(lp.get());
+        ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+        EXPECT_NEAR(get_objective(lp.get()), 20640.125, 1e-9 * 20640.125);
+        EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
+        EXPECT_LT(get_max_level(lp.get()), 40);
+      }
+}
+
 }  // namespace
