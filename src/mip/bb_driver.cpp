@@ -266,25 +266,30 @@ static int split_partner(const model_rec* model, int j) {
 // own sense as v = part - partner: v <= f keeps the part at most f when
 // f >= 0, and otherwise at 0 with the partner at least -f; v >= f + 1 keeps
 // the partner at most -(f + 1) when that is >= 0, and otherwise at 0 with the
-// part at least f + 1. Each branch leaves out the node's point.
-static void split_branches(bb_node* node, int q) {
+// part at least f + 1. Each branch leaves out the node's point and only
+// tightens bounds. The two branches hold every x of the node as long as no
+// part has a positive lower bound while the other may move (shifting both
+// parts down to one at 0 is what puts each x in a branch); otherwise, as
+// after bounds found at the root, the part is branched on alone: false.
+static bool split_branches(bb_node* node, int q) {
   model_rec* model = node->model;
   const int k = node->var_index;
   const double eps = model->eps_primal, inf = model->infinity_value;
-  const double v = model->solution[k] - model->solution[q];
-  const double f = std::floor(v), c = f + 1;
   const double* up = node->upbo_inherited;
   const double* lo = node->lowbo_inherited;
+  if ((lo[k] > eps && up[q] > eps) || (lo[q] > eps && up[k] > eps)) return false;
+  const double v = model->solution[k] - model->solution[q];
+  const double f = std::floor(v), c = f + 1;
   node->partner_index = q;
   node->floor_partner_lowbo = -inf;
   node->ceil_partner_upbo = inf;
   // Floor branch.
   bool valid = true;
   if (f >= 0) {
-    node->floor_upbo = int_floor(model, f, k, 1);
+    node->floor_upbo = std::min(up[k], int_floor(model, f, k, 1));
   } else {
     node->floor_upbo = 0;
-    node->floor_partner_lowbo = int_ceil(model, -f, q, 1);
+    node->floor_partner_lowbo = std::max(lo[q], int_ceil(model, -f, q, 1));
     valid = node->floor_partner_lowbo <= up[q] + eps;
   }
   if (valid && node->floor_upbo < lo[k] - eps) valid = false;
@@ -298,9 +303,9 @@ static void split_branches(bb_node* node, int q) {
   valid = true;
   if (c <= 0) {
     node->ceil_lowbo = lo[k];
-    node->ceil_partner_upbo = int_floor(model, -c, q, 1);
+    node->ceil_partner_upbo = std::min(up[q], int_floor(model, -c, q, 1));
   } else {
-    node->ceil_lowbo = int_ceil(model, c, k, 1);
+    node->ceil_lowbo = std::max(lo[k], int_ceil(model, c, k, 1));
     node->ceil_partner_upbo = 0;
     valid = node->ceil_lowbo <= up[k] + eps;
   }
@@ -311,6 +316,7 @@ static void split_branches(bb_node* node, int q) {
     node->ceil_lowbo = -inf;
     node->branches_left--;
   }
+  return true;
 }
 
 static bool prepare_branches(bb_node* node) {
@@ -391,9 +397,9 @@ static bool fillbranches_BB(bb_node* node) {
   node->ceil_lowbo = -inf;
   node->partner_index = 0;
   const int partner = is_int ? split_partner(model, j) : 0;
-  if (node->branch_kind == BB_KIND_INT && partner > 0 && !node->sc_branch && !sos_node) {
-    split_branches(node, model->n_rows + partner);
-  } else {
+  const bool split = node->branch_kind == BB_KIND_INT && partner > 0 && !node->sc_branch && !sos_node &&
+                     split_branches(node, model->n_rows + partner);
+  if (!split) {
     // Floor branch: a new upper bound.
     {
       bool valid = true;
@@ -439,6 +445,10 @@ static bool fillbranches_BB(bb_node* node) {
           valid = false;
         else
           lb = int_ceil(model, x, k, 1);
+        // A free column is solved as x+ - x-: a region where both parts are
+        // positive holds only copies (both parts less their minimum) of points
+        // of the other regions, and branching there could go on for ever.
+        if (valid && partner > 0 && lb > 0 && node->lowbo_inherited[model->n_rows + partner] > eps) valid = false;
       } else if (!sos_node) {
         lb = s_work;
       } else {
@@ -477,7 +487,9 @@ static bool fillbranches_BB(bb_node* node) {
   // advance_branch switches the direction before beginning a branch.
   node->floor_branch = !node->floor_branch;
   bool begun = false;
-  while (!model->search_break && node->branches_left > 0) {
+  // A time-out or abort seen by advance_branch stops it without a break:
+  // the loop must end on it too, or it spins until the stop goes away.
+  while (!model->search_break && !mip_of(model)->stopped && node->branches_left > 0) {
     if (advance_branch(node)) {
       begun = true;
       break;
@@ -747,11 +759,11 @@ static int solve_node_apart(model_rec* model, const double* upbo, const double* 
     set_epsb(lp, model->eps_primal);
     set_epsd(lp, model->eps_dual);
     if (model->timeout_seconds > 0)
-      set_timeout(lp, std::max(1, static_cast<int>(model->timeout_seconds - (timer_now() - model->time_started))));
+      set_timeout(lp, std::max(1, static_cast<int>(std::ceil(model->timeout_seconds - (timer_now() - model->time_started)))));
     const int st = solve(lp);
     std::vector<int> basis(rows + cols + 1, 0);
-    if (st == STATUS_INFEASIBLE) {
-      status = STATUS_INFEASIBLE;
+    if (st == STATUS_INFEASIBLE || st == STATUS_TIMEOUT) {
+      status = st;  // a time-out is the search's own
     } else if (st == STATUS_OPTIMAL && get_basis(lp, basis.data(), 1)) {
       const int sum = model->n_total;
       std::vector<char> basic(sum + 1, 0), lower(sum + 1, 1);

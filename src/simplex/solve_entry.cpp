@@ -727,10 +727,6 @@ class objective_hidden {
     m->break_first = 1;
     m->print_mode = 0;  // the caller hears of no point of this search
     m->msg_mask = 0;
-    // Cuts serve the bound, which a search without objective has no use
-    // for; their rows (tight at the points it looks for) only make its LPs
-    // harder: a feasible branch read infeasible under them.
-    m->presolve_mode &= ~PRE_CUTS;
   }
   ~objective_hidden() {
     sparse_matrix* mat = m_->matrix;
@@ -800,16 +796,28 @@ int settle_unbounded_mip(model_rec* model, int status) {
     model->solve_status = status;
   }
   const long long iterations = model->total_iter, nodes = model->bb_node_count;
+  const int caller_timeout = model->timeout_seconds;
   int found;
   {
     objective_hidden hidden(model);
-    if (model->timeout_seconds > 0) {
-      const double left = model->timeout_seconds - (timer_now() - started);
-      if (left < 1) return model->solve_status = STATUS_TIMEOUT;
+    // The time left of the caller's limit; false when none is.
+    auto time_left = [&]() {
+      if (caller_timeout <= 0) return true;
+      const double left = caller_timeout - (timer_now() - started);
+      if (left < 1) return false;
       model->timeout_seconds = static_cast<int>(left);
-    }
+      return true;
+    };
+    if (!time_left()) return model->solve_status = STATUS_TIMEOUT;
     report(model, 5, "\nThe relaxation is unbounded; looking for an integer point.\n");
     found = spx_solve(model);
+    // Cut rows, tight at the points this search looks for, have made a
+    // feasible branch read infeasible: that verdict is checked without them.
+    if (found == STATUS_INFEASIBLE && model->mip && model->mip->searched_with_cuts) {
+      if (!time_left()) return model->solve_status = STATUS_TIMEOUT;
+      model->presolve_mode &= ~PRE_CUTS;
+      found = spx_solve(model);
+    }
   }
   model->time_started = started;
   model->total_iter += iterations;
