@@ -1180,7 +1180,10 @@ static int settle_candidate(model_rec* model, const double* up, const double* lo
     return 0;
   }
   std::copy(lp_point.begin(), lp_point.end(), model->solution);
-  if (st != STATUS_INFEASIBLE) ms->lp_failed = true;  // no proof either way (also an LP whose point breaks rows)
+  if (st != STATUS_INFEASIBLE) {
+    ms->lp_failed = true;  // no proof either way (also an LP whose point breaks rows)
+    give_up_node(model, lp_point[0]);
+  }
   // The basis is the fixed LP's now, not the node's: reduced-cost fixing
   // must not read it.
   model->refactor_request = 1;

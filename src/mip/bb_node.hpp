@@ -75,7 +75,9 @@ struct mip_state {
   bool break_stop = false;     // break at first / at value ended the search
   // The best relaxation bound (caller's sense) among the nodes given up for
   // the depth limit or a failed LP: an incumbent no worse than it leaves
-  // nothing to find there, and the search is complete after all.
+  // nothing to find there, and the search is complete after all. Whatever
+  // sets depth_limited or lp_failed below the root records its node's bound
+  // here (give_up_node), or that conclusion would be wrong.
   bool given_up = false;
   double given_up_bound = 0;
   bool node_lp_failed = false;  // the branch LP being solved broke down
