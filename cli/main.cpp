@@ -711,6 +711,9 @@ int main(int argc, char** argv) {
       rc = rc ? rc : 5;
     }
   }
+  // Where a search with cuts spent its time, and what its cuts were.
+  const char* summary = vx_get_search_summary(lp);
+  if (o.verbosity >= 1 && summary && *summary) std::fprintf(log, "\n%s\n", summary);
   if (o.time_it) {
     std::fprintf(log, "\nparse time: %.3f s\n", t1 - t0);
     std::fprintf(log, "simplex time: %.3f s\n", t2 - t1);

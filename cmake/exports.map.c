@@ -12,5 +12,6 @@
     vx_set_lp_method; vx_get_lp_method; vx_set_barrier_threads; vx_get_barrier_threads;
     vx_set_barrier_crossover; vx_get_barrier_crossover; vx_get_barrier_residuals;
     vx_get_bb_bound;
+    vx_get_search_summary;
   local: *;
 };

@@ -1733,6 +1733,7 @@ static int run_tree_search(model_rec* model) {
     if (ms->strong_lps > 0)
       report(model, 4, "  strong branching %.2f s (%lld LPs, within judging and branching)\n", ms->strong_time,
              ms->strong_lps);
+    record_search_summary(model, model->total_iter - iter_start, timer_now() - t_start, t_cuts, t_lp, t_branch);
   }
   if (model->solve_status == STATUS_USER_ABORT || model->solve_status == STATUS_TIMEOUT) cut_status = model->solve_status;
   // A break on the first or a good-enough solution leaves the rest of the

@@ -6,6 +6,8 @@
 // the node's bounds and findnode_BB accepts its solution as final.
 #pragma once
 
+#include <string>
+
 #include "frame/model.hpp"
 #include "frame/utils.hpp"
 
@@ -91,7 +93,12 @@ struct mip_state {
   int cut_first = 0, cut_count = 0, cut_rounds = 0;
   double root_lp_bound = 0, root_cut_bound = 0;
   long long settled_points = 0;  // incumbents whose integer columns were fixed and the LP solved again
-  int cuts_by_kind[5] = {0, 0, 0, 0, 0};  // rows kept, by cut_kind (cover, rounding, Gomory, clique, implied)
+  // Cut rows by cut_kind (mip/cuts.hpp): added in the root's rounds, and
+  // kept for the search (the ones slack at the last round go again).
+  int cuts_by_kind[8] = {};
+  int cuts_added_by_kind[8] = {};
+  // One line on the last search for the caller (vx_get_search_summary).
+  std::string search_summary;
   // The last search ran with cut rows: its final basis belongs to a model
   // with more rows than the caller's, so duals and ranges are known only
   // when the search kept them.

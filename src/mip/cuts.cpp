@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -448,7 +450,7 @@ void mir_cuts(const cut_problem& p, const std::vector<vub>& vubs, const std::vec
 }  // namespace
 
 const char* cut_kind_name(int kind) {
-  static const char* const names[CUT_KINDS] = {"cover", "rounding", "Gomory", "clique", "implied bound"};
+  static const char* const names[CUT_KINDS] = {"cover", "rounding", "Gomory", "clique", "implied bound", "flow cover"};
   return kind >= 0 && kind < CUT_KINDS ? names[kind] : "?";
 }
 
@@ -766,6 +768,8 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   ms->root_lp_bound = ms->root_cut_bound = 0;
   ms->cut_rounds = 0;
   for (int& n : ms->cuts_by_kind) n = 0;
+  for (int& n : ms->cuts_added_by_kind) n = 0;
+  ms->search_summary.clear();
   const int mode = model->presolve_mode;
   if (!(mode & (PRE_PROBE | PRE_CUTS))) return;
   if (model->int_count == 0 || model->sc_count > 0 || model->sos_count > 0 || model->simplex_status == STATUS_RUNNING ||
@@ -990,6 +994,7 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
         break;
       }
       ms->cut_count++;
+      ms->cuts_added_by_kind[c->kind]++;
       row_kind.push_back(c->kind);
       cut_row r;
       r.idx = c->idx;
@@ -1052,10 +1057,36 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   report(model, 5, "Root cuts: %d rows in %d rounds, bound %.12g -> %.12g\n", ms->cut_count, ms->cut_rounds,
          ms->root_lp_bound, ms->root_cut_bound);
   if (ms->cut_count > 0)
-    report(model, 4, "Root cuts kept: %d %s, %d %s, %d %s, %d %s, %d %s\n", ms->cuts_by_kind[CUT_GOMORY],
+    report(model, 4, "Root cuts kept: %d %s, %d %s, %d %s, %d %s, %d %s, %d %s\n", ms->cuts_by_kind[CUT_GOMORY],
            cut_kind_name(CUT_GOMORY), ms->cuts_by_kind[CUT_MIR], cut_kind_name(CUT_MIR), ms->cuts_by_kind[CUT_COVER],
            cut_kind_name(CUT_COVER), ms->cuts_by_kind[CUT_CLIQUE], cut_kind_name(CUT_CLIQUE),
-           ms->cuts_by_kind[CUT_IMPLIED], cut_kind_name(CUT_IMPLIED));
+           ms->cuts_by_kind[CUT_IMPLIED], cut_kind_name(CUT_IMPLIED), ms->cuts_by_kind[CUT_FLOW],
+           cut_kind_name(CUT_FLOW));
+}
+
+void record_search_summary(model_rec* model, long long iterations, double total, double t_cuts, double t_lp,
+                           double t_branch) {
+  mip_state* ms = mip_of(model);
+  ms->search_summary.clear();
+  int added = 0;
+  for (int k = 0; k < CUT_KINDS; ++k) added += ms->cuts_added_by_kind[k];
+  if (added == 0) return;
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "Search: %lld nodes, %lld LP iterations, %.2f s (root cuts %.2f s, node LPs %.2f s, branching %.2f s, "
+                "heuristics %.2f s); cuts added/kept:",
+                static_cast<long long>(model->bb_node_count), iterations, total, t_cuts, t_lp, t_branch,
+                ms->heur_time);
+  std::string line = buf;
+  const char* sep = " ";
+  for (int k = 0; k < CUT_KINDS; ++k) {
+    if (ms->cuts_added_by_kind[k] == 0) continue;
+    std::snprintf(buf, sizeof buf, "%s%s %d/%d", sep, cut_kind_name(k), ms->cuts_added_by_kind[k],
+                  ms->cuts_by_kind[k]);
+    line += buf;
+    sep = ", ";
+  }
+  ms->search_summary = line;
 }
 
 void apply_root_bounds(model_rec* model, bb_node* root, const std::vector<double>& lower,
@@ -1144,3 +1175,8 @@ void remove_cut_rows(model_rec* model) {
 }
 
 }  // namespace vx
+
+extern "C" const char* VX_CALL vx_get_search_summary(model_rec* lp) {
+  if (!lp || !lp->mip) return "";
+  return lp->mip->search_summary.c_str();
+}

@@ -36,7 +36,15 @@ struct cut_problem {
 };
 
 // Kinds of cut, for the counts of the search's report.
-enum cut_kind : int { CUT_COVER = 0, CUT_MIR = 1, CUT_GOMORY = 2, CUT_CLIQUE = 3, CUT_IMPLIED = 4, CUT_KINDS = 5 };
+enum cut_kind : int {
+  CUT_COVER = 0,
+  CUT_MIR = 1,
+  CUT_GOMORY = 2,
+  CUT_CLIQUE = 3,
+  CUT_IMPLIED = 4,
+  CUT_FLOW = 5,
+  CUT_KINDS = 6
+};
 const char* cut_kind_name(int kind);
 
 struct cut {
@@ -92,6 +100,11 @@ bool integer_columns_off(const model_rec* model);
 // the slack basis, where the fixed columns are nonbasic at their values (a
 // warm start can keep an integer column basic a hair off its fixed value).
 int solve_with_integers_fixed(model_rec* model, const double* upbo, const double* lowbo, bool fresh);
+// Records the one-line account of a finished search (mip_state's
+// search_summary): nodes, LP iterations, the time of each component and the
+// cuts by kind, added and kept. Empty when the search made no cuts.
+void record_search_summary(model_rec* model, long long iterations, double total, double t_cuts, double t_lp,
+                           double t_branch);
 // Takes the appended cut rows out of the model and its results (duals and
 // ranges of the caller's rows keep their places).
 void remove_cut_rows(model_rec* model);

@@ -219,6 +219,24 @@ TEST_P(RootCutsBench, ReachesTheKnownOptimum) {
   ASSERT_NE(ms, nullptr);
   EXPECT_GT(ms->root_cut_bound, ms->root_lp_bound + 1);
   EXPECT_LE(ms->root_cut_bound, want + 1e-6 * std::fabs(want));
+  // The search's account names each kind it added, with no more kept than added.
+  const std::string summary = vx_get_search_summary(lp.get());
+  EXPECT_NE(summary.find(" nodes, "), std::string::npos) << summary;
+  int kept = 0;
+  for (int k = 0; k < vx::CUT_KINDS; ++k) {
+    EXPECT_LE(ms->cuts_by_kind[k], ms->cuts_added_by_kind[k]) << vx::cut_kind_name(k);
+    kept += ms->cuts_by_kind[k];
+    const std::string item = std::string(vx::cut_kind_name(k)) + " " + std::to_string(ms->cuts_added_by_kind[k]) +
+                             "/" + std::to_string(ms->cuts_by_kind[k]);
+    if (ms->cuts_added_by_kind[k] > 0) EXPECT_NE(summary.find(item), std::string::npos) << item << " in " << summary;
+  }
+  EXPECT_GT(kept, 0);
+  // A solve without cuts (here the relaxation alone) leaves no account of them.
+  set_presolve(lp.get(), PRE_PROBE);
+  set_bb_depthlimit(lp.get(), 1);
+  solve(lp.get());
+  EXPECT_STREQ(vx_get_search_summary(lp.get()), "");
+  EXPECT_STREQ(vx_get_search_summary(nullptr), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, RootCutsBench,
