@@ -225,6 +225,10 @@ typedef unsigned char vbool;
    lower bounds) from the bounds that probing a binary y finds for x on each
    side. Off by default. */
 #define PRE_CUTS_IMPLIED 0x2000000
+/* With PRE_CUTS: flow cover cuts from rows read as a balance of flows, each
+   continuous column under a variable upper bound x <= u y (a two-term row
+   with a binary y) switched on by its binary. Off by default. */
+#define PRE_CUTS_FLOW 0x8000000
 
 /* ---- Scaling (set_scaling): type = value & 7, mode bits above ------------- */
 

@@ -14,6 +14,7 @@
 #include "frame/report.hpp"
 #include "mip/bb_node.hpp"
 #include "mip/sep_clique.hpp"
+#include "mip/sep_flow.hpp"
 #include "mip/sep_implied.hpp"
 #include "model/matrix.hpp"
 #include "prep/prep.hpp"
@@ -238,7 +239,9 @@ bool mir_from(const cut_problem& p, const std::vector<vub>& vubs, const std::uno
     if (p.is_int[j] || v == 0) continue;
     const double l = p.lb[j], u = p.ub[j];
     const vub& w = vubs[j];
-    if (v > 0 && w.k >= 0 && (w.u * x[w.k] - x[j]) <= (p.finite(u) ? u - x[j] : 1e300) &&
+    // Either sign: with a negative coefficient the slack u y_k - x_j drops
+    // out of the cut and the binary takes the weight.
+    if (w.k >= 0 && (w.u * x[w.k] - x[j]) <= (p.finite(u) ? u - x[j] : 1e300) &&
         (w.u * x[w.k] - x[j]) <= x[j] - (p.finite(l) ? l : -1e300)) {
       a[w.k] += v * w.u;
       conts.push_back({j, -v, 2});
@@ -401,7 +404,7 @@ void mir_cuts(const cut_problem& p, const std::vector<vub>& vubs, const std::vec
         for (auto& [j, v] : agg) {
           // Columns under a variable upper bound are substituted, not eliminated.
           if (p.is_int[j] || v == 0) continue;
-          const double d = std::min(p.finite(p.lb[j]) ? x[j] - p.lb[j] : 1e30, p.finite(p.ub[j]) ? p.ub[j] - x[j] : 1e30);
+          double d = std::min(p.finite(p.lb[j]) ? x[j] - p.lb[j] : 1e30, p.finite(p.ub[j]) ? p.ub[j] - x[j] : 1e30);
           if (d > dist) {
             dist = d;
             pick = j;
@@ -913,7 +916,8 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
     std::vector<cut> cand;
     separate_cuts(p, x, cand);
     if (!implied.empty()) separate_implied(p, implied, x, cand);
-    if (use_cliques || !implied.empty()) {
+    if (mode & PRE_CUTS_FLOW) separate_flow_covers(p, x, cand);
+    if (use_cliques || !implied.empty() || (mode & PRE_CUTS_FLOW)) {
       if (use_cliques) separate_cliques(p, conflicts, x, cand);
       std::stable_sort(cand.begin(), cand.end(), [](const cut& a, const cut& b) { return a.efficacy > b.efficacy; });
     }

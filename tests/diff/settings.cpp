@@ -84,6 +84,9 @@ setting draw_setting(uint64_t seed, bool mip) {
     rng c(seed ^ 0xc11c0e5ull);
     if ((s.cuts & PRE_CUTS) && c.chance(50)) s.cuts |= PRE_CUTS_CLIQUE;
     if ((s.cuts & PRE_CUTS) && c.chance(50)) s.cuts |= PRE_CUTS_IMPLIED;
+    // Flow covers likewise, from a stream of their own.
+    rng fc(seed ^ 0xf10c0ull);
+    if ((s.cuts & PRE_CUTS) && fc.chance(50)) s.cuts |= PRE_CUTS_FLOW;
   }
   return s;
 }

@@ -20,6 +20,7 @@
 #include "mip/bb_node.hpp"
 #include "mip/cuts.hpp"
 #include "mip/sep_clique.hpp"
+#include "mip/sep_flow.hpp"
 #include "mip/sep_implied.hpp"
 #include "vexlin.h"
 
@@ -184,6 +185,158 @@ TEST(RootCuts, GomoryCutsFromTheOptimalBasisKeepEveryIntegerPoint) {
   EXPECT_GT(cuts, 20);
 }
 
+// ---- random fixed-charge problems (continuous flows under variable bounds) ----
+
+// Flows x_j in [0, cap_j] that only run when their binary y_j is on
+// (x_j - u_j y_j <= 0), in balance rows that may hold a general integer z:
+// the structure that rounding over aggregated rows and flow covers work on.
+struct flow_problem {
+  vx::cut_problem p;
+  std::vector<int> ints;  // the integer columns, enumerated
+};
+
+flow_problem random_flow_problem(std::mt19937& rng) {
+  flow_problem f;
+  vx::cut_problem& p = f.p;
+  const int k = 2 + static_cast<int>(rng() % 4);
+  const bool with_z = rng() % 2 == 0;
+  // columns: x_0..x_{k-1}, y_0..y_{k-1}, then z
+  p.n = 2 * k + (with_z ? 1 : 0);
+  for (int j = 0; j < k; ++j) {
+    p.lb.push_back(0);
+    p.ub.push_back(rng() % 3 == 0 ? p.inf : double(2 + rng() % 9));
+    p.is_int.push_back(0);
+  }
+  for (int j = 0; j < k; ++j) {
+    p.lb.push_back(0);
+    p.ub.push_back(1);
+    p.is_int.push_back(1);
+    f.ints.push_back(k + j);
+  }
+  if (with_z) {
+    p.lb.push_back(0);
+    p.ub.push_back(3);
+    p.is_int.push_back(1);
+    f.ints.push_back(2 * k);
+  }
+  for (int j = 0; j < k; ++j) {
+    vx::cut_row r;
+    r.idx = {j, k + j};
+    r.val = {1, -double(1 + rng() % 8)};
+    if (rng() % 2) std::swap(r.idx[0], r.idx[1]), std::swap(r.val[0], r.val[1]);
+    r.lo = -p.inf;
+    r.hi = 0;
+    if (rng() % 4 == 0) {  // the same bound as a >= row
+      r.val[0] = -r.val[0], r.val[1] = -r.val[1];
+      r.lo = 0, r.hi = p.inf;
+    }
+    p.rows.push_back(r);
+  }
+  const int balances = 1 + static_cast<int>(rng() % 2);
+  for (int b = 0; b < balances; ++b) {
+    vx::cut_row r;
+    for (int j = 0; j < k; ++j) {
+      if (rng() % 4 == 0) continue;
+      r.idx.push_back(j);
+      r.val.push_back((rng() % 2 ? 1.0 : -1.0) * double(1 + rng() % 3));
+    }
+    if (with_z && rng() % 2) {
+      r.idx.push_back(2 * k);
+      r.val.push_back(-double(1 + rng() % 4));
+    }
+    if (rng() % 3 == 0) {  // a binary in the balance itself
+      r.idx.push_back(k + static_cast<int>(rng() % k));
+      r.val.push_back(double(int(rng() % 7) - 3));
+    }
+    if (r.idx.empty()) continue;
+    const double rhs = double(1 + rng() % 9);
+    switch (rng() % 3) {
+      case 0: r.lo = -p.inf, r.hi = rhs; break;
+      case 1: r.lo = rhs, r.hi = p.inf; break;
+      default: r.lo = r.hi = rhs; break;
+    }
+    p.rows.push_back(r);
+  }
+  return f;
+}
+
+// An LP over the problem's rows and bounds: `fixed` fixes the integer columns
+// (NaN: free within bounds); maximises obj (or minimises with max = false).
+model_ptr flow_lp(const vx::cut_problem& p, const std::vector<double>& fixed, const std::vector<double>& obj, bool max) {
+  model_ptr lp(make_lp(0, p.n));
+  set_verbose(lp.get(), 0);
+  std::vector<double> row(p.n + 1, 0);
+  for (int j = 0; j < p.n; ++j) row[j + 1] = obj[j];
+  set_obj_fn(lp.get(), row.data());
+  if (max) set_maxim(lp.get());
+  for (int j = 0; j < p.n; ++j) {
+    double lo = p.lb[j], up = p.ub[j] >= p.inf ? get_infinite(lp.get()) : p.ub[j];
+    if (!std::isnan(fixed[j])) lo = up = fixed[j];
+    set_bounds(lp.get(), j + 1, lo, up);
+  }
+  for (const vx::cut_row& r : p.rows) {
+    std::vector<int> cols;
+    for (int j : r.idx) cols.push_back(j + 1);
+    const int n = static_cast<int>(cols.size());
+    if (r.lo == r.hi) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_EQ, r.hi);
+    else if (r.lo <= -p.inf) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_LE, r.hi);
+    else add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_GE, r.lo);
+  }
+  return lp;
+}
+
+// Rounding and flow cover cuts from balance rows with variable upper bounds keep every
+// mixed-integer point: for each integer assignment, the largest value of
+// the cut over the continuous flows (an LP) stays within its right-hand side.
+TEST(RootCuts, RoundingCutsOverFlowsKeepEveryMixedPoint) {
+  std::mt19937 rng(31337);
+  int cuts = 0, flow_cuts = 0;
+  for (int trial = 0; trial < 250; ++trial) {
+    flow_problem f = random_flow_problem(rng);
+    const vx::cut_problem& p = f.p;
+    const std::vector<double> free_ints(p.n, std::nan(""));
+    std::vector<vx::cut> found;
+    for (int k = 0; k < 4; ++k) {
+      // Vertices of the relaxation under random costs: where cuts are violated.
+      std::vector<double> obj(p.n);
+      for (double& c : obj) c = double(int(rng() % 11) - 5);
+      for (size_t q = 0; q < f.ints.size(); ++q) obj[f.ints[q]] = double(1 + rng() % 9);
+      model_ptr lp = flow_lp(p, free_ints, obj, false);
+      if (solve(lp.get()) != STATUS_OPTIMAL) continue;
+      std::vector<double> x(p.n);
+      get_variables(lp.get(), x.data());
+      std::vector<vx::cut> out;
+      vx::separate_cuts(p, x, out);
+      vx::separate_flow_covers(p, x, out);
+      for (vx::cut& c : out) found.push_back(std::move(c));
+    }
+    for (const vx::cut& c : found) {
+      ++cuts;
+      if (c.kind == vx::CUT_FLOW) ++flow_cuts;
+      std::vector<double> obj(p.n, 0);
+      for (size_t t = 0; t < c.idx.size(); ++t) obj[c.idx[t]] += c.val[t];
+      // Every assignment of the integer columns.
+      std::vector<double> fixed = free_ints;
+      for (int q : f.ints) fixed[q] = p.lb[q];
+      for (;;) {
+        model_ptr lp = flow_lp(p, fixed, obj, true);
+        const int st = solve(lp.get());
+        ASSERT_NE(st, STATUS_UNBOUNDED) << "cut unbounded over a feasible point, trial " << trial;
+        if (st == STATUS_OPTIMAL) {
+          ASSERT_LE(get_objective(lp.get()), c.rhs + 1e-6 * (1 + std::fabs(c.rhs)))
+              << "kind " << vx::cut_kind_name(c.kind) << " cuts off a feasible point, trial " << trial;
+        }
+        size_t q = 0;
+        while (q < f.ints.size() && fixed[f.ints[q]] >= p.ub[f.ints[q]]) fixed[f.ints[q]] = p.lb[f.ints[q]], ++q;
+        if (q == f.ints.size()) break;
+        fixed[f.ints[q]] += 1;
+      }
+    }
+  }
+  EXPECT_GT(cuts, 50);
+  EXPECT_GT(flow_cuts, 20);
+}
+
 // ---- end to end ----
 
 std::string bench(const std::string& name) { return std::string(VEXLIN_BENCH_DIR) + "/miplib/" + name + ".mps"; }
@@ -228,7 +381,9 @@ TEST_P(RootCutsBench, ReachesTheKnownOptimum) {
     kept += ms->cuts_by_kind[k];
     const std::string item = std::string(vx::cut_kind_name(k)) + " " + std::to_string(ms->cuts_added_by_kind[k]) +
                              "/" + std::to_string(ms->cuts_by_kind[k]);
-    if (ms->cuts_added_by_kind[k] > 0) EXPECT_NE(summary.find(item), std::string::npos) << item << " in " << summary;
+    if (ms->cuts_added_by_kind[k] > 0) {
+      EXPECT_NE(summary.find(item), std::string::npos) << item << " in " << summary;
+    }
   }
   EXPECT_GT(kept, 0);
   // A solve without cuts (here the relaxation alone) leaves no account of them.
