@@ -263,33 +263,31 @@ static int split_partner(const model_rec* model, int j) {
 // x = x+ - x-. Both parts may be positive in an LP point, and bounding the
 // part alone then lets the LP slide both parts down by one per level (a
 // search 800 levels deep). The branches bound x itself, read in the part's
-// own sense as v = part - partner: v <= f keeps the part at most f when
-// f >= 0, and otherwise at 0 with the partner at least -f; v >= f + 1 keeps
-// the partner at most -(f + 1) when that is >= 0, and otherwise at 0 with the
-// part at least f + 1. Each branch leaves out the node's point and only
-// tightens bounds. The two branches hold every x of the node as long as no
-// part has a positive lower bound while the other may move (shifting both
-// parts down to one at 0 is what puts each x in a branch); otherwise, as
-// after bounds found at the root, the part is branched on alone: false.
-static bool split_branches(bb_node* node, int q) {
+// own sense as v = p - q over the node's box p in [lp, up], q in [lq, uq],
+// which holds every v in [lp - uq, up - lq] (rows and objective see only v).
+// v <= f: p <= f + lq, or where that is below lp, p at lp and q >= lp - f;
+// v >= f + 1 likewise with the parts' roles swapped. Each branch holds
+// every v of the node on its side, leaves out the node's point and only
+// tightens bounds.
+static void split_branches(bb_node* node, int q) {
   model_rec* model = node->model;
   const int k = node->var_index;
   const double eps = model->eps_primal, inf = model->infinity_value;
   const double* up = node->upbo_inherited;
   const double* lo = node->lowbo_inherited;
-  if ((lo[k] > eps && up[q] > eps) || (lo[q] > eps && up[k] > eps)) return false;
   const double v = model->solution[k] - model->solution[q];
   const double f = std::floor(v), c = f + 1;
+  const double lp = user_bound(model, lo[k], k), lq = user_bound(model, lo[q], q);
   node->partner_index = q;
   node->floor_partner_lowbo = -inf;
   node->ceil_partner_upbo = inf;
   // Floor branch.
   bool valid = true;
-  if (f >= 0) {
-    node->floor_upbo = std::min(up[k], int_floor(model, f, k, 1));
+  if (f + lq >= lp) {
+    node->floor_upbo = std::min(up[k], int_floor(model, f + lq, k, 1));
   } else {
-    node->floor_upbo = 0;
-    node->floor_partner_lowbo = std::max(lo[q], int_ceil(model, -f, q, 1));
+    node->floor_upbo = lo[k];
+    node->floor_partner_lowbo = std::max(lo[q], int_ceil(model, lp - f, q, 1));
     valid = node->floor_partner_lowbo <= up[q] + eps;
   }
   if (valid && node->floor_upbo < lo[k] - eps) valid = false;
@@ -299,14 +297,14 @@ static bool split_branches(bb_node* node, int q) {
     node->floor_upbo = inf;
     node->branches_left--;
   }
-  // Ceiling branch.
+  // Ceiling branch: q - p <= -c.
   valid = true;
-  if (c <= 0) {
+  if (lp - c >= lq) {
     node->ceil_lowbo = lo[k];
-    node->ceil_partner_upbo = std::min(up[q], int_floor(model, -c, q, 1));
+    node->ceil_partner_upbo = std::min(up[q], int_floor(model, lp - c, q, 1));
   } else {
-    node->ceil_lowbo = std::max(lo[k], int_ceil(model, c, k, 1));
-    node->ceil_partner_upbo = 0;
+    node->ceil_lowbo = std::max(lo[k], int_ceil(model, lq + c, k, 1));
+    node->ceil_partner_upbo = lo[q];
     valid = node->ceil_lowbo <= up[k] + eps;
   }
   if (valid && node->ceil_partner_upbo < lo[q] - eps) valid = false;
@@ -316,7 +314,6 @@ static bool split_branches(bb_node* node, int q) {
     node->ceil_lowbo = -inf;
     node->branches_left--;
   }
-  return true;
 }
 
 static bool prepare_branches(bb_node* node) {
@@ -397,9 +394,9 @@ static bool fillbranches_BB(bb_node* node) {
   node->ceil_lowbo = -inf;
   node->partner_index = 0;
   const int partner = is_int ? split_partner(model, j) : 0;
-  const bool split = node->branch_kind == BB_KIND_INT && partner > 0 && !node->sc_branch && !sos_node &&
-                     split_branches(node, model->n_rows + partner);
-  if (!split) {
+  if (node->branch_kind == BB_KIND_INT && partner > 0 && !node->sc_branch && !sos_node) {
+    split_branches(node, model->n_rows + partner);
+  } else {
     // Floor branch: a new upper bound.
     {
       bool valid = true;
@@ -445,10 +442,6 @@ static bool fillbranches_BB(bb_node* node) {
           valid = false;
         else
           lb = int_ceil(model, x, k, 1);
-        // A free column is solved as x+ - x-: a region where both parts are
-        // positive holds only copies (both parts less their minimum) of points
-        // of the other regions, and branching there could go on for ever.
-        if (valid && partner > 0 && lb > 0 && node->lowbo_inherited[model->n_rows + partner] > eps) valid = false;
       } else if (!sos_node) {
         lb = s_work;
       } else {
