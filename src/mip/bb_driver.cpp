@@ -1611,6 +1611,9 @@ static int run_tree_search(model_rec* model) {
   ms->heur_time = 0;
   ms->heur_calls = ms->heur_found = ms->dive_lps = ms->dive_iters = 0;
   ms->next_dive_node = 64;
+  ms->pump_time = ms->rens_time = ms->rins_time = 0;
+  ms->pump_calls = ms->pump_found = ms->pump_lps = ms->rens_calls = ms->rens_found = ms->rins_calls = ms->rins_found = 0;
+  ms->next_rins_node = 100;
   ms->strong_time = 0;
   ms->strong_lps = 0;
   ms->bound_compressions = 0;
@@ -1723,6 +1726,10 @@ static int run_tree_search(model_rec* model) {
     report(model, 4, "  root cuts %.2f s (%d rows), node LPs %.2f s, judging and branching %.2f s, "
            "heuristics %.2f s (%lld calls, %lld solutions, %lld dive LPs)\n",
            t_cuts, ms->cut_count, t_lp, t_branch, ms->heur_time, ms->heur_calls, ms->heur_found, ms->dive_lps);
+    if (ms->pump_calls + ms->rens_calls + ms->rins_calls > 0)
+      report(model, 4, "  within heuristics: feasibility pump %.2f s (%lld calls, %lld solutions, %lld LPs), "
+             "RENS %.2f s (%lld, %lld), RINS %.2f s (%lld, %lld)\n", ms->pump_time, ms->pump_calls, ms->pump_found,
+             ms->pump_lps, ms->rens_time, ms->rens_calls, ms->rens_found, ms->rins_time, ms->rins_calls, ms->rins_found);
     if (ms->strong_lps > 0)
       report(model, 4, "  strong branching %.2f s (%lld LPs, within judging and branching)\n", ms->strong_time,
              ms->strong_lps);

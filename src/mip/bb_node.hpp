@@ -114,6 +114,10 @@ struct mip_state {
   double heur_time = 0;
   long long heur_calls = 0, heur_found = 0, dive_lps = 0, dive_iters = 0;
   long long next_dive_node = 0;  // node count at which the next dive below the root starts
+  double pump_time = 0, rens_time = 0, rins_time = 0;  // feasibility pump, RENS and RINS (within heur_time)
+  long long pump_calls = 0, pump_found = 0, pump_lps = 0, rens_calls = 0, rens_found = 0, rins_calls = 0,
+            rins_found = 0;
+  long long next_rins_node = 0;  // node count at which RINS may run next
   double strong_time = 0;      // reliability branching's strong branching (select.hpp)
   long long strong_lps = 0;
 };

@@ -88,4 +88,28 @@ void run_node_heuristics(model_rec* model, bb_node* node, const double* upbo, co
 // announced as an improved incumbent when it beats the present one.
 bool offer_solution(model_rec* model, const std::vector<double>& sol);
 
+// A model of its own over the search's columns and rows (caller's units,
+// minimised, no constant) with column bounds lb..ub, integer columns marked
+// when integers is set, and the search's tolerances and rules; null when it
+// cannot be built. The caller deletes it.
+model_rec* build_submodel(const model_rec* model, const heur_problem& p, const std::vector<double>& lb,
+                          const std::vector<double>& ub, bool integers);
+// The column bounds of the problem tightened by a node's (stored units),
+// in the caller's units, integer columns rounded inwards.
+void user_bounds(const model_rec* model, const heur_problem& p, const double* upbo, const double* lowbo,
+                 std::vector<double>& lb, std::vector<double>& ub);
+// A point whose integer columns are integral (x, size cols) settled by the
+// probe's LP with the integers fixed and offered; true when taken.
+bool settle_and_offer(model_rec* model, const heur_problem& p, lp_probe& probe, std::vector<double> x);
+// Whether a sub-search of RENS or RINS is running on this thread.
+bool inside_submip();
+
+// Feasibility pump from the root LP when there is no incumbent (within a
+// budget of LP iterations and time); RENS at the root and RINS at a node
+// (sub-searches with many integer columns fixed, within a node limit and a
+// share of the time). Each returns the number of solutions it handed over.
+int feasibility_pump(model_rec* model, const heur_problem& p, const double* upbo, const double* lowbo);
+int run_rens(model_rec* model, const heur_problem& p, const double* upbo, const double* lowbo);
+int run_rins(model_rec* model, const heur_problem& p, const double* upbo, const double* lowbo);
+
 }  // namespace vx

@@ -342,6 +342,18 @@ void run_node_heuristics(model_rec* model, bb_node* node, const double* upbo, co
     if (model->timeout_seconds > 0) budget = std::min(budget, 0.1 * model->timeout_seconds);
     if (budget > 0) ms->heur_found += dive(model, p, upbo, lowbo, budget);
   }
+  // At the root: the pump when the dives found nothing, then RENS; at
+  // nodes now and then RINS, while it takes a small share of the time.
+  if (model->search_break == 0 && node->var_index == 0) {
+    // Not inside a sub-search: its budget is too short for the pump.
+    if (model->solution_count == 0 && !inside_submip()) ms->heur_found += feasibility_pump(model, p, upbo, lowbo);
+    ms->heur_found += run_rens(model, p, upbo, lowbo);
+  } else if (model->search_break == 0 && model->solution_count > 0 && model->bb_node_count >= ms->next_rins_node &&
+             ms->rins_time <= 0.1 * (timer_now() - model->time_started)) {
+    const int found = run_rins(model, p, upbo, lowbo);
+    ms->heur_found += found;
+    ms->next_rins_node = model->bb_node_count + (found ? 100 : std::max<long long>(100, model->bb_node_count / 2));
+  }
   ms->heur_time += timer_now() - started;
 }
 
