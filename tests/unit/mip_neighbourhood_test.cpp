@@ -74,8 +74,9 @@ struct copy_case {
 // The copy solves to the model's own optimum: the LP relaxation of bench
 // models (ranges, maximising, general integers), the MIP of small ones.
 TEST(MipSubmodel, CopySolvesToTheModelsOptimum) {
-  const copy_case cases[] = {{"fixture", true}, {"fixture", false}, {"p0033", true},  {"flugpl", true},
-                             {"dsbmip", false}, {"rentacar", false}, {"mod008", false}, {"gesa2", false}};
+  std::vector<copy_case> cases = {{"fixture", true}, {"fixture", false}, {"p0033", true}, {"flugpl", true},
+                                  {"dsbmip", false}};
+  if (!VX_UNDER_SANITIZER) cases.insert(cases.end(), {{"rentacar", false}, {"mod008", false}, {"gesa2", false}});
   for (const copy_case& c : cases) {
     const std::string name = c.model;
     if (name != "fixture" && !have(bench(name))) continue;
@@ -166,7 +167,7 @@ struct limit_case {
 // caller's time limit; a search with a time limit ends on time with its
 // incumbent whatever the heuristics are doing.
 TEST(MipSubsearch, KeepsToItsLimits) {
-  std::vector<limit_case> cases = {{"vpm2", 0}};
+  std::vector<limit_case> cases = {{"vpm2", VX_UNDER_SANITIZER ? 8 : 0}};
   if (!VX_UNDER_SANITIZER) cases.insert(cases.end(), {{"gesa2", 3}, {"rentacar", 1}, {"mas76", 2}});
   for (const limit_case& c : cases) {
     if (!have(bench(c.model))) continue;
@@ -207,9 +208,7 @@ TEST(MipSubsearch, KeepsToItsLimits) {
         EXPECT_LE(secs, 0.1 * c.timeout + 0.5) << c.model << " " << kind;
       }
     }
-    if (c.timeout == 0) {
-      EXPECT_GT(subs, 0) << c.model;
-    }
+    EXPECT_GT(subs, 0) << c.model;
   }
 }
 
