@@ -161,14 +161,15 @@ TEST(MipPump, FirstIncumbentAtTheRoot) {
 struct limit_case {
   const char* model;
   int timeout;        // seconds; 0 = none
+  bool sub_searches;  // some must run (rentacar's root outlasts its second)
 };
 
 // Sub-searches stop at their node limit (a few hundred) and within the
 // caller's time limit; a search with a time limit ends on time with its
 // incumbent whatever the heuristics are doing.
 TEST(MipSubsearch, KeepsToItsLimits) {
-  std::vector<limit_case> cases = {{"vpm2", VX_UNDER_SANITIZER ? 8 : 0}};
-  if (!VX_UNDER_SANITIZER) cases.insert(cases.end(), {{"gesa2", 3}, {"rentacar", 1}, {"mas76", 2}});
+  std::vector<limit_case> cases = {{"vpm2", VX_UNDER_SANITIZER ? 8 : 0, true}};
+  if (!VX_UNDER_SANITIZER) cases.insert(cases.end(), {{"gesa2", 3, true}, {"rentacar", 1, false}, {"mas76", 2, true}});
   for (const limit_case& c : cases) {
     if (!have(bench(c.model))) continue;
     model_ptr lp = read_model(c.model);
@@ -208,7 +209,9 @@ TEST(MipSubsearch, KeepsToItsLimits) {
         EXPECT_LE(secs, 0.1 * c.timeout + 0.5) << c.model << " " << kind;
       }
     }
-    EXPECT_GT(subs, 0) << c.model;
+    if (c.sub_searches) {
+      EXPECT_GT(subs, 0) << c.model;
+    }
   }
 }
 
