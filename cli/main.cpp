@@ -42,6 +42,7 @@ struct options {
   int presolve = -1;
   bool no_cuts = false;  // no root propagation, probing and cuts for models with integer columns
   bool no_heur = false;  // no primal heuristics in the search
+  bool no_prop = false;  // no bound propagation at the search's nodes
   int crash = -1;
   int improve = -1;
   double epsel = -1, epspivot = -1, epsint = -1;
@@ -111,6 +112,8 @@ void usage(FILE* out) {
                "                      and cutting planes (by default on for models with integer columns)\n"
                "  -noheur             no primal heuristics (node rounding, diving; by default on for\n"
                "                      models with integer columns)\n"
+               "  -noprop             no bound propagation at the search's nodes (PRE_NODE_PROPAGATE;\n"
+               "                      by default on for models with integer columns)\n"
                "  -barrier            LPs by the interior-point method and a crossover to an optimal\n"
                "                      basis (vx_set_lp_method VX_LP_BARRIER); -simplex: the simplex alone;\n"
                "                      default: the barrier for large LPs, the simplex otherwise (VX_LP_AUTO)\n"
@@ -277,6 +280,7 @@ int parse_args(int argc, char** argv, options* o) {
     else if (s == "-nocrossover") o->no_crossover = true;
     else if (s == "-nocuts") o->no_cuts = true;
     else if (s == "-noheur") o->no_heur = true;
+    else if (s == "-noprop") o->no_prop = true;
     else if (s == "-f") o->break_first = true;
     else if (s == "-Bf") o->bb_floor = DIR_FLOOR_FIRST;
     else if (s == "-Bc") o->bb_floor = DIR_CEILING_FIRST;
@@ -615,6 +619,7 @@ int main(int argc, char** argv) {
     if (integers && !o.no_cuts)
       set_presolve(lp, get_presolve(lp) | PRE_PROBE | PRE_CUTS | PRE_MIP_BOUNDS | PRE_MIP_COEFS);
     if (integers && !o.no_heur) set_presolve(lp, get_presolve(lp) | PRE_HEURISTICS);
+    if (integers && !o.no_prop) set_presolve(lp, get_presolve(lp) | PRE_NODE_PROPAGATE);
   }
   if (o.crash >= 0) set_basiscrash(lp, o.crash);
   if (o.improve >= 0) set_improve(lp, o.improve);

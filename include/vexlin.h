@@ -229,6 +229,14 @@ typedef unsigned char vbool;
    continuous column under a variable upper bound x <= u y (a two-term row
    with a binary y) switched on by its binary. Off by default. */
 #define PRE_CUTS_FLOW 0x8000000
+/* Bound propagation at every node of the branch-and-bound search (models
+   with integer columns and neither semi-continuous columns nor sets): the
+   bounds a branch moves are carried through the rows and, once an
+   incumbent is known, through the objective cutoff; integer columns take
+   the rounded bounds, and a branch left without room is closed without its
+   LP. Changes no answer, only the work. Off in the library's default; on in
+   the CLI's. */
+#define PRE_NODE_PROPAGATE 0x20000000
 
 /* ---- Scaling (set_scaling): type = value & 7, mode bits above ------------- */
 

@@ -13,6 +13,7 @@
 #include "frame/report.hpp"
 #include "mip/bb_node.hpp"
 #include "mip/heur.hpp"
+#include "mip/node_propagate.hpp"
 #include "mip/cuts.hpp"
 #include "mip/select.hpp"
 #include "mip/sos.hpp"
@@ -39,6 +40,7 @@ void free_mip_state(model_rec* model) {
   if (!model->mip) return;
   std::free(model->mip->column_branch_counts);
   free_heur_problem(model->mip->heur);
+  free_node_propagator(model->mip->node_prop);
   delete model->mip;
   model->mip = nullptr;
 }
@@ -982,6 +984,16 @@ int solve_current_branch(bb_node* node, double** upbo_used, double** lowbo_used)
   }
   *upbo_used = up;
   *lowbo_used = lo;
+  // What the branch implies through the rows and the incumbent's cutoff:
+  // a branch left without room is closed here.
+  if (node->branch_kind == BB_KIND_INT && up == node->upbo && lo == node->lowbo) {
+    const int prop = propagate_node(node, up, lo, node_cutoff(model), set_node_bounds);
+    if (prop == NODE_PROP_EMPTY) return model->solve_status = STATUS_INFEASIBLE;
+    if (prop == NODE_PROP_NO_MEMORY) {
+      model->search_break = 1;
+      return model->solve_status = STATUS_OUT_OF_MEMORY;
+    }
+  }
   // A set's window fixes members at 0 whatever lower bound a branch above
   // gave them; the simplex does not judge crossed bounds, so it is done here.
   if (node->branch_kind == BB_KIND_SOS && crossed_bounds(model, up, lo)) {
@@ -1616,6 +1628,10 @@ static int run_tree_search(model_rec* model) {
   ms->next_rins_node = 100;
   ms->strong_time = 0;
   ms->strong_lps = 0;
+  free_node_propagator(ms->node_prop);
+  ms->node_prop = nullptr;
+  ms->prop_time = 0;
+  ms->prop_nodes = ms->prop_bounds = ms->prop_pruned = 0;
   ms->bound_compressions = 0;
   ms->reduced_cost_fixings = 0;
   ms->objective_step = unscaled_objective_step(model);
@@ -1720,6 +1736,8 @@ static int run_tree_search(model_rec* model) {
   }
   free_heur_problem(ms->heur);
   ms->heur = nullptr;
+  free_node_propagator(ms->node_prop);
+  ms->node_prop = nullptr;
   if (branching_entities(model) > 0 && model->simplex_status != STATUS_RUNNING) {
     report(model, 4, "\nSearch: %lld nodes, %lld LP iterations (%lld in dives), %.2f s\n", model->bb_node_count,
            model->total_iter - iter_start, ms->dive_iters, timer_now() - t_start);
@@ -1734,6 +1752,9 @@ static int run_tree_search(model_rec* model) {
       report(model, 4, "  strong branching %.2f s (%lld LPs, within judging and branching)\n", ms->strong_time,
              ms->strong_lps);
     record_search_summary(model, model->total_iter - iter_start, timer_now() - t_start, t_cuts, t_lp, t_branch);
+    if (ms->prop_nodes > 0)
+      report(model, 4, "  node propagation %.2f s (%lld nodes, %lld bounds, %lld closed; within node LPs)\n",
+             ms->prop_time, ms->prop_nodes, ms->prop_bounds, ms->prop_pruned);
   }
   if (model->solve_status == STATUS_USER_ABORT || model->solve_status == STATUS_TIMEOUT) cut_status = model->solve_status;
   // A break on the first or a good-enough solution leaves the rest of the

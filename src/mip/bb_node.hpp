@@ -55,9 +55,11 @@ struct bb_node {
   vbool in_place;
   int undo_count, undo_capacity;
   struct bound_undo* undo;
+  int undo_propagated;  // undo entries up to here: the branch and what node propagation derived from it
 };
 
 struct heur_problem;
+struct node_propagator;
 
 struct bound_undo {
   int index;
@@ -120,6 +122,11 @@ struct mip_state {
   long long next_rins_node = 0;  // node count at which RINS may run next
   double strong_time = 0;      // reliability branching's strong branching (select.hpp)
   long long strong_lps = 0;
+  // Propagation at the nodes (node_propagate.hpp): its copy of the rows, built
+  // at the first node, and what it did in the last search.
+  node_propagator* node_prop = nullptr;
+  double prop_time = 0;
+  long long prop_nodes = 0, prop_bounds = 0, prop_pruned = 0;
 };
 void free_heur_problem(heur_problem* p);
 // Best bound over the open nodes of the running search, the incumbent

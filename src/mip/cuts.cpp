@@ -670,10 +670,9 @@ void separate_cuts(const cut_problem& p, const std::vector<double>& x, std::vect
 
 // ---- the model side ----
 
-namespace {
-
 // The model's rows and columns in the search's column space, unscaled.
-void build_problem(model_rec* model, cut_problem& p, const std::vector<double>* lower, const std::vector<double>* upper) {
+void build_cut_problem(model_rec* model, cut_problem& p, const std::vector<double>* lower,
+                       const std::vector<double>* upper) {
   const int rows = model->n_rows, cols = model->n_columns;
   p.n = cols;
   p.inf = model->infinity_value;
@@ -711,6 +710,8 @@ void build_problem(model_rec* model, cut_problem& p, const std::vector<double>* 
     else r.lo = r.hi >= p.inf ? -p.inf : rhs - to_user_value(model, range, i);
   }
 }
+
+namespace {
 
 // Column bounds of the root in stored units, into the model's working arrays.
 void impose_root(model_rec* model, const std::vector<double>& lower, const std::vector<double>& upper) {
@@ -780,7 +781,7 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
     return;
   const int cols = model->n_columns;
   cut_problem p;
-  build_problem(model, p, nullptr, nullptr);
+  build_cut_problem(model, p, nullptr, nullptr);
   std::vector<implied_bound> implied;  // from probing, for the implied bound cuts
   if (mode & PRE_PROBE) {
     cut_problem q = p;

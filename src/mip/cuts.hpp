@@ -35,6 +35,12 @@ struct cut_problem {
   bool is_binary(int j) const { return is_int[j] && lb[j] == 0 && ub[j] == 1; }
 };
 
+// The model's rows and column bounds (those of `lower`/`upper`, stored units
+// over 1..columns, when given and not empty; else the model's) as a
+// cut_problem.
+void build_cut_problem(model_rec* model, cut_problem& p, const std::vector<double>* lower = nullptr,
+                       const std::vector<double>* upper = nullptr);
+
 // Kinds of cut, for the counts of the search's report.
 enum cut_kind : int {
   CUT_COVER = 0,

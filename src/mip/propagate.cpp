@@ -6,15 +6,22 @@
 #include <vector>
 
 #include "mip/cuts.hpp"
+#include "mip/propagate.hpp"
 #include "mip/sep_implied.hpp"
 
 namespace vx {
 
 namespace {
 
-// Largest magnitude a derived bound may have: beyond it the arithmetic that
-// produced it is no longer to be trusted.
-constexpr double kBoundLimit = 1e9;
+// Bounds held in two dense vectors.
+struct dense_bounds {
+  std::vector<double>& lb;
+  std::vector<double>& ub;
+  double lo(int j) const { return lb[j]; }
+  double up(int j) const { return ub[j]; }
+  void set_lo(int j, double v) { lb[j] = v; }
+  void set_up(int j, double v) { ub[j] = v; }
+};
 
 class propagator {
  public:
@@ -49,7 +56,8 @@ class propagator {
       if (!ok || budget <= 0) continue;  // drain the marks
       budget -= static_cast<long long>(p_.rows[i].idx.size()) + 1;
       std::vector<int> moved;
-      if (!row_pass(p_.rows[i], lb, ub, moved)) {
+      dense_bounds b{lb, ub};
+      if (!propagate_row(p_, p_.rows[i], b, moved)) {
         ok = false;
         continue;
       }
@@ -63,116 +71,6 @@ class propagator {
   }
 
  private:
-  bool row_pass(const cut_row& r, std::vector<double>& lb, std::vector<double>& ub, std::vector<int>& moved) const {
-    const double inf = p_.inf;
-    // Activity bounds as finite sums plus counts of infinite terms.
-    double min_sum = 0, max_sum = 0;
-    int min_inf = 0, max_inf = 0;
-    const int len = static_cast<int>(r.idx.size());
-    for (int t = 0; t < len; ++t) {
-      const int j = r.idx[t];
-      const double a = r.val[t];
-      const double lo = a > 0 ? lb[j] : ub[j];
-      const double hi = a > 0 ? ub[j] : lb[j];
-      if (p_.finite(lo)) min_sum += a * lo;
-      else min_inf++;
-      if (p_.finite(hi)) max_sum += a * hi;
-      else max_inf++;
-    }
-    const double scale = 1 + std::max(std::fabs(min_sum), std::fabs(max_sum));
-    const double tol = 1e-6 * scale;
-    const bool has_hi = p_.finite(r.hi), has_lo = p_.finite(r.lo);
-    if (has_hi && min_inf == 0 && min_sum > r.hi + tol * (1 + std::fabs(r.hi) / scale)) return false;
-    if (has_lo && max_inf == 0 && max_sum < r.lo - tol * (1 + std::fabs(r.lo) / scale)) return false;
-    // Sums of this size lose the digits a bound would be read from.
-    if (scale > 1e12) return true;
-    for (int t = 0; t < len; ++t) {
-      const int j = r.idx[t];
-      const double a = r.val[t];
-      if (std::fabs(a) < 1e-9) continue;
-      const double lo = a > 0 ? lb[j] : ub[j];
-      const double hi = a > 0 ? ub[j] : lb[j];
-      double new_ub = inf, new_lb = -inf;
-      // a x_j <= r.hi - (minimum activity of the others)
-      if (has_hi) {
-        double rest;
-        bool known = false;
-        if (min_inf == 0) {
-          rest = min_sum - a * lo;
-          known = true;
-        } else if (min_inf == 1 && !p_.finite(lo)) {
-          rest = min_sum;
-          known = true;
-        } else {
-          rest = 0;
-        }
-        if (known) {
-          const double v = (r.hi - rest) / a;
-          if (a > 0) new_ub = std::min(new_ub, v);
-          else new_lb = std::max(new_lb, v);
-        }
-      }
-      // a x_j >= r.lo - (maximum activity of the others)
-      if (has_lo) {
-        double rest;
-        bool known = false;
-        if (max_inf == 0) {
-          rest = max_sum - a * hi;
-          known = true;
-        } else if (max_inf == 1 && !p_.finite(hi)) {
-          rest = max_sum;
-          known = true;
-        } else {
-          rest = 0;
-        }
-        if (known) {
-          const double v = (r.lo - rest) / a;
-          if (a > 0) new_lb = std::max(new_lb, v);
-          else new_ub = std::min(new_ub, v);
-        }
-      }
-      bool changed = false;
-      if (new_ub < inf && std::fabs(new_ub) < kBoundLimit) {
-        double v;
-        if (p_.is_int[j]) v = std::floor(new_ub + 1e-6 * (1 + std::fabs(new_ub)));
-        else v = new_ub + 1e-9 * (1 + std::fabs(new_ub));
-        const double range = p_.finite(ub[j]) && p_.finite(lb[j]) ? ub[j] - lb[j] : inf;
-        const bool worth = p_.is_int[j] ? v < ub[j] - 0.5
-                                        : (!p_.finite(ub[j]) || v < ub[j] - 1e-3 * std::max(1.0, std::min(range, std::fabs(ub[j]) + 1)));
-        if (worth) {
-          if (v < lb[j]) {
-            if (v < lb[j] - 1e-6 * (1 + std::fabs(lb[j]))) return false;
-            v = lb[j];
-          }
-          ub[j] = v;
-          changed = true;
-        }
-      }
-      if (new_lb > -inf && std::fabs(new_lb) < kBoundLimit) {
-        double v;
-        if (p_.is_int[j]) v = std::ceil(new_lb - 1e-6 * (1 + std::fabs(new_lb)));
-        else v = new_lb - 1e-9 * (1 + std::fabs(new_lb));
-        const double range = p_.finite(ub[j]) && p_.finite(lb[j]) ? ub[j] - lb[j] : inf;
-        const bool worth = p_.is_int[j] ? v > lb[j] + 0.5
-                                        : (!p_.finite(lb[j]) || v > lb[j] + 1e-3 * std::max(1.0, std::min(range, std::fabs(lb[j]) + 1)));
-        if (worth) {
-          if (v > ub[j]) {
-            if (v > ub[j] + 1e-6 * (1 + std::fabs(ub[j]))) return false;
-            v = ub[j];
-          }
-          lb[j] = v;
-          changed = true;
-        }
-      }
-      if (changed) {
-        moved.push_back(j);
-        // The sums change with the bound; the remaining terms are judged
-        // against the old sums, which are weaker but still valid.
-      }
-    }
-    return true;
-  }
-
   const cut_problem& p_;
   std::vector<std::vector<int>> col_rows_;
   std::vector<char> queued_;

@@ -87,6 +87,9 @@ setting draw_setting(uint64_t seed, bool mip) {
     // Flow covers likewise, from a stream of their own.
     rng fc(seed ^ 0xf10c0ull);
     if ((s.cuts & PRE_CUTS) && fc.chance(50)) s.cuts |= PRE_CUTS_FLOW;
+    // Propagation at the nodes on half the draws, from its own stream.
+    rng np(seed ^ 0x9d0de5ull);
+    if (np.chance(50)) s.cuts |= PRE_NODE_PROPAGATE;
   }
   return s;
 }

@@ -26,7 +26,7 @@ struct setting {
   // Search (models with integer, semi-continuous or set columns only).
   int bb_rule = 0;
   int bb_floor = 1;
-  int cuts = 0;  // PRE_PROBE / PRE_CUTS bits
+  int cuts = 0;  // PRE_PROBE / PRE_CUTS (and their separators), PRE_NODE_PROPAGATE bits
   bool heur = false;  // PRE_HEURISTICS
   int depth = -50;
 };
