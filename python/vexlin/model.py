@@ -20,6 +20,7 @@ _LIB_INF = 1e30
 PRE_WANT_DUALS, PRE_WANT_SENSITIVITY = 128, 256
 PRE_PROBE, PRE_CUTS = 512, 1024
 PRE_HEURISTICS = 0x1000000
+PRE_NODE_PROPAGATE = 0x20000000
 PRE_MIP_BOUNDS, PRE_MIP_COEFS = 2048, 4096
 EVT_FIRST_INTEGER, EVT_BETTER_INTEGER = 128, 512
 VERB_NOTICE = 3
@@ -545,7 +546,7 @@ class Model:
         mode = presolve | PRE_WANT_DUALS | (PRE_WANT_SENSITIVITY if sensitivity else 0)
         n = lib.get_Ncolumns(lp)
         if self._cli_cuts and any(lib.is_int(lp, j) for j in range(1, n + 1)):
-            mode |= PRE_PROBE | PRE_CUTS | PRE_HEURISTICS | PRE_MIP_BOUNDS | PRE_MIP_COEFS
+            mode |= PRE_PROBE | PRE_CUTS | PRE_HEURISTICS | PRE_MIP_BOUNDS | PRE_MIP_COEFS | PRE_NODE_PROPAGATE
         lib.set_presolve(lp, mode)
         state = {"exc": None, "interrupt": False, "pending": False}
         on_main = threading.current_thread() is threading.main_thread() and \
