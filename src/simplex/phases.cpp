@@ -4,6 +4,7 @@
 // lowering every column cost until the slack basis is dual feasible).
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "bfp/bfp.hpp"
 #include "frame/params.hpp"
@@ -278,6 +279,27 @@ int finish_stop(model_rec* model) {
   }
   return model->solve_status;
 }
+
+// The basis of a run, to go back to after a failed cleanup.
+class saved_basis {
+ public:
+  explicit saved_basis(const model_rec* m)
+      : total_(m->n_total), heading_(m->basis_heading, m->basis_heading + m->n_rows + 1),
+        basic_(m->is_basic, m->is_basic + m->n_total + 1), lower_(m->at_lower, m->at_lower + m->n_total + 1) {}
+  // False when the model no longer has the shape it had.
+  bool restore(model_rec* m) const {
+    if (m->n_total != total_ || m->artificial_count != 0) return false;
+    std::copy(heading_.begin(), heading_.end(), m->basis_heading);
+    std::copy(basic_.begin(), basic_.end(), m->is_basic);
+    std::copy(lower_.begin(), lower_.end(), m->at_lower);
+    return true;
+  }
+
+ private:
+  int total_;
+  std::vector<int> heading_;
+  std::vector<vbool> basic_, lower_;
+};
 
 // A basic variable past its bound by more than row_dual lets pass (the same
 // measure as there): the cleanup below has something to do.
@@ -1028,6 +1050,8 @@ int spx_run(model_rec* model) {
       if (model->trace_on)
         report(model, 5, "spx_run: Cleaning up bound violations with the dual simplex at iteration %lld\n",
                model->iter_count + model->total_iter);
+      const saved_basis before(model);
+      const bool acceptable = basis_feasible(model, model->eps_pivot);
       model->solve_status = STATUS_RUNNING;
       s->cleanup = true;
       dualloop(model, true);
@@ -1036,6 +1060,15 @@ int spx_run(model_rec* model) {
         model->solve_status = STATUS_RUNNING;
         if (model->refactor_request) refactorize(model);
         primloop(model, basis_feasible(model, feas_tol));
+      }
+      // From an optimum that was acceptable as it stood (within the pivot
+      // tolerance), a cleanup that ends anywhere else is taken back: small
+      // pivots may move the basis further from its bounds (mip 21954 went
+      // from 2e-7 to 3e-6 and on to a phase 1 that called it infeasible).
+      if (acceptable && !s->out_of_memory && !s->run_stop && !s->cutoff_hit && !note_stop(model) &&
+          !(model->solve_status == STATUS_OPTIMAL && basis_feasible(model, model->eps_pivot)) &&
+          before.restore(model)) {
+        model->solve_status = refactorize(model) ? STATUS_OPTIMAL : RUN_SINGULAR_BASIS;
       }
       st = model->solve_status;
     }
