@@ -453,7 +453,8 @@ VX_API int VX_CALL get_bb_depthlimit(model_rec *lp);
    bound when it was stopped. The infinite value (negated when maximising) when none is known. */
 VX_API double VX_CALL vx_get_bb_bound(model_rec *lp);
 /* One line on the last branch-and-bound search that made cutting planes (PRE_CUTS): its
-   nodes, LP iterations, the time of root cuts, node LPs, branching and heuristics, and the
+   nodes, LP iterations, the time of root cuts, node LPs (and of them node propagation, when
+   it ran), branching and heuristics, and the
    cuts by kind as added in the root's rounds / kept for the search, e.g. "Search: 128 nodes,
    2012 LP iterations, 0.09 s (...); cuts added/kept: rounding 25/23, Gomory 4/0". The empty
    string when the last solve made no cuts (or lp is NULL). The text belongs to the model and

@@ -1079,10 +1079,16 @@ void record_search_summary(model_rec* model, long long iterations, double total,
   char buf[256];
   std::snprintf(buf, sizeof buf,
                 "Search: %lld nodes, %lld LP iterations, %.2f s (root cuts %.2f s, node LPs %.2f s, branching %.2f s, "
-                "heuristics %.2f s); cuts added/kept:",
+                "heuristics %.2f s",
                 static_cast<long long>(model->bb_node_count), iterations, total, t_cuts, t_lp, t_branch,
                 ms->heur_time);
   std::string line = buf;
+  // Node propagation runs within the node LPs' time.
+  if (ms->prop_nodes > 0) {
+    std::snprintf(buf, sizeof buf, ", propagation %.2f s of the node LPs", ms->prop_time);
+    line += buf;
+  }
+  line += "); cuts added/kept:";
   const char* sep = " ";
   for (int k = 0; k < CUT_KINDS; ++k) {
     if (ms->cuts_added_by_kind[k] == 0) continue;
