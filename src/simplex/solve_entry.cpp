@@ -642,13 +642,14 @@ namespace {
 // short of a feasible point that exists. An infeasible verdict stands
 // unless the scaled solve finds a point (one that passed the final check
 // on the caller's model).
-// A MIP gets the same second try when its search broke down, or when its
-// root relaxation alone was found infeasible (a whole search that proved
-// infeasibility is not repeated).
+// A MIP gets the same second try when its search broke down, or when it
+// was found infeasible, by its root relaxation or by the whole search: node
+// LPs on scaled data under cut rows have called the branch that held the
+// optimum infeasible. Only a point found by the second search overrules.
 int solve_scaled_after_failure(model_rec* model, int status) {
   simplex_state* s = spx_state(model);
   const bool mip = has_branching_entities(model);
-  const bool infeasible = status == STATUS_INFEASIBLE && s->search_ran && (!mip || model->bb_node_count == 0);
+  const bool infeasible = status == STATUS_INFEASIBLE && s->search_ran;
   // Scale factors that are no powers of 2 change the caller's numbers by
   // round-off, which on ill-conditioned models is enough to lose the
   // feasible set: those models get the same second try.

@@ -6,6 +6,7 @@
 // usage: vexlin_difftest [--class lp|mip|mipx|all] [--from S] [--count N]
 //          [--settings K] [--seed S --setting "..."] [--exclusions]
 //          [--report N] [--shrink] [--quiet] [--fork] [--lift CLASS]... [--verbose N]
+//          [--srand N]
 // The last line is "N passed, M failed"; the exit status is 1 on any
 // mismatch (outside the exclusions when --exclusions is given).
 #include <signal.h>
@@ -110,6 +111,10 @@ struct options {
   std::string model_file;  // --model: one MPS file with the library's defaults
   int timeout = 60;
   int verbose = VERB_SILENT;  // --verbose N: the library's report level in each case
+  // --srand N: rand() seeded with N before each solve. The search draws on
+  // rand() (randomised branching, bound relaxation), so a case of a long
+  // run meets the state the cases before it left; this gives one back.
+  int srand_seed = -1;
 };
 
 struct outcome {
@@ -260,6 +265,7 @@ outcome run_case(const model& md, const setting& s, const oracle_answer& ref, co
     return out;
   }
   set_timeout(lp, 5);
+  if (opt.srand_seed >= 0) std::srand(static_cast<unsigned>(opt.srand_seed));
   const int st = solve(lp);
   if (st == STATUS_TIMEOUT) {
     // An honest stop: counted apart, not a wrong answer.
@@ -761,6 +767,7 @@ int main(int argc, char** argv) {
     else if (a == "--model") opt.model_file = value();
     else if (a == "--timeout") opt.timeout = std::atoi(value().c_str());
     else if (a == "--verbose") opt.verbose = std::atoi(value().c_str());
+    else if (a == "--srand") opt.srand_seed = std::atoi(value().c_str());
     else if (a == "--list-exclusions") {
       for (const exclusion& e : exclusions()) std::printf("%-20s %s\n", e.name, e.reason);
       return 0;
