@@ -573,7 +573,7 @@ void separate_gomory(const cut_problem& p, const std::vector<double>& x, const s
     };
     std::vector<term> terms;
     for (int v = 0; v < n + m && usable; ++v) {
-      if (basic[v] || at[v] == 2) continue;
+      if (basic[v]) continue;
       double alpha = 0;
       if (v < n) {
         for (size_t t = 0; t < col_rows[v].size(); ++t) alpha += y[col_rows[v][t]] * col_vals[v][t];
@@ -581,6 +581,12 @@ void separate_gomory(const cut_problem& p, const std::vector<double>& x, const s
         alpha = -y[v - n];
       }
       if (std::fabs(alpha) < 1e-11) continue;
+      if (at[v] == 2) {
+        // A fixed variable is a constant of the row: it moves the basic
+        // value but takes no term.
+        beta -= alpha * lo[v];
+        continue;
+      }
       if (at[v] < 0) {
         usable = false;
         break;
@@ -939,7 +945,9 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
     const int per_round = std::max(10, std::min(rows0, 200));
     // Dense cuts make every node LP slower and noisier: a node LP that reads
     // the objective a little high is pruned against an incumbent.
-    const size_t dense = static_cast<size_t>(std::max(50, cols / 5));
+    // A cut no longer than the longest row of the model is not dense there.
+    size_t dense = static_cast<size_t>(std::max(50, cols / 5));
+    for (int i = 0; i < rows0 && i < static_cast<int>(p.rows.size()); ++i) dense = std::max(dense, p.rows[i].idx.size());
     for (const cut& c : cand) {
       if (c.idx.size() > dense) continue;
       if (static_cast<int>(take.size()) >= per_round || ms->cut_count + static_cast<int>(take.size()) >= max_total) break;

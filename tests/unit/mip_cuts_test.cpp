@@ -185,6 +185,60 @@ TEST(RootCuts, GomoryCutsFromTheOptimalBasisKeepEveryIntegerPoint) {
   EXPECT_GT(cuts, 20);
 }
 
+// A column fixed by probing or presolve stays nonbasic at its value: the
+// tableau row must count it as a constant, or no row reproduces its basic
+// value and no cut comes (misc07 and air03 had none at the root).
+TEST(RootCuts, GomoryCutsWithFixedColumnsKeepEveryIntegerPoint) {
+  std::mt19937 rng(5151);
+  int cuts = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    small_problem s = random_problem(rng);
+    vx::cut_problem& p = s.p;
+    // Fix one column at its upper bound, and keep the points that agree.
+    const int fixed = static_cast<int>(rng() % p.n);
+    const double v = p.ub[fixed];
+    p.lb[fixed] = v;
+    std::vector<std::vector<double>> kept;
+    for (const std::vector<double>& x : s.points)
+      if (x[fixed] == v) kept.push_back(x);
+    s.points.swap(kept);
+    model_ptr lp(make_lp(0, p.n));
+    set_verbose(lp.get(), 0);
+    std::vector<double> obj(p.n + 1, 0);
+    for (int j = 1; j <= p.n; ++j) obj[j] = double(int(rng() % 11) - 5);
+    set_obj_fn(lp.get(), obj.data());
+    for (int j = 1; j <= p.n; ++j) set_bounds(lp.get(), j, p.lb[j - 1], p.ub[j - 1]);
+    for (const vx::cut_row& r : p.rows) {
+      std::vector<int> cols;
+      for (int j : r.idx) cols.push_back(j + 1);
+      const int n = static_cast<int>(cols.size());
+      if (r.lo == r.hi) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_EQ, r.hi);
+      else if (r.lo <= -p.inf) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_LE, r.hi);
+      else if (r.hi >= p.inf) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_GE, r.lo);
+      else {
+        add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_LE, r.hi);
+        set_rh_range(lp.get(), get_Nrows(lp.get()), r.hi - r.lo);
+      }
+    }
+    set_scaling(lp.get(), 0);
+    if (solve(lp.get()) != STATUS_OPTIMAL) continue;
+    const int rows = get_Nrows(lp.get());
+    std::vector<double> x(p.n);
+    get_variables(lp.get(), x.data());
+    std::vector<char> basic(p.n + rows);
+    for (int j = 1; j <= p.n; ++j) basic[j - 1] = lp->is_basic[rows + j];
+    for (int i = 1; i <= rows; ++i) basic[p.n + i - 1] = lp->is_basic[i];
+    std::vector<vx::cut> out;
+    vx::separate_gomory(p, x, basic, out);
+    for (const vx::cut& c : out) {
+      expect_cut_holds(c, s, "Gomory, a column fixed");
+      ++cuts;
+    }
+  }
+  // Without the fixed column as a constant, about a fifth of these come.
+  EXPECT_GT(cuts, 120);
+}
+
 // ---- random fixed-charge problems (continuous flows under variable bounds) ----
 
 // Flows x_j in [0, cap_j] that only run when their binary y_j is on
@@ -365,6 +419,7 @@ TEST_P(RootCutsBench, ReachesTheKnownOptimum) {
   set_presolve(lp.get(), kStrengthen | c.separators);
   set_bb_rule(lp.get(), c.rule);
   set_bb_floorfirst(lp.get(), c.floor);
+  set_timeout(lp.get(), 120);  // a guard: each takes a second or less
   ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
   EXPECT_NEAR(get_objective(lp.get()), want, 1e-6 * std::max(1.0, std::fabs(want)));
   // The cuts did their work at the root, and stayed below the optimum.
@@ -402,7 +457,11 @@ INSTANTIATE_TEST_SUITE_P(Models, RootCutsBench,
                                            bench_case{"lseu", BB_SELECT_FRACTION, DIR_FLOOR_FIRST},
                                            bench_case{"p0033", BB_SELECT_FIRST, DIR_CEILING_FIRST, kSeparators},
                                            bench_case{"lseu", BB_SELECT_PSEUDOCOST, DIR_AUTOMATIC, kSeparators},
-                                           bench_case{"p0201", BB_SELECT_FRACTION, DIR_CEILING_FIRST, kSeparators}),
+                                           bench_case{"p0201", BB_SELECT_FRACTION, DIR_CEILING_FIRST, kSeparators},
+                                           // Long rows: their cuts are no denser than the model's own
+                                           // (mod008 had none at the root before).
+                                           bench_case{"mod010", BB_SELECT_FIRST, DIR_CEILING_FIRST},
+                                           bench_case{"mod008", BB_SELECT_FRACTION, DIR_AUTOMATIC}),
                          [](const ::testing::TestParamInfo<bench_case>& i) {
                            return std::string(i.param.model) + "_rule" + std::to_string(i.param.rule) + "_dir" +
                                   std::to_string(i.param.floor) + (i.param.separators ? "_all" : "");
