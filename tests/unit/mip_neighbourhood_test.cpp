@@ -151,7 +151,12 @@ TEST(MipPump, FirstIncumbentAtTheRoot) {
     ASSERT_NE(first, std::string::npos) << name;
     EXPECT_NE(log.text.find(" 0 nodes explored", first), std::string::npos) << log.text.substr(first, 120);
     long long calls = 0, found = 0;
-    ASSERT_TRUE(component(log.text, "feasibility pump", &calls, &found)) << log.text;
+    if (!component(log.text, "feasibility pump", &calls, &found)) {
+      // The root's cuts may leave an integral relaxation (mod010): then no
+      // heuristic runs at all, and the first solution is the root LP's own.
+      EXPECT_NE(log.text.find("(0 calls, 0 solutions"), std::string::npos) << log.text;
+      continue;
+    }
     if (calls > 0) {
       EXPECT_EQ(found, 1) << name;
     }
