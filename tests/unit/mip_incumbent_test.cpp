@@ -66,6 +66,18 @@ TEST_P(MipIncumbentTrap, FractionalPartBuysNothing) {
   EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
 }
 
+// With y >= 1.02 the trap has no integer point at all (x = 3 allows y = 1
+// at most, x = 4 breaks the first two rows): the candidate is turned down,
+// the search branches on x and proves the model infeasible.
+TEST_P(MipIncumbentTrap, NoIntegerPointIsInfeasible) {
+  const trap_setting& s = GetParam();
+  model_ptr lp = tolerance_trap();
+  set_lowbo(lp.get(), 2, 1.02);
+  set_presolve(lp.get(), s.presolve);
+  if (s.scaling >= 0) set_scaling(lp.get(), s.scaling);
+  EXPECT_EQ(solve(lp.get()), STATUS_INFEASIBLE);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, MipIncumbentTrap,
     testing::Values(trap_setting{"defaults", 0, -1}, trap_setting{"heuristics", PRE_HEURISTICS, -1},
