@@ -1156,10 +1156,43 @@ constexpr double settled_tolerance = 1e-7;
 // settled by the LP with the integer columns fixed; so is one that cut rows
 // left visibly off its integers. Returns 0 when the working point is now the
 // candidate to judge as a solution; else the point is the node's LP point
-// again, and the result is the column to branch on (the one farthest from
-// its integer among those the node leaves free), or -1 when the node holds
-// no solution. up/lo: the node's bounds (stored units).
-static int settle_candidate(model_rec* model, const double* up, const double* lo) {
+// again, and the result is the column to branch on, or -1 when the node
+// holds no (further) solution. A settled point worse than the node's
+// relaxation is offered as an incumbent, and with may_branch the node is
+// branched all the same. up/lo: the node's bounds (stored units).
+static bool bound_can_improve(model_rec* model, double bound);
+
+// The integer column to branch on at a node whose point was no solution:
+// the one farthest from its integer among those the node leaves free (0
+// when none is). Its value in the working point is moved so that the
+// branches split around the integer r nearest it and each takes something
+// from the node: at a bound of the column one of them fixes it there (a
+// value a hair beyond its bound would otherwise give a branch equal to the
+// node).
+static int farthest_integer_column(model_rec* model, const double* up, const double* lo) {
+  const int rows = model->n_rows;
+  const double* upper = up ? up : model->orig_upbo;
+  const double* lower = lo ? lo : model->orig_lowbo;
+  int best = 0;
+  double far = 0;
+  for (int j = 1; j <= model->n_columns; ++j) {
+    const int k = rows + j;
+    if (!is_int_col(model, j) || upper[k] - lower[k] <= model->eps_primal * (1 + std::fabs(upper[k]))) continue;
+    const double v = model->solution[k], d = std::fabs(v - std::round(v));
+    if (d > far) {
+      far = d;
+      best = k;
+    }
+  }
+  if (!best) return 0;
+  const double v = model->solution[best], r = std::round(v);
+  const double ub = to_user_value(model, upper[best], best), lb = to_user_value(model, lower[best], best);
+  if (r >= ub - 0.5) model->solution[best] = r - 0.5;
+  else if (r <= lb + 0.5) model->solution[best] = r + 0.5;
+  return best;
+}
+
+static int settle_candidate(model_rec* model, const double* up, const double* lo, bool may_branch) {
   if (model->int_count == 0) return 0;
   mip_state* ms = mip_of(model);
   const int rows = model->n_rows, sum = model->n_total;
@@ -1177,7 +1210,21 @@ static int settle_candidate(model_rec* model, const double* up, const double* lo
   for (int fresh = 0; fresh < 2 && st == STATUS_OPTIMAL; ++fresh) {
     const bool stuck = integer_columns_off(model);
     round_integer_columns(model, model->solution, false);  // fixed in stored units: a hair off
-    if (!stuck && solution_holds(model, settled_tolerance, true)) return 0;
+    if (!stuck && solution_holds(model, settled_tolerance, true)) {
+      // A solution, but of these integers only: where the node's relaxation
+      // is still better than it, other integer points of the node may be
+      // too. It is offered as an incumbent and the node is branched.
+      if (!may_branch) return 0;
+      const std::vector<double> settled(model->solution, model->solution + sum + 1);
+      std::copy(lp_point.begin(), lp_point.end(), model->solution);
+      offer_solution(model, settled);
+      if (!bound_can_improve(model, lp_point[0])) return -1;  // nothing better left here
+      model->refactor_request = 1;  // the basis is the fixed LP's
+      const int k = farthest_integer_column(model, up, lo);
+      if (k) return k;
+      std::copy(settled.begin(), settled.end(), model->solution);
+      return 0;
+    }
     if (!fresh) st = solve_with_integers_fixed(model, up, lo, true);
   }
   if (holds) {
@@ -1192,29 +1239,8 @@ static int settle_candidate(model_rec* model, const double* up, const double* lo
   // The basis is the fixed LP's now, not the node's: reduced-cost fixing
   // must not read it.
   model->refactor_request = 1;
-  const double* upper = up ? up : model->orig_upbo;
-  const double* lower = lo ? lo : model->orig_lowbo;
-  int best = -1;
-  double far = 0;
-  for (int j = 1; j <= model->n_columns; ++j) {
-    const int k = rows + j;
-    if (!is_int_col(model, j) || upper[k] - lower[k] <= model->eps_primal * (1 + std::fabs(upper[k]))) continue;
-    const double v = model->solution[k], d = std::fabs(v - std::round(v));
-    if (d > far) {
-      far = d;
-      best = k;
-    }
-  }
-  if (best < 0) return -1;
-  // The branches split around the integer r nearest the value, so that
-  // each takes something from the node: at a bound of the column one of
-  // them fixes it there (a value a hair beyond its bound would otherwise
-  // give a branch equal to the node).
-  const double v = model->solution[best], r = std::round(v);
-  const double ub = to_user_value(model, upper[best], best), lb = to_user_value(model, lower[best], best);
-  if (r >= ub - 0.5) model->solution[best] = r - 0.5;
-  else if (r <= lb + 0.5) model->solution[best] = r + 0.5;
-  return best;
+  const int k = farthest_integer_column(model, up, lo);
+  return k ? k : -1;
 }
 
 // How much better than the incumbent a solution must be to be taken. An
@@ -1299,7 +1325,7 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
       if (model->sc_count > 0) k = select_sc_var(model, &count);
       if (!k && model->sos_count > 0) k = std::max(0, select_sos_var(model, &count, false));
       if (!k && model->int_count > 0) k = find_int_bbvar(model, &count, node);
-      if (!k) k = settle_candidate(model, upbo, lowbo);
+      if (!k) k = settle_candidate(model, upbo, lowbo, false);
       // A point that breaks a restriction is kept for the caller to read,
       // but it is no solution of the model.
       if (k != 0) ms->depth_limited = ms->relaxation_only = true;
@@ -1354,7 +1380,7 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
     if (k) *branch_kind = BB_KIND_INT;
   }
   if (!k) {
-    k = settle_candidate(model, upbo, lowbo);
+    k = settle_candidate(model, upbo, lowbo, true);
     if (k < 0) {
       node->branch_status = model->solve_status = STATUS_INFEASIBLE;
       return false;

@@ -78,6 +78,31 @@ TEST_P(MipIncumbentTrap, NoIntegerPointIsInfeasible) {
   EXPECT_EQ(solve(lp.get()), STATUS_INFEASIBLE);
 }
 
+// The trap with a binary b that gives y another way: y - 1e6 x + 1e6 b <=
+// -1999999 and y - 0.02 b <= 1.03. The relaxation takes b = 1 and the
+// fractional x for y = 1.05; at x = 3 those integers allow only y = 1, but
+// b = 0 gives y = 1.03. The settled point of the relaxation's integers is a
+// solution, not the node's best: the node must still be branched.
+TEST_P(MipIncumbentTrap, SettledPointDoesNotCloseTheNode) {
+  const trap_setting& s = GetParam();
+  model_ptr lp = tolerance_trap();
+  const double col[] = {0};
+  ASSERT_TRUE(add_columnex(lp.get(), 0, col, nullptr));  // b, column 4
+  set_binary(lp.get(), 4, 1);
+  const int c3[] = {2, 1, 4}, c4[] = {2, 4};
+  const double r3[] = {1, -1e6, 1e6}, r4[] = {1, -0.02};
+  // The first trap row on y is replaced by the one with b.
+  ASSERT_TRUE(del_constraint(lp.get(), 3));
+  ASSERT_TRUE(add_constraintex(lp.get(), 3, r3, c3, ROW_LE, -1999999));
+  ASSERT_TRUE(add_constraintex(lp.get(), 2, r4, c4, ROW_LE, 1.03));
+  set_presolve(lp.get(), s.presolve);
+  if (s.scaling >= 0) set_scaling(lp.get(), s.scaling);
+  const auto before = test_support::snapshot(lp.get());
+  ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL);
+  EXPECT_NEAR(get_working_objective(lp.get()), 1.03, 1e-6);
+  EXPECT_EQ(test_support::check_solution(before, lp.get()), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, MipIncumbentTrap,
     testing::Values(trap_setting{"defaults", 0, -1}, trap_setting{"heuristics", PRE_HEURISTICS, -1},
