@@ -86,7 +86,7 @@ TEST_P(MipIncumbentTrap, NoIntegerPointIsInfeasible) {
 TEST_P(MipIncumbentTrap, SettledPointDoesNotCloseTheNode) {
   const trap_setting& s = GetParam();
   model_ptr lp = tolerance_trap();
-  const double col[] = {0};
+  const double col[] = {0, 0, 0, 0};  // dense: objective and the three rows
   ASSERT_TRUE(add_columnex(lp.get(), 0, col, nullptr));  // b, column 4
   set_binary(lp.get(), 4, 1);
   const int c3[] = {2, 1, 4}, c4[] = {2, 4};
