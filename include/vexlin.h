@@ -277,6 +277,16 @@ typedef unsigned char vbool;
    child LPs solved (the most fractional first, a few per node, within about a tenth of the
    search's time), and their pseudo-costs start from what those cost. */
 #define BB_RELIABILITY 16384
+/* Node selection. Without these bits the search is depth first. With one of them, below the root
+   the open nodes wait in a queue and the search takes the one with the best LP bound
+   (BB_NODE_BEST_BOUND) or the best estimate of the integer point below it (BB_NODE_BEST_ESTIMATE:
+   its bound plus the pseudo-cost degradations of its fractional columns; every few nodes, and
+   whenever that node's bound lies far in the gap, the best bound instead). From that node it
+   plunges: it goes on into the child branched on first while the node's bound stays within a
+   fraction of the gap of the best open bound. With both bits, the estimate. Models with
+   semi-continuous columns or special ordered sets are searched depth first. */
+#define BB_NODE_BEST_BOUND 32768
+#define BB_NODE_BEST_ESTIMATE 65536
 
 /* ---- Branching direction (set_bb_floorfirst, set_var_branch) -------------- */
 

@@ -163,7 +163,7 @@ static bb_node* new_in_place_node(model_rec* model, bb_node* parent, double* upb
 }
 
 // Sets bound k of an in-place node, remembering the old values.
-static bool set_node_bounds(bb_node* node, int k, double lo, double up) {
+bool set_node_bounds(bb_node* node, int k, double lo, double up) {
   if (node->undo_count == node->undo_capacity) {
     const int cap = node->undo_capacity > 0 ? 2 * node->undo_capacity : 4;
     auto* grown = static_cast<bound_undo*>(std::realloc(node->undo, sizeof(bound_undo) * cap));
@@ -1540,7 +1540,7 @@ static double unscaled_objective_step(model_rec* model) {
 
 // Whether a node whose relaxation is worth `bound` can still hold a solution
 // the search would accept: the same test findnode_BB puts to a solved node.
-static bool bound_can_improve(model_rec* model, double bound) {
+bool bound_can_improve(model_rec* model, double bound) {
   if (std::fabs(bound) >= model->infinity_value) return true;
   if (model->solution_count == 0) return !worse_than_start(model, bound);
   const double g = improvement_threshold(model);
@@ -1555,7 +1555,7 @@ static bool bound_can_improve(model_rec* model, double bound) {
 // The tightened bounds go into the arrays the node's children inherit.
 // Works in the stored (minimised) form, unscaled to the caller's units so
 // that the objective gap and the integral rounding are read alike.
-static int fix_by_reduced_costs(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
+int fix_by_reduced_costs(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   mip_state* ms = mip_of(model);
   if (!ms->reduced_cost_fixing || model->solution_count == 0 || model->int_count == 0 || !upbo || !lowbo) return 0;
   if (!model->basis_is_valid || model->refactor_request || model->bounds_unshifted || !model->bfp ||
@@ -1735,12 +1735,23 @@ static int run_tree_search(model_rec* model) {
       if ((node->branch_kind == BB_KIND_INT || node->branch_kind == BB_KIND_ROOT) && up == node->upbo &&
           lo == node->lowbo)
         fix_by_reduced_costs(model, node, up, lo);
-      bb_node* child = open_bb_node(model, node, var, kind, up, lo, count);
-      if (!child) {
-        while (model->bb_stack) close_bb_node(model->bb_stack);
-        return model->solve_status = STATUS_OUT_OF_MEMORY;
+      if (node == root && best_first_applies(model)) {
+        // The tree below the root is searched best first (bb_queue.cpp);
+        // it comes back with the stack at the root.
+        status = run_best_first(model, root, var, count, &t_lp, &t_branch);
+        if (status == STATUS_OUT_OF_MEMORY) {
+          while (model->bb_stack) close_bb_node(model->bb_stack);
+          return model->solve_status = STATUS_OUT_OF_MEMORY;
+        }
+        if (status == STATUS_USER_ABORT || status == STATUS_TIMEOUT) cut_status = status;
+      } else {
+        bb_node* child = open_bb_node(model, node, var, kind, up, lo, count);
+        if (!child) {
+          while (model->bb_stack) close_bb_node(model->bb_stack);
+          return model->solve_status = STATUS_OUT_OF_MEMORY;
+        }
+        if (child != node) continue;  // a child whose branches could begin
       }
-      if (child != node) continue;  // a child whose branches could begin
     } else if (status == STATUS_OPTIMAL && model->solve_status == STATUS_INFEASIBLE) {
       status = STATUS_INFEASIBLE;  // judged to hold no integer point
     }

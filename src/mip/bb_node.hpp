@@ -1,4 +1,5 @@
-// Branch-and-bound nodes and the depth-first search driver.
+// Branch-and-bound nodes and the depth-first search driver (the best-first
+// search of bb_queue.cpp works below the root on one node at a time).
 //
 // Every level of the search is one bb_node on a stack (model->bb_stack is
 // the deepest); the root imposes the model's own bounds and has one branch.
@@ -127,6 +128,7 @@ struct mip_state {
   node_propagator* node_prop = nullptr;
   double prop_time = 0;
   long long prop_nodes = 0, prop_bounds = 0, prop_pruned = 0;
+  struct bb_queue* queue = nullptr;  // the open nodes while a best-first search runs (bb_queue.cpp)
 };
 void free_heur_problem(heur_problem* p);
 // Best bound over the open nodes of the running search, the incumbent
@@ -152,6 +154,21 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo);
 // when null).
 bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate_count,
                  const double* upbo = nullptr, const double* lowbo = nullptr);
+// Sets bound k of an in-place node; closing the node gives the old values back.
+bool set_node_bounds(bb_node* node, int k, double lo, double up);
+// Whether a node whose relaxation is worth `bound` (caller's sense) may still
+// hold a solution the search would take.
+bool bound_can_improve(model_rec* model, double bound);
+// Reduced-cost fixing into the bound arrays the node's children inherit.
+int fix_by_reduced_costs(model_rec* model, bb_node* node, double* upbo, double* lowbo);
+
+// Best-first search with plunging (bb_queue.cpp), chosen by the BB_NODE_*
+// bits of branch_rule: below a root already judged, which branches on `var`.
+bool best_first_applies(const model_rec* model);
+int run_best_first(model_rec* model, bb_node* root, int var, int count, double* t_lp, double* t_branch);
+// The open bound of a running best-first search (caller's sense), the
+// incumbent left out; false when nothing is open.
+bool best_first_open_bound(const model_rec* model, double* bound);
 
 // Branching variable selection. These plain versions take the first
 // candidate; the full selection rules and pseudo-costs replace them.

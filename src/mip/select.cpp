@@ -446,6 +446,14 @@ double open_nodes_bound(model_rec* model) {
   auto better = [&](double a, double b) { return maxim ? std::max(a, b) : std::min(a, b); };
   double bound = none;
   bool open = false;
+  if (ms->queue) {
+    // A best-first search: its queue holds every open node.
+    open = best_first_open_bound(model, &bound);
+    if (!open) bound = none;
+    if (model->solution_count > 0 && model->best_values && std::fabs(model->best_values[0]) < inf)
+      bound = open ? better(bound, model->best_values[0]) : model->best_values[0];
+    return bound;
+  }
   // Nodes dropped unexplored (depth limit, failed LPs) leave only the root's bound.
   if (!ms->root_node && (ms->depth_limited || ms->lp_failed)) {
     bound = spx_state(model)->best_bound;

@@ -90,6 +90,9 @@ setting draw_setting(uint64_t seed, bool mip) {
     // Propagation at the nodes on half the draws, from its own stream.
     rng np(seed ^ 0x9d0de5ull);
     if (np.chance(50)) s.cuts |= PRE_NODE_PROPAGATE;
+    // Best-first node selection on a third of the draws, from its own stream.
+    rng n(seed ^ 0xb35ff1ull);
+    if (n.chance(33)) s.bb_rule |= n.chance(50) ? BB_NODE_BEST_BOUND : BB_NODE_BEST_ESTIMATE;
   }
   return s;
 }
