@@ -914,7 +914,7 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
 
 // A node left unexplored, with the bound of its relaxation (the caller's
 // sense; an unknown one is the best there is).
-static void give_up_node(model_rec* model, double bound) {
+void give_up_node(model_rec* model, double bound) {
   mip_state* ms = mip_of(model);
   if (!ms->given_up || improvement_difference(model, bound, ms->given_up_bound) < 0) ms->given_up_bound = bound;
   ms->given_up = true;

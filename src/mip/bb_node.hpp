@@ -159,6 +159,8 @@ bool set_node_bounds(bb_node* node, int k, double lo, double up);
 // Whether a node whose relaxation is worth `bound` (caller's sense) may still
 // hold a solution the search would take.
 bool bound_can_improve(model_rec* model, double bound);
+// A node left unexplored, with the bound of its relaxation (caller's sense).
+void give_up_node(model_rec* model, double bound);
 // Reduced-cost fixing into the bound arrays the node's children inherit.
 int fix_by_reduced_costs(model_rec* model, bb_node* node, double* upbo, double* lowbo);
 

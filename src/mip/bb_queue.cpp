@@ -298,6 +298,7 @@ int run_best_first(model_rec* model, bb_node* root, int var, int count, double* 
   mip_state* ms = mip_of(model);
   simplex_state* s = spx_state(model);
   const bool estimate_mode = (model->branch_rule & BB_NODE_BEST_ESTIMATE) != 0;
+  const double root_z = root->branch_objective;
   // A node taken from the queue starts from the root's basis: one of a node
   // elsewhere in the tree may hold nonbasic columns at bounds this node has not.
   if (!save_basis(model)) return STATUS_OUT_OF_MEMORY;
@@ -418,9 +419,12 @@ int run_best_first(model_rec* model, bb_node* root, int var, int count, double* 
       out_of_memory = true;
       break;
     }
-    // Pseudo-costs learn from the change against the parent's objective.
+    // Pseudo-costs learn from the change against the parent's objective, and
+    // the root stands for the parent: a node given up leaves that bound.
     s->last_bb_objective = zparent;
+    root->branch_objective = zparent;
     ms->solving_branch = true;
+    ms->node_lp_failed = false;
     double t0 = timer_now();
     status = solve_LP(model, carrier, root->upbo, root->lowbo);
     *t_lp += timer_now() - t0;
@@ -430,9 +434,12 @@ int run_best_first(model_rec* model, bb_node* root, int var, int count, double* 
       out_of_memory = true;
       break;
     }
-    if (status != STATUS_OPTIMAL && status != STATUS_INFEASIBLE && status != STATUS_BB_BREAK &&
-        status != STATUS_USER_ABORT && status != STATUS_TIMEOUT)
+    if ((status != STATUS_OPTIMAL && status != STATUS_INFEASIBLE && status != STATUS_BB_BREAK &&
+         status != STATUS_USER_ABORT && status != STATUS_TIMEOUT) ||
+        ms->node_lp_failed) {
       ms->lp_failed = true;
+      give_up_node(model, zparent);
+    }
     int kind = 0;
     t0 = timer_now();
     if (status == STATUS_OPTIMAL) strong_branch_pseudo_costs(model, root->upbo, root->lowbo);
@@ -477,6 +484,7 @@ int run_best_first(model_rec* model, bb_node* root, int var, int count, double* 
   }
   if (node && node != root) pop_carrier(model, node);
   drop_saved_basis(model, false);
+  root->branch_objective = root_z;
   ms->queue = nullptr;
   if (out_of_memory) return STATUS_OUT_OF_MEMORY;
   return status;
