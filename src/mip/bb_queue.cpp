@@ -64,6 +64,7 @@ struct change_path {
 struct open_node {
   std::shared_ptr<const change_path> path;  // the parent's changes
   bound_change branch;                      // this node's own branch bound
+  bound_change partner;                     // and its partner's on a split free column (index 0: none)
   bool floor;                               // the branch is the floor branch
   bool taken = false;                       // selected or pruned: gone from the queue
   unsigned char refs = 0;                   // lists of the queue still holding it
@@ -259,6 +260,7 @@ int push_carrier(model_rec* model, bb_node* root, const open_node& on, bb_node**
       if (!set_node_bounds(node, c.index, c.lo, c.up)) return -1;
   const int start = node->undo_count;
   if (!set_node_bounds(node, on.branch.index, on.branch.lo, on.branch.up)) return -1;
+  if (on.partner.index > 0 && !set_node_bounds(node, on.partner.index, on.partner.lo, on.partner.up)) return -1;
   spx_state(model)->pending_actions = 23;
   return start;
 }
@@ -346,6 +348,13 @@ int run_best_first(model_rec* model, bb_node* root, int var, int count, double* 
           auto* on = new open_node();
           on->path = path;
           on->branch = fl ? bound_change{k, lo[k], child->floor_upbo} : bound_change{k, child->ceil_lowbo, up[k]};
+          // A split free column's branch bounds its value: its partner too.
+          const int pk = child->partner_index;
+          on->partner = {0, 0, 0};
+          if (pk > 0 && fl && child->floor_partner_lowbo > -model->infinity_value)
+            on->partner = {pk, child->floor_partner_lowbo, up[pk]};
+          if (pk > 0 && !fl && child->ceil_partner_upbo < model->infinity_value)
+            on->partner = {pk, lo[pk], child->ceil_partner_upbo};
           on->floor = fl;
           on->depth = depth + 1;
           on->bound = zmin;

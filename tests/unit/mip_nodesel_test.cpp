@@ -105,10 +105,13 @@ struct small_case {
   double value;
 };
 
-// The first one: a node taken from the queue once started from the basis of
+// The first ones: a node taken from the queue once started from the basis of
 // the node solved before it, where a column sat nonbasic at an upper bound
 // that this node does not have; its LP came back infeasible and the search
-// closed at -14.25. The second has no integer point below a fractional root.
+// closed at -14.25. A free integer column (C7, split in two parts) once had
+// only the part bounded, so a branch did not leave its point out and the
+// search ran into its time limit. The last but one has no integer point
+// below a fractional root.
 TEST(MipNodeSelection, SmallModels) {
   const small_case cases[] = {
       {"queue start", R"(min: +4 C1 +9 C2 +7 C3;
@@ -123,6 +126,15 @@ R2: -2 C1 +8 C2 +5 C3 -4 C4 >= -35;
 C1 <= 1; -1e30 <= C2 <= -2; C3 >= 4; 2 <= C4 <= 8;
 int C1,C2,C4;)",
        SCL_TYPE_GEOMETRIC, PRICE_RULE_STEEPEST, DIR_FLOOR_FIRST, BB_NODE_BEST_ESTIMATE, STATUS_OPTIMAL, -18},
+      {"split free column", R"(max: +6 C1 +3 C3 +2 C4 +4 C5 +8 C6 +3 C7;
+R1: +C6 <= 7;
+R3: +6 C2 +7 C3 +2 C6 <= 61.5;
+R5: -3 C1 -9 C2 +3 C3 -3 C7 = 74.25;
+R6: -10.25 <= -2 C1 +5 C2 +2 C5 -2 C6 +7 C7 <= -9.25;
+-7 <= C1 <= 7; C2 >= -1e30; 2 <= C3 <= 10; C4 = 5; -12 <= C5 <= -4; -1 <= C6 <= 3; C7 >= -1e30;
+int C1,C3,C5,C7;)",
+       SCL_TYPE_GEOMETRIC + SCL_FINAL_MAX_PASS + SCL_INTEGER_COLUMNS, PRICE_RULE_STEEPEST, DIR_CEILING_FIRST,
+       BB_SELECT_RANGE | BB_NODE_BEST_BOUND, STATUS_OPTIMAL, 117.333333333},
       {"no integer point", R"(max: x + y;
 c1: 2 x + 2 y = 3;
 c2: x - y <= 0.5;
@@ -140,6 +152,7 @@ int x, y;)",
     set_pivoting(lp.get(), (get_pivoting(lp.get()) & ~3) | c.pricing);
     set_bb_floorfirst(lp.get(), c.floor);
     set_bb_rule(lp.get(), c.node_bits);
+    set_timeout(lp.get(), 5);  // a guard: each takes milliseconds
     ASSERT_EQ(solve(lp.get()), c.status) << c.name;
     if (c.status == STATUS_OPTIMAL) {
       EXPECT_TRUE(near(get_objective(lp.get()), c.value)) << c.name;
