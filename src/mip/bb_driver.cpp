@@ -1160,7 +1160,7 @@ constexpr double settled_tolerance = 1e-7;
 // holds no (further) solution. A settled point worse than the node's
 // relaxation is offered as an incumbent, and with may_branch the node is
 // branched all the same. up/lo: the node's bounds (stored units).
-static bool bound_can_improve(model_rec* model, double bound);
+bool bound_can_improve(model_rec* model, double bound);
 
 // The integer column to branch on at a node whose point was no solution:
 // the one farthest from its integer among those the node leaves free (0
