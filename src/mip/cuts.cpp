@@ -241,7 +241,7 @@ bool mir_from(const cut_problem& p, const std::vector<vub>& vubs, const std::uno
     const vub& w = vubs[j];
     // Either sign: with a negative coefficient the slack u y_k - x_j drops
     // out of the cut and the binary takes the weight.
-    if (v > 0 && w.k >= 0 && (w.u * x[w.k] - x[j]) <= (p.finite(u) ? u - x[j] : 1e300) &&
+    if (w.k >= 0 && (w.u * x[w.k] - x[j]) <= (p.finite(u) ? u - x[j] : 1e300) &&
         (w.u * x[w.k] - x[j]) <= x[j] - (p.finite(l) ? l : -1e300)) {
       a[w.k] += v * w.u;
       conts.push_back({j, -v, 2});
