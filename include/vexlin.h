@@ -206,7 +206,10 @@ typedef unsigned char vbool;
 #define PRE_LP (PRE_LP_DOUBLETON | PRE_LP_FREECOL | PRE_LP_FORCING | PRE_LP_DOMINATED)
 /* Primal heuristics of the branch-and-bound search (models with integer columns and
    neither semi-continuous columns nor sets): rounding of every node's LP point, diving
-   from the root relaxation. They change no answer, only how soon incumbents come. */
+   from the root relaxation, the feasibility pump at the root when no incumbent exists,
+   and sub-searches with many integer columns fixed (RENS at the root, RINS now and then
+   at nodes) within a node limit and a share of the time. They change no answer, only
+   how soon incumbents come. */
 #define PRE_HEURISTICS 0x1000000
 /* Presolve reductions for models with integer columns (on the first solve,
    before the reductions above): PRE_MIP_BOUNDS tightens the bounds of integer

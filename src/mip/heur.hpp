@@ -1,6 +1,7 @@
 // Primal heuristics of the branch-and-bound search: rounding of a node's LP
-// point (simple rounding by locks, ZI rounding within the rows' slack) and
-// diving from the root relaxation. They run on models with integer columns
+// point (simple rounding by locks, ZI rounding within the rows' slack),
+// diving from the root relaxation, the feasibility pump (heur_pump.cpp),
+// RENS and RINS (heur_submip.cpp). They run on models with integer columns
 // only (no semi-continuous columns or sets) when presolve_mode has
 // PRE_HEURISTICS, and hand what they find to the search as an incumbent.
 #pragma once
