@@ -141,7 +141,7 @@ bool settle_and_offer(model_rec* model, const heur_problem& p, lp_probe& probe, 
 namespace {
 
 const int SUB_PRESOLVE_KEEP = PRE_PROBE | PRE_CUTS | PRE_HEURISTICS | PRE_MIP_BOUNDS | PRE_MIP_COEFS |
-                              PRE_CUTS_CLIQUE | PRE_CUTS_IMPLIED | PRE_CUTS_FLOW;
+                              PRE_CUTS_CLIQUE | PRE_CUTS_IMPLIED | PRE_CUTS_FLOW | PRE_NODE_PROPAGATE;
 
 // Searches the model restricted to lb..ub within the limits; true and the
 // columns of its best point in x when it found one. The sub-search must
