@@ -15,23 +15,15 @@
 #include <vector>
 
 #include "support/small_models.hpp"
+#include "support/mip_models.hpp"
 #include "vexlin.h"
 
 namespace {
 
-struct model_deleter {
-  void operator()(model_rec* lp) const { delete_lp(lp); }
-};
-using model_ptr = std::unique_ptr<model_rec, model_deleter>;
-
-std::string bench(const std::string& name) { return std::string(VEXLIN_BENCH_DIR) + "/miplib/" + name + ".mps"; }
-bool have(const std::string& path) { return std::ifstream(path).good(); }
-
-model_ptr read_model(const std::string& name) {
-  model_ptr lp(read_MPS(bench(name).c_str(), 1));
-  if (lp) set_verbose(lp.get(), 1);
-  return lp;
-}
+using test_support::model_ptr;
+std::string bench(const std::string& name) { return test_support::miplib_path(name); }
+bool have(const std::string& path) { return test_support::have_file(path); }
+model_ptr read_model(const std::string& name) { return test_support::read_miplib(name); }
 
 model_ptr from_text(const std::string& text) {
   FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");

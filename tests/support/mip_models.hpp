@@ -1,0 +1,29 @@
+// Models of the MIP tests: an owning handle and the miplib bench models.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "vexlin.h"
+
+namespace test_support {
+
+struct model_deleter {
+  void operator()(model_rec* lp) const { delete_lp(lp); }
+};
+using model_ptr = std::unique_ptr<model_rec, model_deleter>;
+
+inline std::string miplib_path(const std::string& name) {
+  return std::string(VEXLIN_BENCH_DIR) + "/miplib/" + name + ".mps";
+}
+inline bool have_file(const std::string& path) { return std::ifstream(path).good(); }
+
+// A miplib model read quietly; null when it is not there.
+inline model_ptr read_miplib(const std::string& name) {
+  model_ptr lp(read_MPS(miplib_path(name).c_str(), 1));
+  if (lp) set_verbose(lp.get(), 1);
+  return lp;
+}
+
+}  // namespace test_support
