@@ -51,6 +51,9 @@ class lp_pass {
   std::vector<std::vector<int>> rel_, cel_;
   std::vector<int> rcnt_, ccnt_;
   std::vector<double> rlo_, rhi_, cl_, cu_, cost_, contrib_;
+  // Largest magnitude a row's bounds have held or taken in from removed
+  // columns: the round-off left in its bounds is of that order.
+  std::vector<double> rmag_;
   std::vector<char> ron_, con_, rin_, cin_;
   std::vector<int> rq_, cq_;
   std::unordered_map<long long, int> where_;
@@ -114,6 +117,7 @@ class lp_pass {
       if (std::fabs(rhi_[i]) < eps_ * 1e-3) rhi_[i] = 0;
     }
     contrib_[(size_t)i] += d;
+    rmag_[(size_t)i] = std::max(rmag_[(size_t)i], std::fabs(d));
   }
   void drop_row(int i) {
     ron_[(size_t)i] = 0;
@@ -235,6 +239,10 @@ void lp_pass::build() {
     rhi_[(size_t)i] = inf(hi) ? (hi > 0 ? inf_ : -inf_) : hi;
     rlo_[(size_t)i] = (inf(r) || inf(hi)) ? -inf_ : hi - r;
   }
+  rmag_.assign((size_t)R_ + 1, 0);
+  for (int i = 1; i <= R_; ++i)
+    rmag_[(size_t)i] = std::max(inf(rlo_[(size_t)i]) ? 0 : std::fabs(rlo_[(size_t)i]),
+                                inf(rhi_[(size_t)i]) ? 0 : std::fabs(rhi_[(size_t)i]));
   cl_.assign((size_t)C_ + 1, 0);
   cu_.assign((size_t)C_ + 1, 0);
   for (int j = 1; j <= C_; ++j) {
@@ -330,7 +338,9 @@ bool lp_pass::activity_step(int i) {
     if (inf(hi_end)) mx_inf = true; else mx += a * hi_end;
   }
   const double lo = rlo_[(size_t)i], hi = rhi_[(size_t)i];
-  const double tlo = eps_ * (1 + (inf(lo) ? 0 : std::fabs(lo))), thi = eps_ * (1 + (inf(hi) ? 0 : std::fabs(hi)));
+  const double mag = rmag_[(size_t)i];
+  const double tlo = eps_ * (1 + std::max(mag, inf(lo) ? 0 : std::fabs(lo))),
+               thi = eps_ * (1 + std::max(mag, inf(hi) ? 0 : std::fabs(hi)));
   if ((!mn_inf && !inf(hi) && mn > hi + thi) || (!mx_inf && !inf(lo) && mx < lo - tlo)) {
     infeasible("Row activity", i);
     return true;
@@ -542,7 +552,10 @@ void lp_pass::row_step(int i) {
   const int n = rcnt_[(size_t)i];
   const double lo = rlo_[(size_t)i], hi = rhi_[(size_t)i];
   if (n == 0) {
-    if ((!inf(lo) && lo > eps_) || (!inf(hi) && hi < -eps_)) {
+    // Bounds that removed columns moved by large amounts keep their
+    // round-off: a row its only point meets exactly may come out a hair off.
+    const double tol = eps_ * (1 + rmag_[(size_t)i]);
+    if ((!inf(lo) && lo > tol) || (!inf(hi) && hi < -tol)) {
       infeasible("Empty row", i);
       return;
     }
