@@ -35,6 +35,8 @@ struct side {
 
 double frac_of(double v) { return v - std::floor(v); }
 
+}  // namespace
+
 // Cut in x-space from a dense accumulator; the cleanup below drops tiny
 // terms against their bounds (relaxing the right-hand side).
 bool finish_cut(const cut_problem& p, const std::vector<double>& x, std::unordered_map<int, double>& coef, double rhs,
@@ -69,6 +71,8 @@ bool finish_cut(const cut_problem& p, const std::vector<double>& x, std::unorder
   out.efficacy = viol / std::sqrt(norm);
   return out.efficacy > 1e-5;
 }
+
+namespace {
 
 // ---- knapsack covers ----
 

@@ -11,6 +11,7 @@
 // point of the problem whose integer columns take integer values.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "frame/model.hpp"
@@ -82,6 +83,11 @@ void separate_gomory(const cut_problem& p, const std::vector<double>& x, const s
                      std::vector<cut>& out);
 // Whether the cut is numerically safe to add (coefficient dynamism, size).
 bool cut_is_safe(const cut& c);
+// The cut coef.x <= rhs from a dense accumulator: terms tiny against the
+// largest go to their bounds (relaxing rhs); false when it is not violated
+// at x by enough to pay.
+bool finish_cut(const cut_problem& p, const std::vector<double>& x, std::unordered_map<int, double>& coef, double rhs,
+                cut& out);
 
 // The search's use of the above (model in internal form, before the root
 // node is opened): strengthens the root relaxation. Fills `lower`/`upper`

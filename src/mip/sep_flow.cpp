@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace vx {
@@ -123,33 +124,11 @@ bool flow_cover_cut(const cut_problem& p, const std::vector<flow>& fl, const std
       add_flow(g, -1);
     }
   }
-  double big = 0;
-  for (auto& [j, v] : coef) big = std::max(big, std::fabs(v));
-  if (big == 0) return false;
+  std::unordered_map<int, double> terms(coef.begin(), coef.end());
   c = cut();
+  if (!finish_cut(p, x, terms, rhs, c)) return false;
   c.kind = CUT_FLOW;
-  for (auto& [j, v] : coef) {
-    if (std::fabs(v) <= 1e-9 * big) {
-      const double bnd = v > 0 ? p.lb[j] : p.ub[j];
-      if (v != 0) {
-        if (!p.finite(bnd)) return false;
-        rhs -= v * bnd;
-      }
-      continue;
-    }
-    c.idx.push_back(j);
-    c.val.push_back(v);
-  }
-  double act = 0, norm = 0;
-  for (size_t t = 0; t < c.idx.size(); ++t) {
-    act += c.val[t] * x[c.idx[t]];
-    norm += c.val[t] * c.val[t];
-  }
-  c.rhs = rhs;
-  const double viol = act - rhs;
-  if (!(viol > 1e-6 * (1 + std::fabs(rhs))) || norm == 0) return false;
-  c.efficacy = viol / std::sqrt(norm);
-  return c.efficacy > 1e-5;
+  return true;
 }
 
 // Covers to try on one side: inflows by switch value (the most nearly on
