@@ -142,31 +142,37 @@ TEST(RootCuts, PropagationAndProbingKeepEveryIntegerPoint) {
 }
 
 // Gomory cuts need an optimal basis: the library solves the relaxation.
+// The LP relaxation of a cut problem, unscaled, with a random objective.
+model_ptr relaxation_of(const vx::cut_problem& p, std::mt19937& rng) {
+  model_ptr lp(make_lp(0, p.n));
+  set_verbose(lp.get(), 0);
+  std::vector<double> obj(p.n + 1, 0);
+  for (int j = 1; j <= p.n; ++j) obj[j] = double(int(rng() % 11) - 5);
+  set_obj_fn(lp.get(), obj.data());
+  for (int j = 1; j <= p.n; ++j) set_bounds(lp.get(), j, p.lb[j - 1], p.ub[j - 1]);
+  for (const vx::cut_row& r : p.rows) {
+    std::vector<int> cols;
+    for (int j : r.idx) cols.push_back(j + 1);
+    const int n = static_cast<int>(cols.size());
+    if (r.lo == r.hi) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_EQ, r.hi);
+    else if (r.lo <= -p.inf) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_LE, r.hi);
+    else if (r.hi >= p.inf) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_GE, r.lo);
+    else {
+      add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_LE, r.hi);
+      set_rh_range(lp.get(), get_Nrows(lp.get()), r.hi - r.lo);
+    }
+  }
+  set_scaling(lp.get(), 0);
+  return lp;
+}
+
 TEST(RootCuts, GomoryCutsFromTheOptimalBasisKeepEveryIntegerPoint) {
   std::mt19937 rng(4242);
   int cuts = 0;
   for (int trial = 0; trial < 300; ++trial) {
     small_problem s = random_problem(rng);
     const vx::cut_problem& p = s.p;
-    model_ptr lp(make_lp(0, p.n));
-    set_verbose(lp.get(), 0);
-    std::vector<double> obj(p.n + 1, 0);
-    for (int j = 1; j <= p.n; ++j) obj[j] = double(int(rng() % 11) - 5);
-    set_obj_fn(lp.get(), obj.data());
-    for (int j = 1; j <= p.n; ++j) set_bounds(lp.get(), j, p.lb[j - 1], p.ub[j - 1]);
-    for (const vx::cut_row& r : p.rows) {
-      std::vector<int> cols;
-      for (int j : r.idx) cols.push_back(j + 1);
-      const int n = static_cast<int>(cols.size());
-      if (r.lo == r.hi) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_EQ, r.hi);
-      else if (r.lo <= -p.inf) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_LE, r.hi);
-      else if (r.hi >= p.inf) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_GE, r.lo);
-      else {
-        add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_LE, r.hi);
-        set_rh_range(lp.get(), get_Nrows(lp.get()), r.hi - r.lo);
-      }
-    }
-    set_scaling(lp.get(), 0);
+    model_ptr lp = relaxation_of(p, rng);
     if (solve(lp.get()) != STATUS_OPTIMAL) continue;
     const int rows = get_Nrows(lp.get());
     ASSERT_EQ(rows, static_cast<int>(p.rows.size()));
@@ -202,25 +208,7 @@ TEST(RootCuts, GomoryCutsWithFixedColumnsKeepEveryIntegerPoint) {
     for (const std::vector<double>& x : s.points)
       if (x[fixed] == v) kept.push_back(x);
     s.points.swap(kept);
-    model_ptr lp(make_lp(0, p.n));
-    set_verbose(lp.get(), 0);
-    std::vector<double> obj(p.n + 1, 0);
-    for (int j = 1; j <= p.n; ++j) obj[j] = double(int(rng() % 11) - 5);
-    set_obj_fn(lp.get(), obj.data());
-    for (int j = 1; j <= p.n; ++j) set_bounds(lp.get(), j, p.lb[j - 1], p.ub[j - 1]);
-    for (const vx::cut_row& r : p.rows) {
-      std::vector<int> cols;
-      for (int j : r.idx) cols.push_back(j + 1);
-      const int n = static_cast<int>(cols.size());
-      if (r.lo == r.hi) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_EQ, r.hi);
-      else if (r.lo <= -p.inf) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_LE, r.hi);
-      else if (r.hi >= p.inf) add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_GE, r.lo);
-      else {
-        add_constraintex(lp.get(), n, r.val.data(), cols.data(), ROW_LE, r.hi);
-        set_rh_range(lp.get(), get_Nrows(lp.get()), r.hi - r.lo);
-      }
-    }
-    set_scaling(lp.get(), 0);
+    model_ptr lp = relaxation_of(p, rng);
     if (solve(lp.get()) != STATUS_OPTIMAL) continue;
     const int rows = get_Nrows(lp.get());
     std::vector<double> x(p.n);
