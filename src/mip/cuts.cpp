@@ -37,6 +37,22 @@ double frac_of(double v) { return v - std::floor(v); }
 
 }  // namespace
 
+std::vector<std::vector<vbound>> variable_bounds(const cut_problem& p) {
+  std::vector<std::vector<vbound>> v(p.n);
+  for (const cut_row& r : p.rows) {
+    if (r.idx.size() != 2) continue;
+    for (int t = 0; t < 2; ++t) {
+      const int j = r.idx[t], k = r.idx[1 - t];
+      const double a = r.val[t], c = r.val[1 - t];
+      if (p.is_int[j] || !p.is_binary(k) || p.lb[j] != 0) continue;
+      // a x_j + c y_k <= 0 with a > 0, c < 0: x_j <= (-c/a) y_k
+      if (p.finite(r.hi) && r.hi == 0 && a > 0 && c < 0) v[j].push_back({k, -c / a});
+      else if (p.finite(r.lo) && r.lo == 0 && a < 0 && c > 0) v[j].push_back({k, -c / a});
+    }
+  }
+  return v;
+}
+
 // Cut in x-space from a dense accumulator; the cleanup below drops tiny
 // terms against their bounds (relaxing the right-hand side).
 bool finish_cut(const cut_problem& p, const std::vector<double>& x, std::unordered_map<int, double>& coef, double rhs,
@@ -202,25 +218,17 @@ void cover_cut(const cut_problem& p, const side& s, const std::vector<double>& x
 
 // ---- mixed-integer rounding ----
 
-// Variable upper bounds x_j <= u y_k (y binary) read off two-term rows.
+// The last variable upper bound of each column: rounding cuts substitute one.
 struct vub {
   int k = -1;
   double u = 0;
 };
 
 std::vector<vub> find_vubs(const cut_problem& p) {
+  const std::vector<std::vector<vbound>> all = variable_bounds(p);
   std::vector<vub> v(p.n);
-  for (const cut_row& r : p.rows) {
-    if (r.idx.size() != 2) continue;
-    for (int t = 0; t < 2; ++t) {
-      const int j = r.idx[t], k = r.idx[1 - t];
-      const double a = r.val[t], c = r.val[1 - t];
-      if (p.is_int[j] || !p.is_binary(k) || p.lb[j] != 0) continue;
-      // a x_j + c y_k <= hi with hi = 0, a > 0, c < 0: x_j <= (-c/a) y_k
-      if (p.finite(r.hi) && r.hi == 0 && a > 0 && c < 0) v[j] = {k, -c / a};
-      else if (p.finite(r.lo) && r.lo == 0 && a < 0 && c > 0) v[j] = {k, -c / a};
-    }
-  }
+  for (int j = 0; j < p.n; ++j)
+    if (!all[j].empty()) v[j] = {all[j].back().k, all[j].back().u};
   return v;
 }
 

@@ -83,6 +83,13 @@ void separate_gomory(const cut_problem& p, const std::vector<double>& x, const s
                      std::vector<cut>& out);
 // Whether the cut is numerically safe to add (coefficient dynamism, size).
 bool cut_is_safe(const cut& c);
+// Variable upper bounds x_j <= u y_k (y binary, x_j >= 0 continuous) read
+// off two-term rows, every one per column in row order.
+struct vbound {
+  int k;
+  double u;
+};
+std::vector<std::vector<vbound>> variable_bounds(const cut_problem& p);
 // The cut coef.x <= rhs from a dense accumulator: terms tiny against the
 // largest go to their bounds (relaxing rhs); false when it is not violated
 // at x by enough to pay.

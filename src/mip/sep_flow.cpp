@@ -22,26 +22,6 @@ struct flow {
   double f, ys;  // values at the point
 };
 
-// Variable upper bounds x_j <= u y_k from two-term rows, every one per column.
-struct vbound {
-  int k;
-  double u;
-};
-
-std::vector<std::vector<vbound>> variable_bounds(const cut_problem& p) {
-  std::vector<std::vector<vbound>> v(p.n);
-  for (const cut_row& r : p.rows) {
-    if (r.idx.size() != 2) continue;
-    for (int t = 0; t < 2; ++t) {
-      const int j = r.idx[t], k = r.idx[1 - t];
-      const double a = r.val[t], c = r.val[1 - t];
-      if (p.is_int[j] || !p.is_binary(k) || p.lb[j] != 0) continue;
-      if (p.finite(r.hi) && r.hi == 0 && a > 0 && c < 0) v[j].push_back({k, -c / a});
-      else if (p.finite(r.lo) && r.lo == 0 && a < 0 && c > 0) v[j].push_back({k, -c / a});
-    }
-  }
-  return v;
-}
 
 // The side sum(a x) <= b as flows; false when some column has no usable bound.
 bool read_flows(const cut_problem& p, const std::vector<std::vector<vbound>>& vb, const std::vector<int>& idx,
