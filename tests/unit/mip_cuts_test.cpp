@@ -166,6 +166,19 @@ model_ptr relaxation_of(const vx::cut_problem& p, std::mt19937& rng) {
   return lp;
 }
 
+// Gomory cuts from the optimal basis of the relaxation lp of p.
+std::vector<vx::cut> gomory_cuts_at_optimum(model_rec* lp, const vx::cut_problem& p) {
+  const int rows = get_Nrows(lp);
+  std::vector<double> x(p.n);
+  get_variables(lp, x.data());
+  std::vector<char> basic(p.n + rows);
+  for (int j = 1; j <= p.n; ++j) basic[j - 1] = lp->is_basic[rows + j];
+  for (int i = 1; i <= rows; ++i) basic[p.n + i - 1] = lp->is_basic[i];
+  std::vector<vx::cut> out;
+  vx::separate_gomory(p, x, basic, out);
+  return out;
+}
+
 TEST(RootCuts, GomoryCutsFromTheOptimalBasisKeepEveryIntegerPoint) {
   std::mt19937 rng(4242);
   int cuts = 0;
@@ -174,15 +187,8 @@ TEST(RootCuts, GomoryCutsFromTheOptimalBasisKeepEveryIntegerPoint) {
     const vx::cut_problem& p = s.p;
     model_ptr lp = relaxation_of(p, rng);
     if (solve(lp.get()) != STATUS_OPTIMAL) continue;
-    const int rows = get_Nrows(lp.get());
-    ASSERT_EQ(rows, static_cast<int>(p.rows.size()));
-    std::vector<double> x(p.n);
-    get_variables(lp.get(), x.data());
-    std::vector<char> basic(p.n + rows);
-    for (int j = 1; j <= p.n; ++j) basic[j - 1] = lp->is_basic[rows + j];
-    for (int i = 1; i <= rows; ++i) basic[p.n + i - 1] = lp->is_basic[i];
-    std::vector<vx::cut> out;
-    vx::separate_gomory(p, x, basic, out);
+    ASSERT_EQ(get_Nrows(lp.get()), static_cast<int>(p.rows.size()));
+    const std::vector<vx::cut> out = gomory_cuts_at_optimum(lp.get(), p);
     for (const vx::cut& c : out) {
       expect_cut_holds(c, s, "Gomory");
       ++cuts;
@@ -210,14 +216,7 @@ TEST(RootCuts, GomoryCutsWithFixedColumnsKeepEveryIntegerPoint) {
     s.points.swap(kept);
     model_ptr lp = relaxation_of(p, rng);
     if (solve(lp.get()) != STATUS_OPTIMAL) continue;
-    const int rows = get_Nrows(lp.get());
-    std::vector<double> x(p.n);
-    get_variables(lp.get(), x.data());
-    std::vector<char> basic(p.n + rows);
-    for (int j = 1; j <= p.n; ++j) basic[j - 1] = lp->is_basic[rows + j];
-    for (int i = 1; i <= rows; ++i) basic[p.n + i - 1] = lp->is_basic[i];
-    std::vector<vx::cut> out;
-    vx::separate_gomory(p, x, basic, out);
+    const std::vector<vx::cut> out = gomory_cuts_at_optimum(lp.get(), p);
     for (const vx::cut& c : out) {
       expect_cut_holds(c, s, "Gomory, a column fixed");
       ++cuts;
