@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Differential test sweep: N random models per class (lp, mip, mipx) solved
+# Differential test sweep: N random models per class (lp, mip, mipx; lpl, mipl: larger) solved
 # by the library under K settings each and checked against GLPK (see
 # tests/diff/). Runs J processes at once over disjoint seed ranges, then
 # adds up their summaries; every mismatch is listed with its seed, setting
@@ -7,7 +7,7 @@
 #
 # usage: scripts/difftest.sh [-j J] [-k K] [-s first_seed] [-c class] [-r R] [-x] [-b build_dir] N
 #   -j  processes (default 4)       -k  settings per model (default 8)
-#   -s  first seed (default 1)      -c  lp, mip, mipx or all (default all)
+#   -s  first seed (default 1)      -c  lp, mip, mipx, lpl, mipl or all (all: the first three)
 #   -r  full reproductions per process (default 5)
 #   -x  leave out the known-fault classes (the table in tests/diff/difftest.cpp)
 #   -b  build directory holding tests/diff/vexlin_difftest (default build)
@@ -43,7 +43,10 @@ wait
 cat "$out"/part*.log | grep -v '^  \|^models\|^stopped\|^mismatch\|passed, .* failed$\|^$' | grep -v '^oracle gave' || true
 grep -h '^oracle gave' "$out"/part*.log || true
 awk '
-  /^models / { models += $2; cases += $4; unknown += $9; skipped += $NF }
+  # A section of the summary ends at the first line that is not indented
+  # (a log without mismatches has no line that closes it otherwise).
+  /^[^ ]/ { sect = "" }
+  /^models / { models += $2; cases += $4; unknown += $8; skipped += $NF }
   /^stopped by/ { timeouts += $NF }
   /^mismatches by kind:/ { sect = "kind"; next }
   /^mismatches in known classes/ { sect = "known"; next }

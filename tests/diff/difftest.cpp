@@ -3,7 +3,7 @@
 // solver's (see oracle.hpp) and every optimum against the model itself
 // (tests/support/solution_check.hpp).
 //
-// usage: vexlin_difftest [--class lp|mip|mipx|all] [--from S] [--count N]
+// usage: vexlin_difftest [--class lp|mip|mipx|lpl|mipl|all] [--from S] [--count N]
 //          [--settings K] [--seed S --setting "..."] [--exclusions]
 //          [--report N] [--shrink] [--quiet] [--fork] [--lift CLASS]... [--verbose N]
 //          [--srand N]
@@ -67,7 +67,7 @@ const std::vector<exclusion>& exclusions() {
   static const std::vector<exclusion> table = {
       {"lower-infinite", "MIPs with columns (-inf, u] and a finite u: wrong answers now and then (LPs pass)",
        [](const model& md, const setting&, const oracle_answer&) {
-         return md.mclass != MC_LP && any_col(md, [](const column& c) { return c.lo <= -kInf && c.up < kInf; });
+         return is_mip_class(md.mclass) && any_col(md, [](const column& c) { return c.lo <= -kInf && c.up < kInf; });
        }},
       {"sos-wide", "sets on models with coefficients over five decades: node LPs within their tolerances move the optimum beyond 1e-6 (seeds 3892, 5401)",
        [](const model& md, const setting&, const oracle_answer&) { return !md.sets.empty() && coefficient_decades(md) > 5; }},
@@ -93,7 +93,7 @@ const char* excluded_by(const model& md, const setting& s, const oracle_answer& 
 // ---- One case ----------------------------------------------------------------
 
 struct options {
-  int mclass = -1;  // -1: all three classes
+  int mclass = -1;  // -1: all three small classes
   uint64_t from = 1;
   long count = 100;
   int settings = 8;
@@ -239,7 +239,7 @@ bool close_to(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1
 
 outcome run_case(const model& md, const setting& s, const oracle_answer& ref, const options& opt) {
   outcome out;
-  const bool mip = md.mclass != MC_LP;
+  const bool mip = is_mip_class(md.mclass);
   model_rec* lp = load(md, s, opt);
   if (!lp) {
     out.ok = false;
@@ -412,6 +412,7 @@ std::vector<std::string> features(const model& md) {
   if (empty_col) f.push_back("empty column");
   if (range) f.push_back("ranged row");
   if (eq_range) f.push_back("ranged E row");
+  if (coefficient_decades(md) > 5) f.push_back("coefficients > 5 decades");
   if (md.has_semicont()) f.push_back("semi-continuous");
   if (!md.sets.empty()) f.push_back("sets");
   f.push_back(md.maximise ? "max" : "min");
@@ -443,7 +444,7 @@ struct run_stats {
 };
 
 void print_repro(const model& md, const setting& s, const outcome& o, const options& opt) {
-  const bool mip = md.mclass != MC_LP;
+  const bool mip = is_mip_class(md.mclass);
   std::printf("MISMATCH class=%s seed=%llu setting=\"%s\": %s\n", class_name(md.mclass),
               static_cast<unsigned long long>(md.seed), to_text(s, mip).c_str(), o.what.c_str());
   std::printf("  reproduce: vexlin_difftest --class %s --seed %llu --setting \"%s\"\n", class_name(md.mclass),
@@ -549,7 +550,7 @@ model shrink(model md, const setting& s, const std::string& kind, const options&
 
 void run_model(uint64_t seed, int mclass, const options& opt, run_stats& st) {
   const model md = generate(seed, mclass);
-  const bool mip = mclass != MC_LP;
+  const bool mip = is_mip_class(mclass);
   ++st.models;
   std::snprintf(g_current, sizeof g_current, "class=%s seed=%llu (oracle)", class_name(mclass),
                 static_cast<unsigned long long>(seed));
@@ -581,7 +582,8 @@ void run_model(uint64_t seed, int mclass, const options& opt, run_stats& st) {
     }
     settings.push_back(s);
   } else {
-    for (int k = 0; k < opt.settings; ++k) settings.push_back(draw_setting(seed * 1000003ull + static_cast<uint64_t>(k) * 7919ull + static_cast<uint64_t>(mclass), mip));
+    for (int k = 0; k < opt.settings; ++k) settings.push_back(draw_setting(seed * 1000003ull + static_cast<uint64_t>(k) * 7919ull + static_cast<uint64_t>(mclass), mip,
+                                   is_large_class(mclass)));
   }
   for (const setting& s : settings) {
     const char* known = excluded_by(md, s, ref);
@@ -727,8 +729,10 @@ int parse_class(const std::string& s) {
   if (s == "lp") return MC_LP;
   if (s == "mip") return MC_MIP;
   if (s == "mipx") return MC_MIPX;
+  if (s == "lpl") return MC_LPL;
+  if (s == "mipl") return MC_MIPL;
   if (s == "all") return -1;
-  std::fprintf(stderr, "vexlin_difftest: unknown class '%s' (lp, mip, mipx, all)\n", s.c_str());
+  std::fprintf(stderr, "vexlin_difftest: unknown class '%s' (lp, mip, mipx, lpl, mipl, all)\n", s.c_str());
   std::exit(2);
 }
 

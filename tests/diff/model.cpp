@@ -15,7 +15,10 @@ const char* bound_kind_name(int k) {
   return k >= 0 && k < BK_COUNT ? names[k] : "?";
 }
 
-const char* class_name(int c) { return c == MC_LP ? "lp" : c == MC_MIP ? "mip" : "mipx"; }
+const char* class_name(int c) {
+  static const char* const names[] = {"lp", "mip", "mipx", "lpl", "mipl"};
+  return c >= 0 && c < MC_COUNT ? names[c] : "?";
+}
 
 bool model::has_integers() const {
   for (size_t j = 1; j < cols.size(); ++j)
@@ -122,9 +125,88 @@ void draw_row(rng& g, row& r, double activity, bool around_point, int style) {
   row_bounds(r);
 }
 
+// Larger, sparser models (10-40 rows and columns, 10-40 % dense) with the
+// shapes the reductions and cuts look for: singleton rows, rows parallel to
+// an earlier one, and for MIPs rows over integer columns with positive
+// terms. Integer columns are mostly binary or narrow boxes so that GLPK's
+// search settles the model within its time limit. A stream of its own: the
+// small classes' models stay as they were.
+model generate_large(uint64_t seed, int mclass) {
+  rng g((seed * 8 + static_cast<uint64_t>(mclass)) ^ 0x1a46e5d1ull);
+  model md;
+  md.seed = seed;
+  md.mclass = mclass;
+  const bool mip = mclass == MC_MIPL;
+  const int m = g.range(10, 40), n = g.range(10, 40);
+  const int style = g.below(4);
+  const int density = g.range(10, 40);
+  const int int_share = mip ? g.range(15, 50) : 0;
+  // Half the models have no column (-inf, u]: among forty columns one is
+  // almost always drawn, and such columns are a class of their own.
+  const bool lower_infinite = g.chance(50);
+  md.maximise = g.chance(40);
+  md.constant = g.chance(20) ? g.range(-9, 9) : 0;
+  md.cols.resize(n + 1);
+  md.obj.assign(n + 1, 0.0);
+  for (int j = 1; j <= n; ++j) {
+    column& c = md.cols[j];
+    c.integer = mip && g.chance(int_share);
+    const int shape = g.below(10);
+    if (c.integer && shape < 4) {
+      c.binary = true;
+      c.lo = 0;
+      c.up = 1;
+      c.kind = BK_BOX;
+    } else if (c.integer && shape < 9) {
+      c.lo = g.range(-3, 3);
+      c.up = c.lo + g.range(1, 6);
+      c.kind = c.lo >= 0 ? BK_BOX : c.up <= 0 ? BK_NEGBOX : BK_MIXBOX;
+    } else {
+      // Boxes more often than in the small classes: with forty columns an
+      // infinite bound or two almost always leaves a ray.
+      draw_bounds(g, c, c.integer || g.chance(60));
+      while (!lower_infinite && (c.kind == BK_UPPER_POS || c.kind == BK_UPPER_NEG)) draw_bounds(g, c, false);
+    }
+    md.obj[j] = g.chance(15) ? 0 : coefficient(g, style);
+  }
+  const bool around_point = g.chance(85);
+  std::vector<double> x0(n + 1, 0.0);
+  for (int j = 1; j <= n; ++j) x0[j] = point_in(g, md.cols[j], true);
+  std::vector<bool> empty_col(n + 1, false);
+  for (int j = 1; j <= n; ++j) empty_col[j] = g.chance(3);
+  md.a.assign(m + 1, std::vector<double>(n + 1, 0.0));
+  md.rows.resize(m + 1);
+  for (int i = 1; i <= m; ++i) {
+    std::vector<double>& a = md.a[i];
+    const int shape = g.below(100);
+    if (shape < 8) {
+      a[g.range(1, n)] = coefficient(g, style);
+    } else if (shape < 14 && i > 1) {
+      static const double factors[] = {-2, -1, -0.5, 0.5, 2, 4};
+      const double f = factors[g.below(6)];
+      const std::vector<double>& other = md.a[g.range(1, i - 1)];
+      for (int j = 1; j <= n; ++j) a[j] = other[j] * f;
+    } else if (shape < 24 && mip) {
+      for (int j = 1; j <= n; ++j)
+        if (md.cols[j].integer && g.chance(2 * density)) a[j] = std::fabs(coefficient(g, style));
+    } else if (shape >= 97) {
+      // an empty row
+    } else {
+      for (int j = 1; j <= n; ++j)
+        if (!empty_col[j] && g.chance(density)) a[j] = coefficient(g, style);
+    }
+    double act = 0;
+    for (int j = 1; j <= n; ++j) act += a[j] * x0[j];
+    draw_row(g, md.rows[i], act, around_point, style);
+  }
+  if (around_point) md.point = x0;
+  return md;
+}
+
 }  // namespace
 
 model generate(uint64_t seed, int mclass) {
+  if (is_large_class(mclass)) return generate_large(seed, mclass);
   rng g(seed * 4 + static_cast<uint64_t>(mclass));
   model md;
   md.seed = seed;

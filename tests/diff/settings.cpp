@@ -49,7 +49,7 @@ const char* route_name(int r) {
   return r >= 0 && r < R_COUNT ? names[r] : "?";
 }
 
-setting draw_setting(uint64_t seed, bool mip) {
+setting draw_setting(uint64_t seed, bool mip, bool large) {
   rng g(seed ^ 0x5eed5eedull);
   setting s;
   s.simplex = pick(g, kSimplex);
@@ -66,6 +66,10 @@ setting draw_setting(uint64_t seed, bool mip) {
   // Drawn from its own stream so that the other choices of a seed stay as they were.
   rng h(seed ^ 0xba221e5ull);
   if (!mip && h.chance(25)) s.lp_method = VX_LP_BARRIER;
+  // Larger models run long enough between refactorizations for a low
+  // limit to matter; from a stream of its own.
+  rng mp(seed ^ 0x3a9b1ull);
+  if (large && mp.chance(40)) s.max_pivot = mp.chance(50) ? 3 + mp.below(5) : 10 + mp.below(30);
   // The reductions for integer columns, from a stream of their own as well.
   rng q(seed ^ 0x31b9f1ull);
   if (mip && q.chance(50)) s.presolve |= q.chance(50) ? PRE_MIP_BOUNDS | PRE_MIP_COEFS : q.chance(50) ? PRE_MIP_BOUNDS : PRE_MIP_COEFS;
@@ -103,6 +107,7 @@ std::string to_text(const setting& s, bool mip) {
     << " bfp=" << (s.sparse_lu ? "lu" : "builtin") << " crash=" << s.crash << " route=" << route_name(s.route)
     << " sens=" << (s.sensitivity ? 1 : 0);
   if (s.lp_method) o << " lpm=" << s.lp_method;
+  if (s.max_pivot) o << " maxpiv=" << s.max_pivot;
   if (mip) o << " bb=" << s.bb_rule << " floor=" << s.bb_floor << " cuts=" << s.cuts << " depth=" << s.depth;
   if (mip && s.heur) o << " heur=1";
   return o.str();
@@ -124,6 +129,7 @@ bool parse(const std::string& text, setting* s) {
     else if (key == "crash") s->crash = v;
     else if (key == "sens") s->sensitivity = v != 0;
     else if (key == "lpm") s->lp_method = v;
+    else if (key == "maxpiv") s->max_pivot = v;
     else if (key == "bb") s->bb_rule = v;
     else if (key == "floor") s->bb_floor = v;
     else if (key == "cuts") s->cuts = v;
@@ -148,6 +154,7 @@ bool apply(model_rec* lp, const setting& s, bool mip, const std::string& plugin_
   set_pivoting(lp, s.pricing | PRICE_STALL_FALLBACK);
   set_basiscrash(lp, s.crash);
   vx_set_lp_method(lp, s.lp_method);
+  if (s.max_pivot > 0) set_maxpivot(lp, s.max_pivot);
   int pre = s.presolve;
   if (s.sensitivity) pre |= PRE_WANT_DUALS | PRE_WANT_SENSITIVITY;
   if (mip) {

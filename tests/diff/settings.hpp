@@ -23,6 +23,7 @@ struct setting {
   int route = R_API;
   bool sensitivity = false;  // PRE_WANT_SENSITIVITY with the duals
   int lp_method = 0;         // VX_LP_* (the barrier takes LPs without presolve reductions)
+  int max_pivot = 0;         // set_maxpivot when > 0: frequent refactorizations (large classes)
   // Search (models with integer, semi-continuous or set columns only).
   int bb_rule = 0;
   int bb_floor = 1;
@@ -31,8 +32,9 @@ struct setting {
   int depth = -50;
 };
 
-// A setting drawn from the matrix; mip adds the search options.
-setting draw_setting(uint64_t seed, bool mip);
+// A setting drawn from the matrix; mip adds the search options, large the
+// refactorization limit.
+setting draw_setting(uint64_t seed, bool mip, bool large = false);
 
 // "spx=6 scale=196 pre=3 piv=2 bfp=lu crash=2 route=lp ..."; parse() takes
 // the same text back (false on a word it does not know).
