@@ -312,7 +312,7 @@ oracle_answer exact_lp(glp_prob* p) {
 // GLPK's search from the exact optimum of the relaxation (its own presolver
 // is left out: it has failed on some of these models). -1: the relaxation
 // is unbounded.
-int intopt(glp_prob* p, double* objective, std::vector<double>* x) {
+int intopt(glp_prob* p, double* objective, std::vector<double>* x, bool preprocess = true) {
   const oracle_answer relax = exact_lp(p);
   if (relax.verdict == V_INFEASIBLE) return V_INFEASIBLE;
   if (relax.verdict == V_UNBOUNDED) return -1;
@@ -327,6 +327,7 @@ int intopt(glp_prob* p, double* objective, std::vector<double>* x) {
   // any integer point has; the library's own is 1e-7.
   parm.tol_int = 1e-9;
   parm.tm_lim = 5000;  // a feasibility search over unbounded integers can go on for ever
+  if (!preprocess) parm.pp_tech = GLP_PP_NONE;
   int ret = -1;
   if (!guarded([&] { ret = glp_intopt(p, &parm); }) || ret != 0) return V_UNKNOWN;
   const int st = glp_mip_status(p);
@@ -337,6 +338,26 @@ int intopt(glp_prob* p, double* objective, std::vector<double>* x) {
     x->assign(static_cast<size_t>(glp_get_num_cols(p)) + 1, 0.0);
     for (int j = 1; j <= glp_get_num_cols(p); ++j) (*x)[static_cast<size_t>(j)] = glp_mip_col_val(p, j);
   }
+  return V_OPTIMAL;
+}
+
+// The exact optimum of the model with its integer columns fixed at their
+// values in x (GLPK's point): V_OPTIMAL with *objective, or V_BROKEN when
+// GLPK took a value within its integrality tolerance for an integer that,
+// rounded, breaks the rows.
+constexpr int V_BROKEN = -2;
+
+int exact_at(const model& md, const std::vector<bounds>& dom, const std::vector<double>& x, double* objective) {
+  std::vector<bounds> fixed = dom;
+  for (int j = 1; j <= md.n(); ++j)
+    if (md.cols[j].integer) {
+      const double r = std::round(x[static_cast<size_t>(j)]);
+      fixed[static_cast<size_t>(j)] = {r, r};
+    }
+  glp_ptr e = build(md, fixed, true, false);
+  const oracle_answer ex = exact_lp(e.get());
+  if (ex.verdict != V_OPTIMAL) return V_BROKEN;
+  *objective = ex.objective;
   return V_OPTIMAL;
 }
 
@@ -364,29 +385,34 @@ oracle_answer solve_domain(const model& md, const std::vector<bounds>& dom) {
     if (a.verdict == V_UNKNOWN) a.note = "feasibility search failed";
     return a;
   }
-  if (v != V_OPTIMAL) {
-    a.verdict = v;
-    if (v == V_UNKNOWN) a.note = "glp_intopt failed";
-    return a;
-  }
-  // The optimum again, exactly, with the integer columns at their values.
-  std::vector<bounds> fixed = dom;
-  for (int j = 1; j <= md.n(); ++j)
-    if (md.cols[j].integer) {
-      const double r = std::round(x[static_cast<size_t>(j)]);
-      fixed[static_cast<size_t>(j)] = {r, r};
-    }
-  glp_ptr e = build(md, fixed, true, false);
-  oracle_answer ex = exact_lp(e.get());
-  if (ex.verdict != V_OPTIMAL) {
-    // GLPK took a value within its integrality tolerance (1e-5) for an
-    // integer that, rounded, breaks the rows: its optimum is no answer.
+  // GLPK's root preprocessing has cut off the optimum (mip 337650: integer
+  // columns (-inf, u] beside entries in the thousands, its search -96143
+  // where 13158 is feasible): the search goes again without it, and the
+  // better of the two points, each checked exactly, is the answer.
+  glp_ptr p2 = build(md, dom, false, false);
+  std::vector<double> x2;
+  double z2 = 0;
+  const int v2 = intopt(p2.get(), &z2, &x2, false);
+  double e1 = 0, e2 = 0;
+  const int r1 = v == V_OPTIMAL ? exact_at(md, dom, x, &e1) : v;
+  const int r2 = v2 == V_OPTIMAL ? exact_at(md, dom, x2, &e2) : v2;
+  if (r1 == V_BROKEN || r2 == V_BROKEN) {
     a.verdict = V_UNKNOWN;
     a.note = "GLPK's integer point breaks the rows once rounded";
     return a;
   }
-  a.verdict = V_OPTIMAL;
-  a.objective = ex.objective;
+  if (r1 == V_OPTIMAL || r2 == V_OPTIMAL) {
+    const bool first = r2 != V_OPTIMAL || (r1 == V_OPTIMAL && (md.maximise ? e1 >= e2 : e1 <= e2));
+    a.verdict = V_OPTIMAL;
+    a.objective = first ? e1 : e2;
+    return a;
+  }
+  if (r1 == V_INFEASIBLE && r2 == V_INFEASIBLE) {
+    a.verdict = V_INFEASIBLE;
+    return a;
+  }
+  a.verdict = V_UNKNOWN;
+  a.note = "glp_intopt failed";
   return a;
 }
 
