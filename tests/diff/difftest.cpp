@@ -6,7 +6,7 @@
 // usage: vexlin_difftest [--class lp|mip|mipx|lpl|mipl|all] [--from S] [--count N]
 //          [--settings K] [--seed S --setting "..."] [--exclusions]
 //          [--report N] [--shrink] [--quiet] [--fork] [--lift CLASS]... [--verbose N]
-//          [--srand N]
+//          [--srand N] [--finite-lower K]
 // The last line is "N passed, M failed"; the exit status is 1 on any
 // mismatch (outside the exclusions when --exclusions is given).
 #include <signal.h>
@@ -115,6 +115,7 @@ struct options {
   // rand() (randomised branching, bound relaxation), so a case of a long
   // run meets the state the cases before it left; this gives one back.
   int srand_seed = -1;
+  double finite_lower = 0;  // --finite-lower K
 };
 
 struct outcome {
@@ -548,8 +549,17 @@ model shrink(model md, const setting& s, const std::string& kind, const options&
   return md;
 }
 
+// --finite-lower K: columns (-inf, u] become [u - K, u], to tell whether a
+// fault needs the infinite bound.
+model with_finite_lower(model md, double k) {
+  if (k <= 0) return md;
+  for (int j = 1; j <= md.n(); ++j)
+    if (md.cols[j].lo <= -kInf && md.cols[j].up < kInf) md.cols[j].lo = md.cols[j].up - k;
+  return md;
+}
+
 void run_model(uint64_t seed, int mclass, const options& opt, run_stats& st) {
-  const model md = generate(seed, mclass);
+  const model md = with_finite_lower(generate(seed, mclass), opt.finite_lower);
   const bool mip = is_mip_class(mclass);
   ++st.models;
   std::snprintf(g_current, sizeof g_current, "class=%s seed=%llu (oracle)", class_name(mclass),
@@ -772,6 +782,7 @@ int main(int argc, char** argv) {
     else if (a == "--timeout") opt.timeout = std::atoi(value().c_str());
     else if (a == "--verbose") opt.verbose = std::atoi(value().c_str());
     else if (a == "--srand") opt.srand_seed = std::atoi(value().c_str());
+    else if (a == "--finite-lower") opt.finite_lower = std::atof(value().c_str());
     else if (a == "--list-exclusions") {
       for (const exclusion& e : exclusions()) std::printf("%-20s %s\n", e.name, e.reason);
       return 0;
