@@ -198,8 +198,10 @@ bool preprocess(model_rec* model) {
     model->orig_upbo[nk] = plus_zero(-model->orig_lowbo[k]);
     model->orig_lowbo[k] = 0;
     // Naming a million columns takes a while: after a stop the rest stay
-    // unnamed (the columns go again at once).
-    if (model->names_in_use && !stopped) {
+    // unnamed (the columns go again at once). After presolve a name slot is
+    // an original column's, often one that presolve removed: naming the
+    // part there would rename that column for good, so the part goes unnamed.
+    if (model->names_in_use && !stopped && !model->presolved_flag) {
       if ((t & 4095) == 4095 && poll_abort(model, -1)) stopped = true;
       char buf[64];
       std::snprintf(buf, sizeof buf, "__AntiBodyOf(%d)__", j);

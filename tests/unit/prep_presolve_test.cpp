@@ -177,3 +177,29 @@ TEST(Presolve, LagrangeanModelKeepsFixedColumns) {
 }
 
 }  // namespace
+
+// A free column is solved as two parts; the negative part's name must not
+// land on a column presolve removed (its slot is that column's own): every
+// column keeps its name through the solve and a repeat solve.
+TEST(Presolve, SplitColumnLeavesTheNamesOfRemovedColumns) {
+  // min x1 + ... + x5, x1 fixed at 2 (presolve removes it), x3 free.
+  const char* names[] = {"a", "b", "c", "d", "e"};
+  for (bool mip : {false, true}) {
+    lp_ptr lp = build({1, 1, 1, 1, 1},
+                      {{{1, 1, 1, 0, 0}, ROW_GE, 3}, {{0, 1, -1, 0, 0}, ROW_GE, -4}, {{0, 0, 0, 1, 1}, ROW_GE, 1}});
+    for (int j = 1; j <= 5; ++j) ASSERT_TRUE(set_col_name(lp.get(), j, names[j - 1]));
+    set_bounds(lp.get(), 1, 2, 2);
+    set_bounds(lp.get(), 3, -1e30, 1e30);
+    set_upbo(lp.get(), 2, 10);
+    if (mip) set_int(lp.get(), 4, true);
+    set_presolve(lp.get(), PRE_ROWS | PRE_COLUMNS);
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_EQ(solve(lp.get()), STATUS_OPTIMAL) << "mip " << mip << " pass " << pass;
+      EXPECT_NEAR(get_objective(lp.get()), 4, 1e-9) << "x1 = 2, x2 + x3 = 1, x4 + x5 = 1";
+      for (int j = 1; j <= 5; ++j)
+        EXPECT_STREQ(get_origcol_name(lp.get(), j), names[j - 1]) << "mip " << mip << " pass " << pass << " column " << j;
+      for (int j = 1; j <= get_Ncolumns(lp.get()); ++j)
+        EXPECT_NE(std::string(get_col_name(lp.get(), j)).rfind("__", 0), 0u) << "mip " << mip << " column " << j;
+    }
+  }
+}
