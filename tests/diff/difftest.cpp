@@ -45,12 +45,6 @@ struct exclusion {
   std::function<bool(const model&, const setting&, const oracle_answer&)> applies;
 };
 
-bool any_col(const model& md, const std::function<bool(const column&)>& f) {
-  for (int j = 1; j <= md.n(); ++j)
-    if (f(md.cols[j])) return true;
-  return false;
-}
-
 // log10 of the ratio of the largest to the smallest matrix coefficient.
 double coefficient_decades(const model& md) {
   double lo = kInf, hi = 0;
@@ -65,10 +59,6 @@ double coefficient_decades(const model& md) {
 
 const std::vector<exclusion>& exclusions() {
   static const std::vector<exclusion> table = {
-      {"lower-infinite", "MIPs with columns (-inf, u] and a finite u: wrong answers now and then (LPs pass)",
-       [](const model& md, const setting&, const oracle_answer&) {
-         return is_mip_class(md.mclass) && any_col(md, [](const column& c) { return c.lo <= -kInf && c.up < kInf; });
-       }},
       {"sos-wide", "sets on models with coefficients over five decades: node LPs within their tolerances move the optimum beyond 1e-6 (seeds 3892, 5401)",
        [](const model& md, const setting&, const oracle_answer&) { return !md.sets.empty() && coefficient_decades(md) > 5; }},
   };
