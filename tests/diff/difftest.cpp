@@ -6,7 +6,7 @@
 // usage: vexlin_difftest [--class lp|mip|mipx|lpl|mipl|all] [--from S] [--count N]
 //          [--settings K] [--seed S --setting "..."] [--exclusions]
 //          [--report N] [--shrink] [--quiet] [--fork] [--lift CLASS]... [--verbose N]
-//          [--srand N] [--finite-lower K]
+//          [--srand N] [--finite-lower K] [--bias lower-infinite]
 // The last line is "N passed, M failed"; the exit status is 1 on any
 // mismatch (outside the exclusions when --exclusions is given).
 #include <signal.h>
@@ -106,6 +106,7 @@ struct options {
   // run meets the state the cases before it left; this gives one back.
   int srand_seed = -1;
   double finite_lower = 0;  // --finite-lower K
+  std::string bias;         // --bias lower-infinite
 };
 
 struct outcome {
@@ -548,8 +549,28 @@ model with_finite_lower(model md, double k) {
   return md;
 }
 
+// --bias lower-infinite: half the boxed columns outside sets and
+// semi-continuity (binaries too) lose their lower bound, drawn from a stream
+// of their own so that the seeds keep their models otherwise. The point a
+// model was built around still holds.
+model with_lower_infinite(model md) {
+  rng g(md.seed * 7919 + 17);
+  std::vector<bool> member(static_cast<size_t>(md.n()) + 1, false);
+  for (const sos_set& set : md.sets)
+    for (int j : set.members) member[static_cast<size_t>(j)] = true;
+  for (int j = 1; j <= md.n(); ++j) {
+    column& c = md.cols[j];
+    if (member[static_cast<size_t>(j)] || c.semicont || c.lo <= -kInf || c.up >= kInf || !g.chance(50)) continue;
+    c.lo = -kInf;
+    c.binary = false;
+    c.kind = c.up > 0 ? BK_UPPER_POS : BK_UPPER_NEG;
+  }
+  return md;
+}
+
 void run_model(uint64_t seed, int mclass, const options& opt, run_stats& st) {
-  const model md = with_finite_lower(generate(seed, mclass), opt.finite_lower);
+  model md = with_finite_lower(generate(seed, mclass), opt.finite_lower);
+  if (opt.bias == "lower-infinite") md = with_lower_infinite(md);
   const bool mip = is_mip_class(mclass);
   ++st.models;
   std::snprintf(g_current, sizeof g_current, "class=%s seed=%llu (oracle)", class_name(mclass),
@@ -773,6 +794,13 @@ int main(int argc, char** argv) {
     else if (a == "--verbose") opt.verbose = std::atoi(value().c_str());
     else if (a == "--srand") opt.srand_seed = std::atoi(value().c_str());
     else if (a == "--finite-lower") opt.finite_lower = std::atof(value().c_str());
+    else if (a == "--bias") {
+      opt.bias = value();
+      if (opt.bias != "lower-infinite") {
+        std::fprintf(stderr, "vexlin_difftest: unknown bias '%s' (lower-infinite)\n", opt.bias.c_str());
+        return 2;
+      }
+    }
     else if (a == "--list-exclusions") {
       for (const exclusion& e : exclusions()) std::printf("%-20s %s\n", e.name, e.reason);
       return 0;
