@@ -252,8 +252,9 @@ int simplex_status(glp_prob* p, bool exact, double* objective) {
 // The exact simplex, held against the floating-point one: GLPK's exact
 // simplex has called feasible models infeasible (its phase 1 ending with a
 // sum of infeasibilities of 3e-7), as its rational data are only close to
-// the doubles given. Where they differ, the side whose point
-// holds within 1e-9 wins; otherwise there is no answer. The floating-point
+// the doubles given. Where they differ, a basis that checks out exactly
+// settles it, an exact optimum whose point holds within 1e-12 wins over a
+// floating-point infeasible; otherwise there is no answer. The floating-point
 // basis is left in p for the search.
 oracle_answer exact_lp(glp_prob* p) {
   oracle_answer a;
@@ -297,10 +298,15 @@ oracle_answer exact_lp(glp_prob* p) {
     return a;
   }
   ++g_disagreements;
-  if (e == V_INFEASIBLE && f == V_OPTIMAL && max_violation(p, column_values(p)) <= 1e-9) {
-    a.verdict = V_OPTIMAL;
-    a.objective = zf;
-  } else if (e == V_OPTIMAL && f == V_INFEASIBLE && max_violation(p, xe) <= 1e-12) {
+  if (e == V_INFEASIBLE && f == V_OPTIMAL) {
+    // The floating-point basis did not check out exactly: its point breaks
+    // a row by round-off, and a point that is only nearly feasible can lie
+    // far past the optimum (lp 125125: a row held to 2.6e-11 gave 3020.5
+    // where the exact optimum is 2964.5), so it settles nothing.
+    a.note = "exact simplex INFEASIBLE, floating-point OPTIMAL at a point that does not check out";
+    return a;
+  }
+  if (e == V_OPTIMAL && f == V_INFEASIBLE && max_violation(p, xe) <= 1e-12) {
     a.verdict = V_OPTIMAL;
     a.objective = ze;
   } else {
