@@ -943,6 +943,14 @@ int spx_run(model_rec* model) {
   size_work(model);
 
   s->cutoff_hit = false;
+  // A basis kept from an earlier solve may hold a nonbasic variable at an
+  // upper bound that has since become infinite: its point would be 1e30.
+  // It goes to its lower bound (finite here: columns without one are
+  // flipped or split before the run), where the loops price it afresh.
+  for (int v = 1; v <= model->n_total; v++)
+    if (!model->is_basic[v] && !model->at_lower[v] && model->upbo[v] >= model->infinity_value &&
+        model->lowbo[v] > -model->infinity_value)
+      model->at_lower[v] = VX_TRUE;
   // The last run's factorization serves while the basis is the one it was
   // made for (a changed basis sets refactor_request) and the package does not
   // ask for a new one; new bounds then need only the basic solution.

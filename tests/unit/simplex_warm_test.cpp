@@ -128,4 +128,71 @@ TEST(DualFromSlackBasis, ReachesOptimumWithoutCircling) {
   }
 }
 
+
+// Bounds made infinite after a solve: each column nonbasic at its upper bound
+// loses that bound (or each at its lower bound loses that one), and the solve
+// goes on from the kept basis. The upper case left the column at 1e30 and the
+// dual gave OPTIMAL with an objective of 1e30 for models that are unbounded,
+// or a wrong status; the answer must be that of a cold solve.
+TEST(WarmResolve, BoundThatBecameInfinite) {
+  const int types[] = {SPX_DD, SPX_PD, SPX_DP, SPX_PP};
+  int resolved = 0;
+  for (bool upper : {true, false})
+    for (int type : types)
+      for (unsigned seed = 1; seed <= 300; seed++) {
+        unsigned state = seed * 2654435761u + type;
+        auto draw = [&state](int lo, int hi) {
+          state = state * 1103515245u + 12345u;
+          return lo + static_cast<int>((state >> 16) % static_cast<unsigned>(hi - lo + 1));
+        };
+        const int m = draw(1, 6), n = draw(1, 6);
+        model_rec* lp = make_lp(m, n);
+        ASSERT_NE(lp, nullptr);
+        set_verbose(lp, 1);
+        std::vector<double> row(n + 1);
+        for (int i = 1; i <= m; i++) {
+          for (int j = 1; j <= n; j++) row[j] = draw(0, 2) ? draw(-5, 5) : 0;
+          set_row(lp, i, row.data());
+          set_constr_type(lp, i, draw(0, 2) == 0 ? ROW_LE : draw(0, 1) ? ROW_GE : ROW_EQ);
+          set_rh(lp, i, draw(-10, 10));
+        }
+        for (int j = 1; j <= n; j++) {
+          set_obj(lp, j, draw(-5, 5));
+          const int kind = draw(0, 2);
+          if (kind == 0) set_bounds(lp, j, draw(-5, 0), draw(1, 6));
+          else if (kind == 1) set_bounds(lp, j, 0, draw(1, 6));
+          else set_bounds(lp, j, -1e30, draw(-2, 6));
+        }
+        if (draw(0, 1)) set_maxim(lp);
+        set_simplextype(lp, type);
+        if (solve(lp) != STATUS_OPTIMAL) {
+          delete_lp(lp);
+          continue;
+        }
+        std::vector<int> basis(m + n + 1);
+        ASSERT_TRUE(get_basis(lp, basis.data(), 1));
+        bool changed = false;
+        for (int k = m + 1; k <= m + n; k++) {
+          const int v = basis[k];
+          if (upper && v > m) changed = set_upbo(lp, v - m, 1e30);
+          if (!upper && -v > m) changed = set_lowbo(lp, -v - m, -1e30);
+        }
+        if (!changed) {
+          delete_lp(lp);
+          continue;
+        }
+        const int warm = solve(lp);
+        const double warm_obj = get_objective(lp);
+        default_basis(lp);
+        const int cold = solve(lp);
+        const double cold_obj = get_objective(lp);
+        EXPECT_EQ(warm, cold) << "seed " << seed << " type " << type << (upper ? " upper" : " lower");
+        if (warm == STATUS_OPTIMAL && cold == STATUS_OPTIMAL)
+          EXPECT_NEAR(warm_obj, cold_obj, 1e-6 * (1 + std::fabs(cold_obj))) << "seed " << seed << " type " << type;
+        resolved++;
+        delete_lp(lp);
+      }
+  EXPECT_GT(resolved, 200);  // the draw gives warm re-solves to check
+}
+
 }  // namespace
