@@ -589,7 +589,8 @@ bool primloop(model_rec* model, bool primal_feasible) {
         // The phase-1 objective is bounded below, so a ray there (or a ray
         // along a reduced cost at noise level) says the candidate's reduced
         // cost is round-off: set it aside and price again.
-        const bool noise = std::fabs(s->drow[e]) < 100 * std::max(model->eps_dual, 1e-11);
+        const bool noise = std::fabs(s->drow[e]) < 100 * std::max(model->eps_dual, 1e-11) ||
+                           reduced_cost_is_roundoff(model, e, s->drow.data(), s->nzdrow.data());
         if ((model->artificial_count > 0 || noise) && static_cast<int>(s->rejected.size()) < ray_reject_limit) {
           s->rejected.push_back(e);
           continue;

@@ -258,12 +258,35 @@ int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow) {
   return best.index;
 }
 
+// The size of the terms that make up the reduced cost of v, from the duals
+// y that compute_reduced_costs left: a value well above their round-off is a
+// true rate of improvement, however small.
+static double reduced_cost_terms(model_rec* model, const double* y, int v) {
+  const sparse_matrix* m = model->matrix;
+  const int rows = model->n_rows;
+  if (v <= rows) return std::fabs(y[v]);
+  const int j = v - rows;
+  int b = m->column_ends[j - 1];
+  double c = 0, mag = 0;
+  if (b < m->column_ends[j] && m->elem_row[b] == 0) c = m->value[b++];
+  if (phase_cost(model, v, &c, 1.0)) mag = std::fabs(y[0] * c);
+  for (; b < m->column_ends[j]; b++) mag += std::fabs(y[m->elem_row[b]] * m->value[b]);
+  return mag;
+}
+
+bool reduced_cost_is_roundoff(model_rec* model, int v, double* drow, int* nzdrow) {
+  simplex_state* s = spx_state(model);
+  compute_reduced_costs(model, drow, nzdrow);
+  s->primal_drow_valid = false;
+  const double d = std::fabs(drow[v]);
+  return d <= 1e-11 * reduced_cost_terms(model, s->work.data(), v);
+}
+
 int col_prim_fine(model_rec* model, double* drow, int* nzdrow) {
   simplex_state* s = spx_state(model);
   compute_reduced_costs(model, drow, nzdrow);
   const double* y = s->work.data();
-  const sparse_matrix* m = model->matrix;
-  const int rows = model->n_rows, sum = model->n_total;
+  const int sum = model->n_total;
   int best = 0;
   double best_ratio = 0;
   for (int v = 1; v <= sum; v++) {
@@ -271,18 +294,7 @@ int col_prim_fine(model_rec* model, double* drow, int* nzdrow) {
     const double d = drow[v];
     const double sc = model->at_lower[v] ? -d : d;
     if (sc <= 0) continue;
-    // The size of the terms that make up the reduced cost: a value well
-    // above their round-off is a true rate of improvement, however small.
-    double mag = std::fabs(y[v]);
-    if (v > rows) {
-      const int j = v - rows;
-      int b = m->column_ends[j - 1];
-      double c = 0;
-      if (b < m->column_ends[j] && m->elem_row[b] == 0) c = m->value[b++];
-      mag = 0;
-      if (phase_cost(model, v, &c, 1.0)) mag = std::fabs(y[0] * c);
-      for (; b < m->column_ends[j]; b++) mag += std::fabs(y[m->elem_row[b]] * m->value[b]);
-    }
+    const double mag = reduced_cost_terms(model, y, v);
     if (mag == 0 || sc <= 1e-11 * mag) continue;
     const double ratio = sc / mag;
     if (ratio > best_ratio) {

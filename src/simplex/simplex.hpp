@@ -185,6 +185,11 @@ int col_prim(model_rec* model, bool skip_update, double* drow, int* nzdrow);
 // whose reduced cost, below the tolerance, is still far above the round-off
 // of the terms that make it up (badly scaled rows), else 0. Prices afresh.
 int col_prim_fine(model_rec* model, double* drow, int* nzdrow);
+// Prices afresh; true when the reduced cost of v is no larger than the
+// round-off of the terms that make it up (a ray along it is no ray: the
+// parts of a split free column, one of them basic, show one at 1e-7 when
+// the duals are near 1e9).
+bool reduced_cost_is_roundoff(model_rec* model, int v, double* drow, int* nzdrow);
 int row_prim(model_rec* model, int e, double* theta_out, double* pcol);
 int row_dual(model_rec* model, int mode);
 int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzprow, double* drow, int* nzdrow);
