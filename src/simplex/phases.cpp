@@ -67,6 +67,14 @@ double artificial_sum(const model_rec* m) {
   return sum;
 }
 
+// The largest value of a basic artificial.
+double largest_artificial(const model_rec* m) {
+  double big = 0;
+  for (int i = 1; i <= m->n_rows; i++)
+    if (is_artificial(m, m->basis_heading[i])) big = std::max(big, m->rhs[i]);
+  return big;
+}
+
 // Pivots every basic artificial out of the basis at value zero, replacing it
 // by the nonbasic variable with the largest entry in its row of the tableau
 // (free or boxed variables preferred over fixed ones). Such a variable always
@@ -491,7 +499,12 @@ bool primloop(model_rec* model, bool primal_feasible) {
     if (e == 0) {
       if (model->artificial_count > 0) {
         double infeas = artificial_sum(model);
-        if (infeas < phase1_tol) {
+        // What is left in the artificials no larger than the distance at
+        // which phase 1 would give a variable none is feasible: the optimum
+        // is judged by that tolerance too (a node LP under scaling ended
+        // with 1.3e-7 left and was called infeasible, its branch holding the
+        // optimum).
+        if (infeas < phase1_tol || largest_artificial(model) <= model->eps_pivot) {
           model->solve_status = STATUS_RUNNING;
           if (at_root) {
             report(model, 4, "Found feasibility by primal simplex at iteration  %8lld\n",
