@@ -898,8 +898,11 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   double d = relative_difference(model, model->solution[0], s->relaxed_objective);
   // A node's LP cannot beat the root's but by round-off; differences at the
   // LP's own accuracy (a child 1.8e-9 better than the root was pruned as
-  // infeasible, and the search lost its optimum) count as equal.
-  constexpr double beyond_roundoff = 1e-7;
+  // infeasible, and the search lost its optimum) count as equal. Basic
+  // values held to the pivot tolerance move an objective with large duals
+  // by more than 1e-7 relative (mipx 100278: a root 1.4e-7 short of its
+  // only point lost the child that reached it).
+  constexpr double beyond_roundoff = 1e-6;
   if (d < -std::max(model->eps_primal, beyond_roundoff) && has_branching_entities(model)) {
     if (model->trace_on) report(model, 5, "solve_LP: A MIP subproblem returned a value better than the base\n");
     result = model->solve_status = STATUS_INFEASIBLE;
