@@ -64,6 +64,7 @@ class lp_pass {
   int status_ = STATUS_RUNNING;
   long long work_ = 0;
   int n_fixed_ = 0, n_single_ = 0, n_double_ = 0, n_free_ = 0, n_rows_ = 0, n_forcing_ = 0, n_dominated_ = 0;
+  bool inconclusive_ = false;  // an infeasibility found on substituted bounds
 
   bool inf(double v) const { return std::fabs(v) >= inf_; }
   bool eq(int i) const { return !inf(rlo_[i]) && rlo_[i] == rhi_[i]; }
@@ -135,6 +136,10 @@ class lp_pass {
   bool infeasible(const char* what, int index) {
     report(m_, 4, "presolve: %s infeasibility found at %d\n", what, index);
     status_ = STATUS_INFEASIBLE;
+    // Bounds carried through substitutions hold the round-off of their
+    // pivots, amplified along a chain of them (a feasible model came out
+    // 2.5e-6 short on a column after three doubletons): the simplex judges.
+    if (n_double_ + n_free_ > 0) inconclusive_ = true;
     return false;
   }
 
@@ -591,6 +596,12 @@ int lp_pass::run() {
     rq_.pop_back();
     rin_[(size_t)i] = 0;
     if (ron_[(size_t)i]) row_step(i);
+  }
+  if (status_ == STATUS_INFEASIBLE && inconclusive_) {
+    // The pass is dropped whole: the model is still as it came.
+    report(m_, 4, "presolve: LP pass left out, the simplex settles the infeasibility\n");
+    st_->steps.clear();
+    return STATUS_RUNNING;
   }
   if (status_ != STATUS_RUNNING) return status_;
   if (!st_->steps.empty()) {

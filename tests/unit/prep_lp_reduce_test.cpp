@@ -146,6 +146,31 @@ TEST(LpReduce, InfeasibleModelsStayInfeasible) {
   }
 }
 
+// Bounds carried through substitutions keep their pivots' round-off: in
+// this feasible model (C1 = 0.5, C7 = 1, C8 = 4, C9 = 2, C10 = 7 at its
+// point) three doubletons with pivot ratios up to 2e6 and a forcing row
+// left C1 <= 0.4999975 against a singleton row asking C1 >= 0.49999999,
+// and the pass called the model infeasible.
+TEST(LpReduce, FeasibleModelStaysFeasibleThroughAChainOfSubstitutions) {
+  const char* text =
+      "min: ;\n"
+      "R1: 0.125 C1 + 0.125 C3 - 0.625 C8 + 15 C9 = 26.875;\n"
+      "R2: -1280 C4 + C6 = 8955;\n"
+      "R3: -2 C2 - 26 C3 - 8 C7 = 137;\n"
+      "R4: -0.09375 C3 + 0.375 C10 >= 3.140625;\n"
+      "R5: -3 C2 + 0.6875 C4 - 512 C5 - 320 C6 - 2560 C8 <= -10689.8125;\n"
+      "R6: -12 C2 + 176 C3 - 0.015625 C4 + 3584 C7 = 2628.109375;\n"
+      "R7: -0.03125 C1 - 0.375 C4 - 1152 C5 + 2 C8 + 12 C10 <= -4513.390625;\n"
+      "R8: -640 C4 + 3 C8 - 0.029296875 C9 - 0.75 C10 = 4486.69140625;\n"
+      "R9: -56 C7 = -56;\n"
+      "C2 >= -1e30; C2 <= -1; C3 >= -7; C4 >= -1e30; C4 <= -5; C5 = 4; C6 >= -1e30; C10 >= 4; C10 <= 7;\n";
+  for (int pre : {0, PRE_LP, PRE_LP_DOUBLETON | PRE_LP_FORCING, PRE_ROWS | PRE_COLUMNS | PRE_LP}) {
+    std::string bad;
+    EXPECT_EQ(solve_with(text, pre, &bad).status, STATUS_OPTIMAL) << "presolve " << pre;
+    EXPECT_EQ(bad, "") << "presolve " << pre;
+  }
+}
+
 // The structure of the arithmetic-mean example of glpk-utils (huge.mod):
 // sum E = 0 and Mean + E[z] = z for z = 1..n, all columns free. The
 // doubletons substitute every E[z] out, the sum row becomes a singleton and
