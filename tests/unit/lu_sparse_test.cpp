@@ -142,6 +142,57 @@ TEST(SparseLU, LongUpdateRunsStayExact) {
   delete_lp(lp);
 }
 
+// Sparse bases of 20-60 rows (the size where the update's row elimination
+// switches from its heap of ranks to the scan of the order) through long
+// runs of updates from a slack basis, every solve checked by its residual,
+// the hypersparse unit solves included.
+TEST(SparseLU, SparseUpdateRunsStayExact) {
+  struct stat st;
+  if (stat(package.c_str(), &st) != 0) GTEST_SKIP() << package << " not built";
+  for (const int m : {20, 33, 60}) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+      const int n = 2 * m;
+      model_rec* lp = make_lp(m, 0);
+      ASSERT_NE(lp, nullptr);
+      set_verbose(lp, 1);
+      lp->internal.adjust_objective_value = plain_cost;
+      ASSERT_TRUE(set_BFP(lp, package.c_str()));
+      std::mt19937 rng(seed * 7919 + static_cast<unsigned>(m));
+      std::uniform_real_distribution<double> value(-1, 1);
+      for (int j = 1; j <= n; j++) {
+        std::vector<double> col(m + 1, 0);
+        col[0] = 1;
+        for (int i = 1; i <= m; i++)
+          if (value(rng) > 0.8) col[i] = value(rng) * 4;
+        col[static_cast<size_t>(rng() % m) + 1] = 2 + value(rng);
+        ASSERT_TRUE(add_column(lp, col.data()));
+      }
+      set_maxpivot(lp, 1000);
+      default_basis(lp);
+      ASSERT_TRUE(vx::invert(lp, vx::INIT_SHIFT_BOUNDS, VX_TRUE));
+      std::vector<double> col(m + 1);
+      int done = 0;
+      for (int k = 0; k < 4000 && done < 3 * m; k++) {
+        const int e = 1 + static_cast<int>(rng() % (m + n));
+        if (lp->is_basic[e]) continue;
+        vx::ftran_column(lp, e, col.data(), nullptr, 0, 1, true);
+        int r = 0;
+        for (int p = 1; p <= m; p++)
+          if (std::fabs(col[p]) > 0.05 && (r == 0 || rng() % 3 == 0)) r = p;
+        if (r == 0) continue;
+        lp->bfp->bfp_prepareupdate(lp, r, e, col.data());
+        vx::assign_basis_var(lp, r, e);
+        if (!lp->bfp->bfp_finishupdate(lp, VX_FALSE) || lp->bfp->bfp_mustrefactorize(lp))
+          ASSERT_TRUE(vx::invert(lp, vx::INIT_SHIFT_BOUNDS, VX_TRUE));
+        done++;
+        ASSERT_LT(solve_residual(lp, rng), 1e-6) << "m " << m << " seed " << seed << " update " << done;
+        ASSERT_LT(unit_residual(lp), 1e-6) << "m " << m << " seed " << seed << " update " << done;
+      }
+      delete_lp(lp);
+    }
+  }
+}
+
 TEST(SparseLU, DenseColumnsJoinAfterTheSparsePart) {
   struct stat st;
   if (stat(package.c_str(), &st) != 0) GTEST_SKIP() << package << " not built";
