@@ -779,6 +779,7 @@ int VX_CALL solve(model_rec* lp) {
     if (!has_BFP(lp)) return STATUS_NO_BFP;
     solve_scope running(lp);
     lp->solve_calls++;
+    lp->abort_asked = VX_FALSE;
     if (is_add_rowmode(lp)) set_add_rowmode(lp, VX_FALSE);
     if (!solve_entry) return STATUS_NOT_SOLVED;
     lp->barrier_measured = VX_FALSE;  // set again by a solve that takes a barrier point

@@ -177,6 +177,11 @@ struct model_rec {
   // ---- 10. user callbacks and output ----
   vx_abort_func abort_fn;
   void* abort_handle;
+  // Set when the abort callback has asked to stop during this solve: every
+  // later poll of the solve stops too, so a loop that takes one stop for a
+  // failure of its own and goes on (a cut round, a sub-search) cannot
+  // swallow the request. Cleared when a solve begins.
+  vbool abort_asked;
   vx_log_func log_fn;
   void* log_handle;
   vx_msg_func msg_fn;

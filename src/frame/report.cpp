@@ -78,9 +78,12 @@ bool poll_abort(model_rec* model, int event_code) {
     if (r == 255 && model->bb_level > 1) {
       model->search_break = 2;  // end the search gracefully; not an abort
     } else if (r != 0) {
-      model->solve_status = STATUS_USER_ABORT;
-      if (model->bb_level > 0) model->search_break = 1;
+      model->abort_asked = VX_TRUE;
     }
+  }
+  if (model->abort_asked) {
+    model->solve_status = STATUS_USER_ABORT;
+    if (model->bb_level > 0) model->search_break = 1;
   }
   if (event_code > 0 && model->msg_fn && (event_code & model->msg_mask) != 0)
     call_msg_fn(model, event_code);

@@ -33,8 +33,8 @@ struct pump_limits {
 int VX_CALL pump_abort(model_rec* lp, void* handle) {
   auto* lim = static_cast<pump_limits*>(handle);
   if (get_total_iter(lp) > lim->iter_limit || timer_now() > lim->deadline) return 1;
-  const model_rec* parent = lim->parent;
-  return parent->timeout_seconds > 0 && timer_now() - parent->time_started > parent->timeout_seconds;
+  // The caller's time-out and abort, polled as the search's own.
+  return poll_abort(lim->parent, -1) ? 1 : 0;
 }
 
 // A small generator of our own: the pump's flips repeat run by run.

@@ -38,9 +38,9 @@ int VX_CALL sub_abort(model_rec* sub, void* handle) {
   if (lim->node_limit > 0 && get_total_nodes(sub) > lim->node_limit) return 1;
   if (lim->iter_limit > 0 && get_total_iter(sub) > lim->iter_limit) return 1;
   if (timer_now() > lim->deadline) return 1;
-  model_rec* parent = lim->parent;
-  if (parent->timeout_seconds > 0 && timer_now() - parent->time_started > parent->timeout_seconds) return 1;
-  if (parent->abort_fn && call_abort_fn(parent) != 0) {
+  // The caller's time-out and abort, polled as the search's own: a stop
+  // asked for here holds for the rest of the caller's solve.
+  if (poll_abort(lim->parent, -1)) {
     lim->parent_stop = true;
     return 1;
   }

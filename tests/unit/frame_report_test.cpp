@@ -162,6 +162,8 @@ TEST(FrameReport, AbortCallback) {
       {1, 3, true, STATUS_USER_ABORT, 1},
   };
   for (const auto& t : table) {
+    // Each row is the first poll of a solve.
+    m->abort_asked = VX_FALSE;
     m->solve_status = -1;
     m->search_break = 0;
     m->bb_level = t.depth;
@@ -169,8 +171,16 @@ TEST(FrameReport, AbortCallback) {
     EXPECT_EQ(vx::poll_abort(m, -1), t.stop) << t.result << "@" << t.depth;
     EXPECT_EQ(m->solve_status, t.status) << t.result << "@" << t.depth;
     EXPECT_EQ(m->search_break, t.search_break) << t.result << "@" << t.depth;
+    // An abort holds for the rest of the solve, whatever the callback
+    // answers later; a graceful end of the search is no abort.
+    probe.result = 0;
+    m->solve_status = -1;
+    m->search_break = 0;
+    EXPECT_EQ(vx::poll_abort(m, -1), t.stop) << "again after " << t.result << "@" << t.depth;
+    EXPECT_EQ(m->solve_status, t.status) << "again after " << t.result << "@" << t.depth;
   }
   put_abortfunc(m, nullptr, nullptr);
+  m->abort_asked = VX_FALSE;
   m->solve_status = -1;
   EXPECT_FALSE(vx::poll_abort(m, -1));
 }
