@@ -1797,6 +1797,8 @@ static int run_tree_search(model_rec* model) {
              ms->prop_time, ms->prop_nodes, ms->prop_bounds, ms->prop_pruned);
   }
   if (model->solve_status == STATUS_USER_ABORT || model->solve_status == STATUS_TIMEOUT) cut_status = model->solve_status;
+  // The host's abort holds even where a heuristic put its node's status back.
+  if (model->abort_asked) cut_status = STATUS_USER_ABORT;
   // A break on the first or a good-enough solution leaves the rest of the
   // tree unexplored: unless the incumbent already meets the root bound
   // within the gaps, it is not proven optimal. So do an abort, a time-out,

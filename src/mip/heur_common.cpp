@@ -264,7 +264,12 @@ void lp_probe::finish() {
   // Back to the node's LP, factorized anew (reduced-cost fixing reads the
   // factorization).
   restart();
-  if (!stopped) spx_run(model);
+  if (!stopped) {
+    // A stop met here is the caller's (the probe's own limit is gone): its
+    // status must reach the search, not be covered by the node's.
+    const int st = spx_run(model);
+    stopped = st == STATUS_USER_ABORT || st == STATUS_TIMEOUT;
+  }
   std::copy(solution.begin(), solution.end(), model->solution);
   if (!stopped) model->solve_status = solve_status_;
   model->refactor_request = model->refactor_request || stopped;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/model.hpp"
 #include "vexlin.h"
 
 namespace {
@@ -146,6 +147,121 @@ TEST(LimitsInEveryPhase, StopAtAnyPollIsReportedAsAStop) {
     delete_lp(lp);
   }
   EXPECT_TRUE(finished);
+}
+
+// n binaries under three rows of seeded weights, each row at half its sum:
+// a knapsack (max, rows <=), where 0 is a first point, or a cover (min,
+// rows >=), where the heuristics' sub-searches look for one. Either is a
+// search of some hundred nodes.
+model_rec* knapsack_model(int n, bool cover) {
+  model_rec* lp = make_lp(0, n);
+  if (!lp) return nullptr;
+  set_verbose(lp, VERB_SILENT);
+  unsigned seed = 1;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return 10.0 + (seed >> 16) % 50;
+  };
+  std::vector<double> row(n + 1, 0.0);
+  for (int j = 1; j <= n; ++j) row[j] = next();
+  set_obj_fn(lp, row.data());
+  set_sense(lp, cover ? VX_FALSE : VX_TRUE);
+  for (int i = 0; i < 3; ++i) {
+    double sum = 0;
+    for (int j = 1; j <= n; ++j) sum += row[j] = next();
+    add_constraint(lp, row.data(), cover ? ROW_GE : ROW_LE, sum / 2 + 0.5);
+  }
+  for (int j = 1; j <= n; ++j) set_binary(lp, j, 1);
+  return lp;
+}
+
+// The stop shows from one poll on: a time-out, as if that poll had taken
+// longer than the limit (the solve's clock is set back past the caller's
+// limit: the cut rounds and heuristics run under shorter limits of their
+// own, which a smaller jump would only end); the host's abort, asked for at
+// every poll from then on; or asked for once, as by a stop button that is
+// read once. A loop that ignores the stop would spin for ever: past
+// kPollsAfterStop the callback aborts at every poll, which also ends such
+// loops inside the search, and the case fails on the count instead of
+// hanging. Unwinding a stopped search takes a handful of polls.
+constexpr long kPollsAfterStop = 100;
+constexpr int kTimeLimit = 1000;
+
+enum class stop_kind { timeout, abort, abort_once };
+
+struct StopFrom {
+  long at;
+  stop_kind kind;
+  long polls = 0;
+  long after = 0;  // polls since the stop showed
+};
+
+int VX_CALL stop_from(model_rec* lp, void* handle) {
+  auto* s = static_cast<StopFrom*>(handle);
+  if (s->polls++ < s->at) return 0;
+  const bool first = s->after++ == 0;
+  if (first && s->kind == stop_kind::timeout) lp->time_started -= kTimeLimit + 1.0;
+  if (s->after > kPollsAfterStop) return 1;
+  return s->kind == stop_kind::abort || (first && s->kind == stop_kind::abort_once) ? 1 : 0;
+}
+
+// Each poll of a whole search, with the library's MIP defaults and with the
+// CLI's (probing, cuts, bound and coefficient reductions, heuristics, node
+// propagation). A time-out seen when a node switched to its next branch used
+// to spin in the node's branch loop until the test's time-out; an abort
+// asked for once during the root's cut rounds was taken for a failure of
+// the rounds, and the search went on to the end; an abort met as a
+// heuristic went back to its node's LP was covered by the node's status,
+// and the search came back OPTIMAL with a worse point (or as finding none).
+TEST(LimitsInEveryPhase, StopFromAnyPollOfASearchEndsIt) {
+  const int cli_mip = PRE_PROBE | PRE_CUTS | PRE_MIP_BOUNDS | PRE_MIP_COEFS | PRE_HEURISTICS | PRE_NODE_PROPAGATE;
+  const struct {
+    bool cover;
+    int n, presolve;
+  } runs[] = {{false, 25, 0}, {false, 25, cli_mip}, {true, 15, cli_mip}};
+  for (const auto& [cover, n, presolve] : runs) {
+    model_rec* lp = knapsack_model(n, cover);
+    ASSERT_NE(lp, nullptr);
+    set_presolve(lp, presolve);
+    StopFrom count{1L << 40, stop_kind::abort};
+    put_abortfunc(lp, stop_from, &count);
+    ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
+    const double optimum = get_objective(lp);
+    delete_lp(lp);
+    ASSERT_GT(count.polls, 2 * kPollsAfterStop) << "the search is too small to show anything";
+    for (const stop_kind kind : {stop_kind::timeout, stop_kind::abort, stop_kind::abort_once}) {
+      const int stopped = kind == stop_kind::timeout ? STATUS_TIMEOUT : STATUS_USER_ABORT;
+      for (long k = 0; k <= count.polls; ++k) {
+        SCOPED_TRACE(testing::Message() << (cover ? "cover" : "knapsack") << ", presolve " << presolve
+                                        << ", stop kind " << static_cast<int>(kind) << " from poll " << k << " of "
+                                        << count.polls);
+        lp = knapsack_model(n, cover);
+        set_presolve(lp, presolve);
+        set_timeout(lp, kTimeLimit);
+        StopFrom s{k, kind};
+        put_abortfunc(lp, stop_from, &s);
+        const int status = solve(lp);
+        EXPECT_LE(s.after, kPollsAfterStop) << "the stop was polled and ignored";
+        EXPECT_EQ(get_status(lp), status);
+        // A stop at the last polls may come after the search has closed.
+        if (s.after == 0 || status == STATUS_OPTIMAL) {
+          EXPECT_EQ(status, STATUS_OPTIMAL);
+          EXPECT_DOUBLE_EQ(get_objective(lp), optimum);
+        } else if (status != STATUS_SUBOPTIMAL) {
+          EXPECT_EQ(status, stopped);
+        }
+        // The stop ends with its solve: the next one goes to the optimum
+        // (checked at every 16th poll; the solves cost more than the stops).
+        if (k % 16 == 0) {
+          put_abortfunc(lp, nullptr, nullptr);
+          EXPECT_EQ(solve(lp), STATUS_OPTIMAL);
+          EXPECT_DOUBLE_EQ(get_objective(lp), optimum);
+        }
+        delete_lp(lp);
+        if (HasFailure()) return;
+      }
+    }
+  }
 }
 
 }  // namespace
