@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -258,14 +259,24 @@ outcome run_case(const model& md, const setting& s, const oracle_answer& ref, co
   }
   set_timeout(lp, 5);
   if (opt.srand_seed >= 0) std::srand(static_cast<unsigned>(opt.srand_seed));
+  const auto started = std::chrono::steady_clock::now();
   const int st = solve(lp);
-  if (st == STATUS_TIMEOUT) {
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // A search stopped by the time limit with a solution in hand returns
+  // SUBOPTIMAL (a machine under load meets the limit sooner).
+  if (st == STATUS_TIMEOUT || (st == STATUS_SUBOPTIMAL && seconds >= 5)) {
     // An honest stop: counted apart, not a wrong answer.
     out.kind = "timeout";
     delete_lp(lp);
     return out;
   }
-  const bool limited = mip && s.depth != 0 && s.depth != -50;
+  // The default depth limit (-50) is a limit too where an integer column
+  // has no bound on a side: a search can slide along it level by level
+  // (x4 - x3 = 10.5 over integers has no end of branches).
+  bool unbounded_integer = false;
+  for (int j = 1; j <= md.n(); ++j)
+    if (md.cols[j].integer && (md.cols[j].lo <= -kInf || md.cols[j].up >= kInf)) unbounded_integer = true;
+  const bool limited = mip && s.depth != 0 && (s.depth != -50 || unbounded_integer);
   if (limited && st == STATUS_BB_NO_FEASIBLE) {
     // Cut short by the depth limit before any solution: honest, counted apart.
     out.kind = "depth-cut";
@@ -569,8 +580,9 @@ model with_lower_infinite(model md) {
 }
 
 void run_model(uint64_t seed, int mclass, const options& opt, run_stats& st) {
-  model md = with_finite_lower(generate(seed, mclass), opt.finite_lower);
+  model md = generate(seed, mclass);
   if (opt.bias == "lower-infinite") md = with_lower_infinite(md);
+  md = with_finite_lower(md, opt.finite_lower);
   const bool mip = is_mip_class(mclass);
   ++st.models;
   std::snprintf(g_current, sizeof g_current, "class=%s seed=%llu (oracle)", class_name(mclass),
