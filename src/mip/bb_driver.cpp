@@ -789,6 +789,24 @@ static int solve_node_apart(model_rec* model, const double* upbo, const double* 
   return status;
 }
 
+// Cuts are tight at integer points, and computed with round-off one can cut
+// such a point off by a hair (1e-15 to 1e-11 were seen): a branch that the
+// cuts narrow down to it then reads infeasible. Gives the cut rows of the
+// search a part in 1e11 of their right-hand side (at least 1e-11), once;
+// false when there is nothing to do. Not more: a cut row that fixes a node's
+// point moves the model's rows by its room, and at 1e-9 an optimum moved by
+// 1e-6; below 1e-12 the branches stayed infeasible.
+static bool ease_cut_rows(model_rec* model) {
+  mip_state* ms = mip_of(model);
+  if (ms->cut_count <= 0 || ms->cuts_eased) return false;
+  ms->cuts_eased = true;
+  for (int r = ms->cut_first; r < ms->cut_first + ms->cut_count; ++r) {
+    const double v = to_user_value(model, model->orig_rhs[r], r);
+    model->orig_rhs[r] = to_stored_value(model, v + 1e-11 * std::max(1.0, std::fabs(v)), r);
+  }
+  return true;
+}
+
 int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   simplex_state* s = spx_state(model);
   if (model->search_break) return STATUS_BB_BREAK;
@@ -859,6 +877,13 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
         default_basis(model);
       }
     }
+  }
+  // An infeasible branch under cut rows is solved again with the cut rows
+  // eased, and the search goes on with them so.
+  if (status == STATUS_INFEASIBLE && !s->cutoff_hit && model->bb_level > 1 && ease_cut_rows(model)) {
+    impose_bounds(model, upbo, lowbo, n);
+    model->refactor_request = 1;
+    status = spx_run(model);
   }
   s->last_lp_status = status;
   if (status == STATUS_OPTIMAL && model->bb_node_count == 0 && model->bfp) {

@@ -94,6 +94,7 @@ struct mip_state {
   // Cut rows appended for the search (rows cut_first .. cut_first+cut_count-1)
   // and the root bound before and after them.
   int cut_first = 0, cut_count = 0, cut_rounds = 0;
+  bool cuts_eased = false;  // the cut rows were given room once a branch read infeasible under them
   double root_lp_bound = 0, root_cut_bound = 0;
   long long settled_points = 0;  // incumbents whose integer columns were fixed and the LP solved again
   // Cut rows by cut_kind (mip/cuts.hpp): added in the root's rounds, and

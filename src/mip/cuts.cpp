@@ -787,6 +787,7 @@ void strengthen_root(model_rec* model, std::vector<double>& lower, std::vector<d
   upper.clear();
   mip_state* ms = mip_of(model);
   ms->cut_first = ms->cut_count = 0;
+  ms->cuts_eased = false;
   ms->root_lp_bound = ms->root_cut_bound = 0;
   ms->cut_rounds = 0;
   for (int& n : ms->cuts_by_kind) n = 0;
