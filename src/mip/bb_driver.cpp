@@ -881,7 +881,11 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   // An infeasible branch under cut rows is solved again with the cut rows
   // eased, and the search goes on with them so.
   if (status == STATUS_INFEASIBLE && !s->cutoff_hit && model->bb_level > 1 && ease_cut_rows(model)) {
+    // From the slack basis, as the retries above: the failed run's basis
+    // and shifted bounds are no start (a warm one gave a sibling an LP 512
+    // below the root's).
     impose_bounds(model, upbo, lowbo, n);
+    default_basis(model);
     model->refactor_request = 1;
     status = spx_run(model);
   }
