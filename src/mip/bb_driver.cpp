@@ -1095,10 +1095,12 @@ static void round_integer_columns(model_rec* model, double* x, bool only_small) 
 static void accept_solution(model_rec* model, bool with_duals, bool from_heuristic = false) {
   transfer_solution(model, (model->presolve_mode & 127) != 0);
   round_integer_columns(model, model->best_values, true);
-  // With cut rows in the model even the root's basis is not the caller's:
+  // With cut rows in the model, or once an LP with the integers fixed has
+  // run, even the root's basis is not the caller's:
   // what the caller may ask for later is taken now, cuts and all.
   if (with_duals && branching_entities(model) > 0 &&
-      (model->bb_node_count > 0 || mip_of(model)->cut_count > 0 || from_heuristic)) {
+      (model->bb_node_count > 0 || mip_of(model)->cut_count > 0 || mip_of(model)->settled_points > 0 ||
+       from_heuristic)) {
     bool ok = true;
     if (compute_duals) ok = compute_duals(model) && ok;
     if ((model->presolve_mode & PRE_WANT_SENSITIVITY) && compute_dual_ranges) ok = compute_dual_ranges(model) && ok;
@@ -1180,6 +1182,51 @@ static bool solution_holds(model_rec* model, double tol = 1e-5, bool by_terms = 
 // move a row by far more than the terms' round-off.
 static double candidate_tolerance(const model_rec* model) { return std::max(model->eps_primal, 1e-9); }
 constexpr double settled_tolerance = 1e-7;
+// What a point whose integers sit exactly at their values and whose
+// continuous part is solved cleanly meets: round-off only. Within the LP's
+// tolerances is not enough where the rows are steep: 6.6e-9 of a continuous
+// column off a row of 301 moved a column beside a ratio of 2^17 by 8.7e-4
+// and the objective by 4e-3 (mip 110974); a column 7.2e-9 off its integer
+// met a row that at the integer no point meets (mipx 3892).
+constexpr double exact_tolerance = 1e-12;
+
+tight_primal::tight_primal(model_rec* model) : model_(model) {
+  simplex_state* s = spx_state(model);
+  const mip_state* ms = mip_of(model);
+  s->primal_tol_factor = 1e-3;
+  s->inexact_rows_from = ms->cut_count > 0 ? ms->cut_first : 0;
+}
+
+tight_primal::~tight_primal() {
+  simplex_state* s = spx_state(model_);
+  s->primal_tol_factor = 1.0;
+  s->inexact_rows_from = 0;
+}
+
+// The LP with the integer columns fixed once more, its primal tolerance
+// down to round-off: from the basis at hand, and a verdict of infeasible
+// only when a start from the slack basis agrees. True when the working
+// point is then that LP's and meets the rows; *refuted when no point does.
+// Otherwise the working point is left as it was.
+static bool settle_exactly(model_rec* model, const double* up, const double* lo, bool* refuted) {
+  const std::vector<double> point(model->solution, model->solution + model->n_total + 1);
+  int st;
+  {
+    const tight_primal tight(model);
+    st = solve_with_integers_fixed(model, up, lo, false);
+    if (st == STATUS_INFEASIBLE) {
+      std::copy(point.begin(), point.end(), model->solution);  // the integers to fix
+      st = solve_with_integers_fixed(model, up, lo, true);
+    }
+  }
+  *refuted = st == STATUS_INFEASIBLE;
+  if (st == STATUS_OPTIMAL && !integer_columns_off(model)) {
+    round_integer_columns(model, model->solution, false);
+    if (solution_holds(model, candidate_tolerance(model), true)) return true;
+  }
+  std::copy(point.begin(), point.end(), model->solution);
+  return false;
+}
 
 // A node whose LP point has every integer column within eps_int of an
 // integer: the point with those columns at their integers is the candidate,
@@ -1227,13 +1274,14 @@ static int farthest_integer_column(model_rec* model, const double* up, const dou
 static int settle_candidate(model_rec* model, const double* up, const double* lo, bool may_branch) {
   if (model->int_count == 0) return 0;
   mip_state* ms = mip_of(model);
-  const int rows = model->n_rows, sum = model->n_total;
+  const int sum = model->n_total;
   const bool off = ms->cut_count > 0 && integer_columns_off(model);
   std::vector<double> lp_point(model->solution, model->solution + sum + 1);
   round_integer_columns(model, model->solution, false);
+  if (!off && solution_holds(model, exact_tolerance, true)) return 0;
   const bool holds = solution_holds(model, candidate_tolerance(model), true);
-  if (holds && !off) return 0;
   std::vector<double> rounded(model->solution, model->solution + sum + 1);
+  bool refuted = false;
   // A warm start can keep an integer column basic a hair off the value it
   // is fixed at (within the LP's tolerance, 6.0000000954 for 6 in a row
   // of 1280s): then once more from the slack basis, where the fixed columns
@@ -1242,6 +1290,13 @@ static int settle_candidate(model_rec* model, const double* up, const double* lo
   for (int fresh = 0; fresh < 2 && st == STATUS_OPTIMAL; ++fresh) {
     const bool stuck = integer_columns_off(model);
     round_integer_columns(model, model->solution, false);  // fixed in stored units: a hair off
+    // Within the LP's tolerances only: settled to round-off where it can be,
+    // dropped where at these integers no point meets the rows.
+    if (!stuck && solution_holds(model, settled_tolerance, true) && !solution_holds(model, exact_tolerance, true) &&
+        !settle_exactly(model, up, lo, &refuted) && refuted) {
+      st = STATUS_INFEASIBLE;
+      break;
+    }
     if (!stuck && solution_holds(model, settled_tolerance, true)) {
       // A solution, but of these integers only: where the node's relaxation
       // is still better than it, other integer points of the node may be
@@ -1251,15 +1306,25 @@ static int settle_candidate(model_rec* model, const double* up, const double* lo
       std::copy(lp_point.begin(), lp_point.end(), model->solution);
       offer_solution(model, settled);
       if (!bound_can_improve(model, lp_point[0])) return -1;  // nothing better left here
-      model->refactor_request = 1;  // the basis is the fixed LP's
       const int k = farthest_integer_column(model, up, lo);
-      if (k) return k;
+      if (k) {
+        model->refactor_request = 1;  // the basis is the fixed LP's
+        return k;
+      }
+      // The node's solution is the settled point, the basis its LP's: the
+      // duals are taken from it as it stands.
       std::copy(settled.begin(), settled.end(), model->solution);
       return 0;
     }
     if (!fresh) st = solve_with_integers_fixed(model, up, lo, true);
   }
-  if (holds) {
+  if (holds && !refuted && st == STATUS_INFEASIBLE) {
+    // Met within the tolerances, but no LP point at these integers: true
+    // only when a point meets the rows to round-off.
+    std::copy(rounded.begin(), rounded.end(), model->solution);
+    if (settle_exactly(model, up, lo, &refuted)) return 0;
+  }
+  if (holds && !refuted) {
     std::copy(rounded.begin(), rounded.end(), model->solution);
     return 0;
   }
@@ -1467,6 +1532,16 @@ bool findnode_BB(bb_node* node, int* var_index, int* branch_kind, int* candidate
   if (model->trace_on && model->bb_level > 0)
     report(model, 5, "B&B level %d OPT %s value %18g\n", model->bb_level, k ? "   " : "INT", model->solution[0]);
   return k > 0;
+}
+
+bool meets_rows_to_roundoff(model_rec* model, const std::vector<double>& sol) {
+  if (static_cast<int>(sol.size()) != model->n_total + 1) return false;
+  std::vector<double> working(model->solution, model->solution + model->n_total + 1);
+  std::copy(sol.begin(), sol.end(), model->solution);
+  round_integer_columns(model, model->solution, false);
+  const bool holds = solution_holds(model, exact_tolerance, true);
+  std::copy(working.begin(), working.end(), model->solution);
+  return holds;
 }
 
 bool offer_solution(model_rec* model, const std::vector<double>& sol) {

@@ -88,6 +88,22 @@ void run_node_heuristics(model_rec* model, bb_node* node, const double* upbo, co
 // Offers a complete solution to the search (bb_driver.cpp): stored and
 // announced as an improved incumbent when it beats the present one.
 bool offer_solution(model_rec* model, const std::vector<double>& sol);
+// While alive, the simplex runs keep their points within the bounds to
+// round-off (the search's cut rows to a tolerance of their own).
+class tight_primal {
+ public:
+  explicit tight_primal(model_rec* model);
+  ~tight_primal();
+  tight_primal(const tight_primal&) = delete;
+  tight_primal& operator=(const tight_primal&) = delete;
+
+ private:
+  model_rec* model_;
+};
+
+// Whether a complete solution, its integer columns rounded, meets the
+// model's bounds, rows and sets to round-off (bb_driver.cpp).
+bool meets_rows_to_roundoff(model_rec* model, const std::vector<double>& sol);
 
 // A model of its own over the search's columns and rows (caller's units,
 // minimised, no constant) with column bounds lb..ub, integer columns marked

@@ -308,6 +308,18 @@ bool polish_and_offer(model_rec* model, const heur_problem& p, lp_probe& probe, 
     if (probe.solve() != STATUS_OPTIMAL) return false;
     build_solution(model, full.data());
   }
+  // Within the LP's tolerances only: once more with the primal tolerance
+  // at round-off, where at these integers no point may meet the rows (and
+  // then none is offered) or one far from this in the objective does.
+  if (!meets_rows_to_roundoff(model, full)) {
+    int st;
+    {
+      const tight_primal tight(model);
+      st = probe.solve();
+    }
+    if (st == STATUS_INFEASIBLE) return false;
+    if (st == STATUS_OPTIMAL) build_solution(model, full.data());
+  }
   return offer_solution(model, full);
 }
 

@@ -233,6 +233,38 @@ bool make_dual_feasible(model_rec* model) {
   return true;
 }
 
+// How far round-off of the data alone (the stored matrix, right-hand
+// sides and bounds, each within a few units in the last place of the
+// caller's) may move the basic variable whose row of the inverse is rho:
+// on an ill-conditioned basis a vertex that meets its rows exactly reads
+// 1e-10 off them. Rows that hold only to a tolerance of their own (cut
+// rows) count with 1e-9 of their size.
+static double data_roundoff(model_rec* model, const std::vector<double>& rho) {
+  const int rows = model->n_rows;
+  const double inf = model->infinity_value;
+  std::vector<double> row_size(rows + 1, 0.0);
+  for (int i = 1; i <= rows; i++) row_size[i] = std::fabs(model->orig_rhs[i]);
+  std::vector<double> basic_value(sum_of(model) + 1, 0.0);
+  for (int i = 1; i <= rows; i++) basic_value[model->basis_heading[i]] = model->rhs[i];
+  const sparse_matrix* m = model->matrix;
+  for (int j = 1; j <= model->n_columns; j++) {
+    const int k = rows + j;
+    // Bounds shifted (as in a run): basic values and upper bounds are
+    // measured from the lower bound.
+    const double l = model->lowbo[k], u = model->upbo[k];
+    const bool shifted = !model->bounds_unshifted;
+    double x = model->is_basic[k] ? basic_value[k] : (model->at_lower[k] ? (shifted ? 0.0 : l) : u);
+    if (shifted && std::fabs(l) < inf) x += l;
+    if (!(std::fabs(x) < inf)) continue;
+    for (int e = m->column_ends[j - 1]; e < m->column_ends[j]; e++)
+      if (m->elem_row[e] > 0) row_size[m->elem_row[e]] += std::fabs(m->value[e] * x);
+  }
+  const int inexact = model->spx ? model->spx->inexact_rows_from : 0;
+  double spread = 0, loose = 0;
+  for (int i = 1; i <= rows; i++) (inexact > 0 && i >= inexact ? loose : spread) += std::fabs(rho[i]) * row_size[i];
+  return 100 * model->eps_machine * spread + 1e-9 * loose;
+}
+
 bool row_proves_infeasible(model_rec* model, int position) {
   const int rows = model->n_rows, sum = sum_of(model);
   if (position < 1 || position > rows || model->bfp == nullptr || model->bfp_data == nullptr ||
@@ -249,11 +281,24 @@ bool row_proves_infeasible(model_rec* model, int position) {
   const double x = model->rhs[position];
   double lo = x, hi = x, scale = std::fabs(x);
   bool lo_open = false, hi_open = false;
+  // Asked down to round-off, an entry no larger than the round-off of its
+  // own products rho_i a_ij opens no way out (-5e-20 in a row of ones).
+  const double factor = model->spx ? model->spx->primal_tol_factor : 1.0;
+  std::vector<double> noise;
+  if (factor < 1) {
+    noise.assign(sum + 1, 0.0);
+    for (int i = 1; i <= rows; i++) noise[i] = std::fabs(rho[i]);
+    const sparse_matrix* m = model->matrix;
+    for (int j = 1; j <= model->n_columns; j++)
+      for (int e = m->column_ends[j - 1]; e < m->column_ends[j]; e++)
+        if (m->elem_row[e] > 0) noise[rows + j] += std::fabs(rho[m->elem_row[e]] * m->value[e]);
+    for (double& v : noise) v *= 1e3 * model->eps_machine;
+  }
   for (int v = 1; v <= sum; v++) {
     if (model->is_basic[v]) continue;
     const double a = model->at_lower[v] ? alpha[v] : -alpha[v];
     const double u = model->upbo[v];
-    if (a == 0 || u <= 0) continue;
+    if (a == 0 || (!noise.empty() && std::fabs(a) <= noise[v]) || u <= 0) continue;
     if (u >= inf) {
       if (a > 0) lo_open = true;
       else hi_open = true;
@@ -265,8 +310,10 @@ bool row_proves_infeasible(model_rec* model, int position) {
     else hi -= d;
   }
   const double ub = model->upbo[model->basis_heading[position]];
-  // Well beyond the round-off of the row: the proof must not hang on a tolerance.
-  const double tol = std::max(1e3 * model->eps_primal, 1e-9 * scale);
+  // Well beyond the round-off of the row: the proof must not hang on a
+  // tolerance (one asked down to round-off proves a row a hair off).
+  double tol = factor * std::max(1e3 * model->eps_primal, 1e-9 * scale);
+  if (factor < 1) tol = std::max(tol, data_roundoff(model, rho));
   if (!hi_open && hi < -tol) return true;
   if (!lo_open && ub < inf && lo > ub + tol) return true;
   return false;

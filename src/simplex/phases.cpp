@@ -315,7 +315,7 @@ bool beyond_dual_tolerance(const model_rec* model) {
   const double inf = model->infinity_value;
   for (int i = 1; i <= model->n_rows; i++) {
     const double x = model->rhs[i], u = model->upbo[model->basis_heading[i]];
-    const double tol = 1e-9 * (1 + std::min(std::fabs(x), 1e3));
+    const double tol = primal_tol_factor_for(model, model->basis_heading[i]) * 1e-9 * (1 + std::min(std::fabs(x), 1e3));
     if (x < -tol || (u < inf && x > u + tol)) return true;
   }
   return false;
@@ -820,7 +820,11 @@ bool dualloop(model_rec* model, bool dual_feasible) {
         continue;
       }
       // In the search a row that proves the node infeasible settles it.
-      if (model->bb_level > 1 && row_proves_infeasible(model, r)) {
+      // Asked down to round-off: the proof on a fresh factorization and a
+      // basic solution refined once (an ill-conditioned basis leaves rows of
+      // a vertex that meets them exactly 1e-10 off).
+      if (s->primal_tol_factor < 1 && refactorize(model)) refresh_basic_solution_refined(model);
+      if ((model->bb_level > 1 || s->primal_tol_factor < 1) && row_proves_infeasible(model, r)) {
         model->solve_status = STATUS_INFEASIBLE;
         break;
       }
@@ -1073,7 +1077,7 @@ int spx_run(model_rec* model) {
         report(model, 5, "spx_run: Cleaning up bound violations with the dual simplex at iteration %lld\n",
                model->iter_count + model->total_iter);
       const saved_basis before(model);
-      const bool acceptable = basis_feasible(model, model->eps_pivot);
+      const bool acceptable = s->primal_tol_factor >= 1 && basis_feasible(model, model->eps_pivot);
       model->solve_status = STATUS_RUNNING;
       s->cleanup = true;
       dualloop(model, true);

@@ -530,7 +530,7 @@ int row_dual(model_rec* model, int mode) {
       double u = model->upbo[v];
       // Well inside its bounds (the usual case): no candidate in any mode.
       if (x >= inside && x <= u - inside) continue;
-      double tol = harris_dual * (1 + std::min(std::fabs(x), 1e3));
+      double tol = primal_tol_factor_for(model, v) * harris_dual * (1 + std::min(std::fabs(x), 1e3));
       double g;
       if (x < -tol) g = x;
       else if (u < inf && x > u + tol) g = u - x;
@@ -688,6 +688,8 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
   // round-off mends it, where giving up would send the run back to the
   // primal and to the same vertex.
   if (c.empty() && s->cleanup) collect(1e-11 * std::max(1.0, maxabs));
+  // Asked for a point within its bounds to round-off: any entry above it.
+  if (c.empty() && s->primal_tol_factor < 1) collect(1e-14 * std::max(1.0, maxabs));
   s->flips.clear();
   if (c.empty()) return 0;
 
@@ -726,8 +728,14 @@ int col_dual(model_rec* model, int r, bool skip_update, double* prow, int* nzpro
       live--;
     }
     // Every candidate can flip and the row stays infeasible: no entering
-    // variable can repair it.
-    if (live == 0) return 0;
+    // variable can repair it. Asked for round-off, a row left within the
+    // tolerance by the flips is repaired: the last candidate enters (the
+    // only path to a vertex of a set thin as a point, mip 110974).
+    if (live == 0) {
+      const double f = primal_tol_factor_for(model, model->basis_heading[r]);
+      if (!(f < 1 && slope <= f * harris_dual * (1 + std::min(std::fabs(x), 1e3)))) return 0;
+      live = 1;
+    }
     // Harris bound over the remaining breakpoints.
     theta_max = inf;
     for (size_t q = 0; q < live; q++) {

@@ -307,6 +307,11 @@ void initialize_solution(model_rec* model, int shift_mode) {
   if (shift_mode == INIT_SHIFT_BOUNDS) model->bounds_unshifted = VX_FALSE;
 }
 
+void refresh_basic_solution_refined(model_rec* model) {
+  initialize_solution(model, INIT_BOUNDS_SHIFTED);
+  refined_ftran(model, model->rhs, 0.0);
+}
+
 void refresh_basic_solution(model_rec* model, int shift_mode) {
   initialize_solution(model, shift_mode);
   model->bfp->bfp_ftran_normal(model, model->rhs, nullptr);

@@ -26,6 +26,9 @@ vbool VX_CALL invert(model_rec* model, vbool shift_mode, vbool final);
 
 // initialize_solution, then rhs = B^-1 rhs with tiny values cleared.
 void refresh_basic_solution(model_rec* model, int shift_mode);
+// refresh_basic_solution (bounds shifted) with one step of iterative
+// refinement of the solve.
+void refresh_basic_solution_refined(model_rec* model);
 // rhs[0..rows] = orig_rhs minus the nonbasic variables' contributions.
 void initialize_solution(model_rec* model, int shift_mode);
 

@@ -80,6 +80,14 @@ struct simplex_state {
   bool stall_handover = false;  // the primal gave a stalled run to the dual once
   bool cleanup = false;         // a dual run takes an optimal basis back within the bounds
   bool cleanup_spent = false;   // this run has had all its cleanups
+  // Scales the dual simplex's primal feasibility tolerance. Below 1 a
+  // caller wants the point within its bounds to round-off (a MIP's point
+  // whose integers are fixed): the cleanup's verdict then stands.
+  double primal_tol_factor = 1.0;
+  // Rows past this one (0: none) hold only to a tolerance of their own
+  // (a search's cut rows): a proof of infeasibility leaning on them allows
+  // for it.
+  int inexact_rows_from = 0;
   int stop_marker = 0;             // 1 stop, 2 return to the root
   // Time-out or abort seen by a poll of the engine: the code of the last one
   // in this run, and for the first one of the solve whether a solution was
@@ -133,6 +141,15 @@ struct simplex_state {
 };
 
 simplex_state* spx_state(model_rec* model);
+// The factor of the primal feasibility tolerance for a basic variable:
+// primal_tol_factor, but 1 for the slack of a row that holds only to a
+// tolerance of its own.
+inline double primal_tol_factor_for(const model_rec* model, int var) {
+  const simplex_state* s = model->spx;
+  if (!s) return 1.0;
+  if (s->inexact_rows_from > 0 && var >= s->inexact_rows_from && var <= model->n_rows) return 1.0;
+  return s->primal_tol_factor;
+}
 void free_spx_state(model_rec* model);
 
 // ---- phase-dependent costs (internal plug-in slot 6) ----

@@ -59,10 +59,8 @@ double coefficient_decades(const model& md) {
 }
 
 const std::vector<exclusion>& exclusions() {
-  static const std::vector<exclusion> table = {
-      {"sos-wide", "sets on models with coefficients over five decades: node LPs within their tolerances move the optimum beyond 1e-6 (seeds 3892, 5401)",
-       [](const model& md, const setting&, const oracle_answer&) { return !md.sets.empty() && coefficient_decades(md) > 5; }},
-  };
+  // None open now: a class found in a sweep goes here until it passes.
+  static const std::vector<exclusion> table = {};
   return table;
 }
 

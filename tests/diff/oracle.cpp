@@ -402,7 +402,11 @@ oracle_answer solve_domain(const model& md, const std::vector<bounds>& dom) {
   double e1 = 0, e2 = 0;
   const int r1 = v == V_OPTIMAL ? exact_at(md, dom, x, &e1) : v;
   const int r2 = v2 == V_OPTIMAL ? exact_at(md, dom, x2, &e2) : v2;
-  if (r1 == V_BROKEN || r2 == V_BROKEN) {
+  // A search whose point breaks the rows is no reference (its pruning hung
+  // on that point); the other one, sound, is (mipx 3892: without the root
+  // preprocessing GLPK kept a point a hair off a row that no point at its
+  // integers meets).
+  if ((r1 == V_BROKEN || r2 == V_BROKEN) && r1 != V_OPTIMAL && r2 != V_OPTIMAL) {
     a.verdict = V_UNKNOWN;
     a.note = "GLPK's integer point breaks the rows once rounded";
     return a;
