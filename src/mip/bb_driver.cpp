@@ -1195,6 +1195,11 @@ tight_primal::tight_primal(model_rec* model) : model_(model) {
   const mip_state* ms = mip_of(model);
   s->primal_tol_factor = 1e-3;
   s->inexact_rows_from = ms->cut_count > 0 ? ms->cut_first : 0;
+  s->round_off_proof = false;
+}
+
+bool tight_primal::proved_infeasible(int status) const {
+  return status == STATUS_INFEASIBLE && spx_state(model_)->round_off_proof;
 }
 
 tight_primal::~tight_primal() {
@@ -1205,21 +1210,25 @@ tight_primal::~tight_primal() {
 
 // The LP with the integer columns fixed once more, its primal tolerance
 // down to round-off: from the basis at hand, and a verdict of infeasible
-// only when a start from the slack basis agrees. True when the working
+// only on a proof beyond round-off that a start from the slack basis
+// repeats (other verdicts of such runs may hang on small pivots: the point
+// stands as it was). True when the working
 // point is then that LP's and meets the rows; *refuted when no point does.
 // Otherwise the working point is left as it was.
 static bool settle_exactly(model_rec* model, const double* up, const double* lo, bool* refuted) {
   const std::vector<double> point(model->solution, model->solution + model->n_total + 1);
   int st;
+  *refuted = false;
   {
     const tight_primal tight(model);
     st = solve_with_integers_fixed(model, up, lo, false);
-    if (st == STATUS_INFEASIBLE) {
+    if (tight.proved_infeasible(st)) {
+      const tight_primal again(model);
       std::copy(point.begin(), point.end(), model->solution);  // the integers to fix
       st = solve_with_integers_fixed(model, up, lo, true);
+      *refuted = again.proved_infeasible(st);
     }
   }
-  *refuted = st == STATUS_INFEASIBLE;
   if (st == STATUS_OPTIMAL && !integer_columns_off(model)) {
     round_integer_columns(model, model->solution, false);
     if (solution_holds(model, candidate_tolerance(model), true)) return true;

@@ -96,6 +96,8 @@ class tight_primal {
   ~tight_primal();
   tight_primal(const tight_primal&) = delete;
   tight_primal& operator=(const tight_primal&) = delete;
+  // A run's status is a proof beyond round-off that no point exists.
+  bool proved_infeasible(int status) const;
 
  private:
   model_rec* model_;

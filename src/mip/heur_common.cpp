@@ -313,11 +313,13 @@ bool polish_and_offer(model_rec* model, const heur_problem& p, lp_probe& probe, 
   // then none is offered) or one far from this in the objective does.
   if (!meets_rows_to_roundoff(model, full)) {
     int st;
+    bool refuted;
     {
       const tight_primal tight(model);
       st = probe.solve();
+      refuted = tight.proved_infeasible(st);
     }
-    if (st == STATUS_INFEASIBLE) return false;
+    if (refuted) return false;
     if (st == STATUS_OPTIMAL) build_solution(model, full.data());
   }
   return offer_solution(model, full);

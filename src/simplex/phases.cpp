@@ -825,6 +825,7 @@ bool dualloop(model_rec* model, bool dual_feasible) {
       // a vertex that meets them exactly 1e-10 off).
       if (s->primal_tol_factor < 1 && refactorize(model)) refresh_basic_solution_refined(model);
       if ((model->bb_level > 1 || s->primal_tol_factor < 1) && row_proves_infeasible(model, r)) {
+        if (s->primal_tol_factor < 1) s->round_off_proof = true;
         model->solve_status = STATUS_INFEASIBLE;
         break;
       }

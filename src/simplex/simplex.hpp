@@ -88,6 +88,10 @@ struct simplex_state {
   // (a search's cut rows): a proof of infeasibility leaning on them allows
   // for it.
   int inexact_rows_from = 0;
+  // Set when a run under primal_tol_factor < 1 ended infeasible on a row
+  // that proves it beyond round-off (other verdicts there may hang on the
+  // small pivots such a run takes).
+  bool round_off_proof = false;
   int stop_marker = 0;             // 1 stop, 2 return to the root
   // Time-out or abort seen by a poll of the engine: the code of the last one
   // in this run, and for the first one of the solve whether a solution was
