@@ -213,55 +213,58 @@ int VX_CALL stop_from(model_rec* lp, void* handle) {
 // the rounds, and the search went on to the end; an abort met as a
 // heuristic went back to its node's LP was covered by the node's status,
 // and the search came back OPTIMAL with a worse point (or as finding none).
-TEST(LimitsInEveryPhase, StopFromAnyPollOfASearchEndsIt) {
-  const int cli_mip = PRE_PROBE | PRE_CUTS | PRE_MIP_BOUNDS | PRE_MIP_COEFS | PRE_HEURISTICS | PRE_NODE_PROPAGATE;
-  const struct {
-    bool cover;
-    int n, presolve;
-  } runs[] = {{false, 25, 0}, {false, 25, cli_mip}, {true, 15, cli_mip}};
-  for (const auto& [cover, n, presolve] : runs) {
-    model_rec* lp = knapsack_model(n, cover);
-    ASSERT_NE(lp, nullptr);
-    set_presolve(lp, presolve);
-    StopFrom count{1L << 40, stop_kind::abort};
-    put_abortfunc(lp, stop_from, &count);
-    ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
-    const double optimum = get_objective(lp);
-    delete_lp(lp);
-    ASSERT_GT(count.polls, 2 * kPollsAfterStop) << "the search is too small to show anything";
-    for (const stop_kind kind : {stop_kind::timeout, stop_kind::abort, stop_kind::abort_once}) {
-      const int stopped = kind == stop_kind::timeout ? STATUS_TIMEOUT : STATUS_USER_ABORT;
-      for (long k = 0; k <= count.polls; ++k) {
-        SCOPED_TRACE(testing::Message() << (cover ? "cover" : "knapsack") << ", presolve " << presolve
-                                        << ", stop kind " << static_cast<int>(kind) << " from poll " << k << " of "
-                                        << count.polls);
-        lp = knapsack_model(n, cover);
-        set_presolve(lp, presolve);
-        set_timeout(lp, kTimeLimit);
-        StopFrom s{k, kind};
-        put_abortfunc(lp, stop_from, &s);
-        const int status = solve(lp);
-        EXPECT_LE(s.after, kPollsAfterStop) << "the stop was polled and ignored";
-        EXPECT_EQ(get_status(lp), status);
-        // A stop at the last polls may come after the search has closed.
-        if (s.after == 0 || status == STATUS_OPTIMAL) {
-          EXPECT_EQ(status, STATUS_OPTIMAL);
-          EXPECT_DOUBLE_EQ(get_objective(lp), optimum);
-        } else if (status != STATUS_SUBOPTIMAL) {
-          EXPECT_EQ(status, stopped);
-        }
-        // The stop ends with its solve: the next one goes to the optimum
-        // (checked at every 16th poll; the solves cost more than the stops).
-        if (k % 16 == 0) {
-          put_abortfunc(lp, nullptr, nullptr);
-          EXPECT_EQ(solve(lp), STATUS_OPTIMAL);
-          EXPECT_DOUBLE_EQ(get_objective(lp), optimum);
-        }
-        delete_lp(lp);
-        if (HasFailure()) return;
+void stop_from_every_poll(int n, bool cover, int presolve) {
+  SCOPED_TRACE(testing::Message() << (cover ? "cover" : "knapsack") << " of " << n << ", presolve " << presolve);
+  model_rec* lp = knapsack_model(n, cover);
+  ASSERT_NE(lp, nullptr);
+  set_presolve(lp, presolve);
+  StopFrom count{1L << 40, stop_kind::abort};
+  put_abortfunc(lp, stop_from, &count);
+  ASSERT_EQ(solve(lp), STATUS_OPTIMAL);
+  const double optimum = get_objective(lp);
+  delete_lp(lp);
+  ASSERT_GT(count.polls, 2 * kPollsAfterStop) << "the search is too small to show anything";
+  for (const stop_kind kind : {stop_kind::timeout, stop_kind::abort, stop_kind::abort_once}) {
+    const int stopped = kind == stop_kind::timeout ? STATUS_TIMEOUT : STATUS_USER_ABORT;
+    for (long k = 0; k <= count.polls; ++k) {
+      SCOPED_TRACE(testing::Message() << "stop kind " << static_cast<int>(kind) << " from poll " << k << " of "
+                                      << count.polls);
+      lp = knapsack_model(n, cover);
+      set_presolve(lp, presolve);
+      set_timeout(lp, kTimeLimit);
+      StopFrom s{k, kind};
+      put_abortfunc(lp, stop_from, &s);
+      const int status = solve(lp);
+      EXPECT_LE(s.after, kPollsAfterStop) << "the stop was polled and ignored";
+      EXPECT_EQ(get_status(lp), status);
+      // A stop at the last polls may come after the search has closed.
+      if (s.after == 0 || status == STATUS_OPTIMAL) {
+        EXPECT_EQ(status, STATUS_OPTIMAL);
+        EXPECT_DOUBLE_EQ(get_objective(lp), optimum);
+      } else if (status != STATUS_SUBOPTIMAL) {
+        EXPECT_EQ(status, stopped);
       }
+      // The stop ends with its solve: the next one goes to the optimum
+      // (checked at every 16th poll; the solves cost more than the stops).
+      if (k % 16 == 0) {
+        put_abortfunc(lp, nullptr, nullptr);
+        EXPECT_EQ(solve(lp), STATUS_OPTIMAL);
+        EXPECT_DOUBLE_EQ(get_objective(lp), optimum);
+      }
+      delete_lp(lp);
+      if (testing::Test::HasFailure()) return;
     }
   }
 }
+
+constexpr int kCliMip = PRE_PROBE | PRE_CUTS | PRE_MIP_BOUNDS | PRE_MIP_COEFS | PRE_HEURISTICS | PRE_NODE_PROPAGATE;
+
+TEST(LimitsInEveryPhase, StopFromAnyPollOfAKnapsackSearchEndsIt) {
+  for (const int presolve : {0, kCliMip}) stop_from_every_poll(25, false, presolve);
+}
+
+// Split from the knapsack so that the two run side by side: the cover's
+// sub-searches make each of its solves the slower.
+TEST(LimitsInEveryPhase, StopFromAnyPollOfACoverSearchEndsIt) { stop_from_every_poll(15, true, kCliMip); }
 
 }  // namespace
