@@ -138,7 +138,10 @@ bool presolver::poll() {
       m_->search_break = 2;
       return false;
     }
-    if (r != 0) ps->stop_status = STATUS_USER_ABORT;
+    if (r != 0) {
+      ps->stop_status = STATUS_USER_ABORT;
+      m_->abort_asked = VX_TRUE;  // the solve's later polls stop on it too
+    }
     return r != 0;
   }
   return false;

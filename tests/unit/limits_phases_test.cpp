@@ -213,9 +213,10 @@ int VX_CALL stop_from(model_rec* lp, void* handle) {
 // the rounds, and the search went on to the end; an abort met as a
 // heuristic went back to its node's LP was covered by the node's status,
 // and the search came back OPTIMAL with a worse point (or as finding none).
-void stop_from_every_poll(int n, bool cover, int presolve) {
-  SCOPED_TRACE(testing::Message() << (cover ? "cover" : "knapsack") << " of " << n << ", presolve " << presolve);
-  model_rec* lp = knapsack_model(n, cover);
+template <class Build>
+void stop_from_every_poll(const char* what, Build build, int presolve) {
+  SCOPED_TRACE(testing::Message() << what << ", presolve " << presolve);
+  model_rec* lp = build();
   ASSERT_NE(lp, nullptr);
   set_presolve(lp, presolve);
   StopFrom count{1L << 40, stop_kind::abort};
@@ -229,7 +230,7 @@ void stop_from_every_poll(int n, bool cover, int presolve) {
     for (long k = 0; k <= count.polls; ++k) {
       SCOPED_TRACE(testing::Message() << "stop kind " << static_cast<int>(kind) << " from poll " << k << " of "
                                       << count.polls);
-      lp = knapsack_model(n, cover);
+      lp = build();
       set_presolve(lp, presolve);
       set_timeout(lp, kTimeLimit);
       StopFrom s{k, kind};
@@ -260,11 +261,29 @@ void stop_from_every_poll(int n, bool cover, int presolve) {
 constexpr int kCliMip = PRE_PROBE | PRE_CUTS | PRE_MIP_BOUNDS | PRE_MIP_COEFS | PRE_HEURISTICS | PRE_NODE_PROPAGATE;
 
 TEST(LimitsInEveryPhase, StopFromAnyPollOfAKnapsackSearchEndsIt) {
-  for (const int presolve : {0, kCliMip}) stop_from_every_poll(25, false, presolve);
+  for (const int presolve : {0, kCliMip}) stop_from_every_poll("knapsack", [] { return knapsack_model(25, false); }, presolve);
 }
 
 // Split from the knapsack so that the two run side by side: the cover's
 // sub-searches make each of its solves the slower.
-TEST(LimitsInEveryPhase, StopFromAnyPollOfACoverSearchEndsIt) { stop_from_every_poll(15, true, kCliMip); }
+TEST(LimitsInEveryPhase, StopFromAnyPollOfACoverSearchEndsIt) {
+  stop_from_every_poll("cover", [] { return knapsack_model(15, true); }, kCliMip);
+}
+
+// The LP presolve asks the callback itself: an abort it was told of once
+// was forgotten by the solve's next poll, and the solve went on to the end.
+TEST(LimitsInEveryPhase, StopFromAnyPollOfAnLpEndsIt) {
+  const std::string path = std::string(VEXLIN_BENCH_DIR) + "/netlib/share2b.mps";
+  auto build = [&path]() {
+    model_rec* lp = read_MPS(path.c_str(), VERB_SILENT);
+    if (lp) set_verbose(lp, VERB_SILENT);
+    return lp;
+  };
+  model_rec* probe = build();
+  if (!probe) GTEST_SKIP() << "no benchmark models";
+  delete_lp(probe);
+  const int lp_presolve = PRE_ROWS | PRE_COLUMNS | PRE_LP | PRE_WANT_SENSITIVITY;
+  for (const int presolve : {0, lp_presolve}) stop_from_every_poll("share2b", build, presolve);
+}
 
 }  // namespace
