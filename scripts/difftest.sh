@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Differential test sweep: N random models per class (lp, mip, mipx; lpl, mipl: larger) solved
+# Differential test sweep: N random models per class (lp, mip, mipx; lpl, mipl, mipxl: larger) solved
 # by the library under K settings each and checked against GLPK (see
 # tests/diff/). Runs J processes at once over disjoint seed ranges, then
 # adds up their summaries; every mismatch is listed with its seed, setting
@@ -7,7 +7,7 @@
 #
 # usage: scripts/difftest.sh [-j J] [-k K] [-s first_seed] [-c class] [-r R] [-x] [-b build_dir] N
 #   -j  processes (default 4)       -k  settings per model (default 8)
-#   -s  first seed (default 1)      -c  lp, mip, mipx, lpl, mipl or all (all: the first three)
+#   -s  first seed (default 1)      -c  lp, mip, mipx, lpl, mipl, mipxl or all (all: the first three)
 #   -r  full reproductions per process (default 5)
 #   -x  leave out the known-fault classes (the table in tests/diff/difftest.cpp)
 #   -b  build directory holding tests/diff/vexlin_difftest (default build)

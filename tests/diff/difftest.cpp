@@ -3,7 +3,7 @@
 // solver's (see oracle.hpp) and every optimum against the model itself
 // (tests/support/solution_check.hpp).
 //
-// usage: vexlin_difftest [--class lp|mip|mipx|lpl|mipl|all] [--from S] [--count N]
+// usage: vexlin_difftest [--class lp|mip|mipx|lpl|mipl|mipxl|all] [--from S] [--count N]
 //          [--settings K] [--seed S --setting "..."] [--exclusions]
 //          [--report N] [--shrink] [--quiet] [--fork] [--lift CLASS]... [--verbose N]
 //          [--srand N] [--finite-lower K] [--bias lower-infinite]
@@ -762,8 +762,9 @@ int parse_class(const std::string& s) {
   if (s == "mipx") return MC_MIPX;
   if (s == "lpl") return MC_LPL;
   if (s == "mipl") return MC_MIPL;
+  if (s == "mipxl") return MC_MIPXL;
   if (s == "all") return -1;
-  std::fprintf(stderr, "vexlin_difftest: unknown class '%s' (lp, mip, mipx, lpl, mipl, all)\n", s.c_str());
+  std::fprintf(stderr, "vexlin_difftest: unknown class '%s' (lp, mip, mipx, lpl, mipl, mipxl, all)\n", s.c_str());
   std::exit(2);
 }
 

@@ -16,7 +16,7 @@ const char* bound_kind_name(int k) {
 }
 
 const char* class_name(int c) {
-  static const char* const names[] = {"lp", "mip", "mipx", "lpl", "mipl"};
+  static const char* const names[] = {"lp", "mip", "mipx", "lpl", "mipl", "mipxl"};
   return c >= 0 && c < MC_COUNT ? names[c] : "?";
 }
 
@@ -125,6 +125,53 @@ void draw_row(rng& g, row& r, double activity, bool around_point, int style) {
   row_bounds(r);
 }
 
+// Semi-continuous columns and special ordered sets over the other columns:
+// at most max_sc of the one, max_sets of the other with max_size members.
+void add_sets(rng& g, model& md, int max_sc, int max_sets, int max_size) {
+  const int n = md.n();
+  // Semi-continuous columns: x = 0 or lo <= x <= up (an infinite up now and then).
+  const int sc = g.range(0, std::min(max_sc, n));
+  for (int q = 0; q < sc; ++q) {
+    column& c = md.cols[g.range(1, n)];
+    if (c.semicont) continue;
+    c.semicont = true;
+    c.binary = false;
+    c.lo = g.chance(60) ? g.range(1, 4) : 0;
+    c.up = g.chance(10) ? kInf : c.lo + g.range(1, 6);
+    c.kind = c.up < kInf ? BK_BOX : (c.lo > 0 ? BK_LOWER_POS : BK_NONNEG);
+    c.integer = g.chance(30);
+  }
+  // Sets over the other columns, each member within [0, u] (a positive
+  // lower bound now and then, which forces the member non-zero).
+  const int nsets = n >= 2 ? g.range(sc == 0 ? 1 : 0, max_sets) : 0;
+  for (int s = 0; s < nsets; ++s) {
+    sos_set set;
+    set.type = g.range(1, 2);
+    set.priority = g.range(1, 3);
+    const int size = g.range(2, std::min(max_size, n));
+    std::vector<int> pool;
+    for (int j = 1; j <= n; ++j)
+      if (!md.cols[j].semicont) pool.push_back(j);
+    for (int q = 0; q < size && !pool.empty(); ++q) {
+      const int at = g.below(static_cast<int>(pool.size()));
+      set.members.push_back(pool[static_cast<size_t>(at)]);
+      pool.erase(pool.begin() + at);
+    }
+    if (set.members.size() < 2) continue;
+    double w = 0;
+    for (size_t q = 0; q < set.members.size(); ++q) {
+      w += g.range(1, 3);
+      set.weights.push_back(w);
+      column& c = md.cols[static_cast<size_t>(set.members[q])];
+      c.binary = false;
+      c.lo = g.chance(8) ? 1 : 0;
+      c.up = g.range(1, 8);
+      c.kind = BK_BOX;
+    }
+    md.sets.push_back(set);
+  }
+}
+
 // Larger, sparser models (10-40 rows and columns, 10-40 % dense) with the
 // shapes the reductions and cuts look for: singleton rows, rows parallel to
 // an earlier one, and for MIPs rows over integer columns with positive
@@ -136,7 +183,7 @@ model generate_large(uint64_t seed, int mclass) {
   model md;
   md.seed = seed;
   md.mclass = mclass;
-  const bool mip = mclass == MC_MIPL;
+  const bool mip = mclass != MC_LPL;
   const int m = g.range(10, 40), n = g.range(10, 40);
   const int style = g.below(4);
   const int density = g.range(10, 40);
@@ -169,9 +216,19 @@ model generate_large(uint64_t seed, int mclass) {
     }
     md.obj[j] = g.chance(15) ? 0 : coefficient(g, style);
   }
+  // MIPXL: one semi-continuous column and one small set at most, so that
+  // the enumeration of their choices stays a few searches.
+  if (mclass == MC_MIPXL) add_sets(g, md, 1, 1, 3);
   const bool around_point = g.chance(85);
   std::vector<double> x0(n + 1, 0.0);
-  for (int j = 1; j <= n; ++j) x0[j] = point_in(g, md.cols[j], true);
+  std::vector<bool> allowed(n + 1, true);
+  for (const sos_set& set : md.sets) {
+    const int size = static_cast<int>(set.members.size());
+    const int first = g.below(size);
+    for (int q = 0; q < size; ++q)
+      if (q < first || q >= first + set.type) allowed[static_cast<size_t>(set.members[static_cast<size_t>(q)])] = false;
+  }
+  for (int j = 1; j <= n; ++j) x0[j] = point_in(g, md.cols[j], allowed[j]);
   std::vector<bool> empty_col(n + 1, false);
   for (int j = 1; j <= n; ++j) empty_col[j] = g.chance(3);
   md.a.assign(m + 1, std::vector<double>(n + 1, 0.0));
@@ -199,7 +256,10 @@ model generate_large(uint64_t seed, int mclass) {
     for (int j = 1; j <= n; ++j) act += a[j] * x0[j];
     draw_row(g, md.rows[i], act, around_point, style);
   }
-  if (around_point) md.point = x0;
+  bool point_holds = around_point;
+  for (int j = 1; j <= n; ++j)
+    if (!allowed[j] && md.cols[j].lo > 0) point_holds = false;
+  if (point_holds) md.point = x0;
   return md;
 }
 
@@ -233,49 +293,7 @@ model generate(uint64_t seed, int mclass) {
     }
     md.obj[j] = g.chance(15) ? 0 : coefficient(g, style);
   }
-  if (mclass == MC_MIPX) {
-    // Semi-continuous columns: x = 0 or lo <= x <= up (an infinite up now and then).
-    const int sc = g.range(0, std::min(3, n));
-    for (int q = 0; q < sc; ++q) {
-      column& c = md.cols[g.range(1, n)];
-      if (c.semicont) continue;
-      c.semicont = true;
-      c.binary = false;
-      c.lo = g.chance(60) ? g.range(1, 4) : 0;
-      c.up = g.chance(10) ? kInf : c.lo + g.range(1, 6);
-      c.kind = c.up < kInf ? BK_BOX : (c.lo > 0 ? BK_LOWER_POS : BK_NONNEG);
-      c.integer = g.chance(30);
-    }
-    // Sets over the other columns, each member within [0, u] (a positive
-    // lower bound now and then, which forces the member non-zero).
-    const int nsets = n >= 2 ? g.range(sc == 0 ? 1 : 0, 2) : 0;
-    for (int s = 0; s < nsets; ++s) {
-      sos_set set;
-      set.type = g.range(1, 2);
-      set.priority = g.range(1, 3);
-      const int size = g.range(2, std::min(5, n));
-      std::vector<int> pool;
-      for (int j = 1; j <= n; ++j)
-        if (!md.cols[j].semicont) pool.push_back(j);
-      for (int q = 0; q < size && !pool.empty(); ++q) {
-        const int at = g.below(static_cast<int>(pool.size()));
-        set.members.push_back(pool[static_cast<size_t>(at)]);
-        pool.erase(pool.begin() + at);
-      }
-      if (set.members.size() < 2) continue;
-      double w = 0;
-      for (size_t q = 0; q < set.members.size(); ++q) {
-        w += g.range(1, 3);
-        set.weights.push_back(w);
-        column& c = md.cols[static_cast<size_t>(set.members[q])];
-        c.binary = false;
-        c.lo = g.chance(8) ? 1 : 0;
-        c.up = g.range(1, 8);
-        c.kind = BK_BOX;
-      }
-      md.sets.push_back(set);
-    }
-  }
+  if (mclass == MC_MIPX) add_sets(g, md, 3, 2, 5);
   // A point that the rows are built around (most models), so that many are
   // feasible; the rest get right-hand sides drawn on their own.
   const bool around_point = g.chance(65);

@@ -29,13 +29,14 @@ enum bound_kind {
 };
 const char* bound_kind_name(int k);
 
-// MIPX: with semi-continuous columns or sets. LPL and MIPL: larger and
-// sparser models (10-40 rows and columns), MIPL without sets so that GLPK's
-// search can settle them.
-enum model_class { MC_LP, MC_MIP, MC_MIPX, MC_LPL, MC_MIPL, MC_COUNT };
+// MIPX: with semi-continuous columns or sets. LPL, MIPL and MIPXL: larger
+// and sparser models (10-40 rows and columns); MIPXL with one
+// semi-continuous column and one set of two or three members at most, whose
+// choices the reference enumerates.
+enum model_class { MC_LP, MC_MIP, MC_MIPX, MC_LPL, MC_MIPL, MC_MIPXL, MC_COUNT };
 const char* class_name(int c);
 inline bool is_mip_class(int c) { return c != MC_LP && c != MC_LPL; }
-inline bool is_large_class(int c) { return c == MC_LPL || c == MC_MIPL; }
+inline bool is_large_class(int c) { return c == MC_LPL || c == MC_MIPL || c == MC_MIPXL; }
 
 struct column {
   double lo = 0, up = kInf;
