@@ -52,7 +52,8 @@ constexpr double singular_ratio = 1e-9;
 // Entries below this size are dropped as fill.
 constexpr double drop_tolerance = 1e-14;
 // Row multipliers of an update beyond this amplify rounding in every later
-// solve: the package then refactorizes the updated basis on its own.
+// solve: the package then refactorizes the updated basis (or has the
+// caller do it).
 constexpr double max_growth = 1e6;
 // Candidates examined by the Markowitz search before it settles.
 constexpr int search_limit = 4;
@@ -204,9 +205,9 @@ struct slu_data {
   long long factor_ops = 0;
   std::vector<long long> ops_at;  // ops after each update
   bool worth_refactoring = false;
- std::vector<unsigned char> negated;  // positions whose column entered with its sign changed
   double last_growth = 0;         // largest row multiplier of the last update
-  int quiet_refactors = 0;        // refactorizations of the package's own
+  int accuracy_refactors = 0;     // refactorizations after inaccurate updates, own or asked for
+  bool sign_changed = false;      // a column entered with its sign changed since the factorization
   int refact_all = 0, refact_forced = 0;
   bool forced = false;
   int peak_nz = 0, peak_basis_nz = 0;
@@ -234,7 +235,6 @@ void size_for(slu_data* d, int n) {
   d->work.assign(n, 0);
   d->work2.assign(n, 0);
   d->mark.assign(n, 0);
-  d->negated.assign(n, 0);
   d->spike.assign(n, 0);
   d->ftcol.assign(n, 0);
   d->acol.resize(n);
@@ -1088,12 +1088,12 @@ int current_nz(const slu_data* d) { return d->L.nonzeros() + d->R.nonzeros() + d
 
 // Factorizes the basis as it stands; returns the number of singular
 // positions, which get the slacks of the rows left without a pivot.
-int factor_basis(model_rec* lp, slu_data* d, bool keep_signs) {
+int factor_basis(model_rec* lp, slu_data* d) {
   try {
     if (rows_of(lp) + 1 != d->n) size_for(d, rows_of(lp) + 1);
     reset_factor(d);
+    d->sign_changed = false;
     int n = d->n;
-    if (!keep_signs) std::fill(d->negated.begin(), d->negated.end(), 0);
     d->acol[0].assign(1, entry{0, 1.0});
     int basis_nz = 1;
     d->factor_ops = 0;
@@ -1101,11 +1101,10 @@ int factor_basis(model_rec* lp, slu_data* d, bool keep_signs) {
       int count = internal(lp).fetch_basis_column(lp, p, d->fetch_rows.data(), d->fetch_values.data());
       std::vector<entry>& col = d->acol[p];
       col.clear();
-      double sign = keep_signs && d->negated[p] ? -1.0 : 1.0;
       for (int e = 0; e < count; e++) {
         int r = d->fetch_rows[e];
         if (r < 0 || r >= n || d->fetch_values[e] == 0) continue;
-        col.push_back({r, sign * d->fetch_values[e]});
+        col.push_back({r, d->fetch_values[e]});
       }
       basis_nz += static_cast<int>(col.size());
     }
@@ -1241,7 +1240,7 @@ VX_PKG_ENTRY(int, bfp_preparefactorization)(model_rec* lp) {
 VX_PKG_ENTRY(int, bfp_factorize)(model_rec* lp, int /*uservars*/, int /*bsize*/, vbool* /*usedpos*/,
                               vbool /*final*/) {
   slu_data* d = data_of(lp);
-  return d != nullptr ? factor_basis(lp, d, false) : 0;
+  return d != nullptr ? factor_basis(lp, d) : 0;
 }
 
 VX_PKG_ENTRY(void, bfp_ftran_normal)(model_rec* lp, double* x, int* /*nzidx*/) {
@@ -1348,14 +1347,19 @@ VX_PKG_ENTRY(vbool, bfp_finishupdate)(model_rec* lp, vbool changesign) {
   // The new diagonal must be the old one times the pivot element; a large
   // disagreement means the factors have lost accuracy.
   double expect = (changesign ? -alpha : alpha) * old_diag;
-  d->negated[p] = changesign ? 1 : 0;
   bool inexact = std::fabs(d->diag[r] - expect) > 1e-9 * (1 + std::fabs(expect));
+  if (changesign) d->sign_changed = true;
   if (inexact || d->last_growth > max_growth) {
-    // The basis heading already holds the entering variable. A regular
-    // basis stays regular; should it not, the repair is reported to the
-    // caller through the next refactorization it is asked for.
-    d->quiet_refactors++;
-    if (factor_basis(lp, d, true) != 0) d->forced = true;
+    // The basis heading already holds the entering variable: refactorized
+    // from its columns, the basis is the same one while no column entered
+    // with its sign changed. One that did came in the sign the caller gave
+    // it, which the package cannot see (taking it for negated put the basis
+    // 1e9 off): the caller refactorizes then, and computes its basic
+    // solution again. A regular basis stays regular; should it not, the
+    // repair is reported to the caller through the next refactorization it
+    // is asked for.
+    d->accuracy_refactors++;
+    if (d->sign_changed || factor_basis(lp, d) != 0) d->forced = true;
   }
   d->updates++;
   // Refactorize at the least average work per update: once the recent
