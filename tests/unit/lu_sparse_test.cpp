@@ -182,8 +182,9 @@ TEST(SparseLU, SparseUpdateRunsStayExact) {
         if (r == 0) continue;
         lp->bfp->bfp_prepareupdate(lp, r, e, col.data());
         vx::assign_basis_var(lp, r, e);
-        if (!lp->bfp->bfp_finishupdate(lp, VX_FALSE) || lp->bfp->bfp_mustrefactorize(lp))
+        if (!lp->bfp->bfp_finishupdate(lp, VX_FALSE) || lp->bfp->bfp_mustrefactorize(lp)) {
           ASSERT_TRUE(vx::invert(lp, vx::INIT_SHIFT_BOUNDS, VX_TRUE));
+        }
         done++;
         ASSERT_LT(solve_residual(lp, rng), 1e-6) << "m " << m << " seed " << seed << " update " << done;
         ASSERT_LT(unit_residual(lp), 1e-6) << "m " << m << " seed " << seed << " update " << done;
