@@ -193,6 +193,22 @@ bool perturb_allowed(const model_rec* model) {
   return (model->improve_mode & IMPROVE_DUALLOOP) == 0 && model->bb_level <= 1;
 }
 
+// Whether no nonbasic variable's reduced cost has the wrong sign for the
+// bound it sits at, beyond the dual loops' tolerance: then the objective is
+// a bound on the LP's optimum.
+static bool basis_dual_feasible(model_rec* model) {
+  const int sum = model->n_total;
+  std::vector<double> y(sum + 1, 0.0), d(sum + 1, 0.0);
+  if (!btran_row(model, 0, y.data(), nullptr, 0.0, 1.0)) return false;
+  row_times_columns(model, nullptr, y.data(), nullptr, 0, 0.0, 1.0, d.data(), nullptr);
+  const double tol = std::max(model->eps_dual, 1e-11);
+  for (int v = 1; v <= sum; v++) {
+    if (model->is_basic[v] || var_is_fixed(model, v)) continue;
+    if ((model->at_lower[v] ? -d[v] : d[v]) > tol) return false;
+  }
+  return true;
+}
+
 // Dual phase 1 by cost shifting: the boxed nonbasic variables whose reduced
 // cost has the wrong sign move to their other bound; every other such column
 // gets its cost raised until its reduced cost is a little on the right side.
@@ -739,12 +755,19 @@ bool dualloop(model_rec* model, bool dual_feasible) {
   const long long cap = 20000LL + 20LL * (model->n_rows + model->n_columns);
   const long long start_iter = model->iter_count;
 
+  bool cutoff_armed = true;
   while (model->solve_status == STATUS_RUNNING) {
-    // A search node whose dual bound passed the incumbent's cutoff is pruned.
-    if (s->phase1_cost_offset == 0 && !s->perturbed && -model->rhs[0] > s->cutoff) {
-      s->cutoff_hit = true;
-      model->solve_status = STATUS_INFEASIBLE;
-      break;
+    // A search node whose dual bound passed the incumbent's cutoff is pruned;
+    // the objective bounds the node only on a dual feasible basis, which a
+    // warm start or the bound flips need not leave (a feasible node's better
+    // point was lost that way): otherwise the loop runs on without the cutoff.
+    if (cutoff_armed && s->phase1_cost_offset == 0 && !s->perturbed && -model->rhs[0] > s->cutoff) {
+      if (basis_dual_feasible(model)) {
+        s->cutoff_hit = true;
+        model->solve_status = STATUS_INFEASIBLE;
+        break;
+      }
+      cutoff_armed = false;
     }
     if (model->iter_count - start_iter > cap) {
       s->phase1_cost_offset = 0;
