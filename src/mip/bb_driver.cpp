@@ -1299,6 +1299,15 @@ static int settle_candidate(model_rec* model, const double* up, const double* lo
   for (int fresh = 0; fresh < 2 && st == STATUS_OPTIMAL; ++fresh) {
     const bool stuck = integer_columns_off(model);
     round_integer_columns(model, model->solution, false);  // fixed in stored units: a hair off
+    // Beyond them (a bound broken by 5e-7 that the scaled LP took for
+    // round-off, and 2048 times it in the objective): the LP once more to
+    // round-off, whose point is then judged as one within them; a proof that
+    // no point meets the rows at these integers drops them.
+    if (!stuck && !solution_holds(model, settled_tolerance, true) && !settle_exactly(model, up, lo, &refuted) &&
+        refuted) {
+      st = STATUS_INFEASIBLE;
+      break;
+    }
     // Within the LP's tolerances only: settled to round-off where it can be,
     // dropped where at these integers no point meets the rows.
     if (!stuck && solution_holds(model, settled_tolerance, true) && !solution_holds(model, exact_tolerance, true) &&
