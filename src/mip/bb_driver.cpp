@@ -1208,6 +1208,19 @@ tight_primal::~tight_primal() {
   s->inexact_rows_from = 0;
 }
 
+// Whether some integer column of the working point is off its integer by
+// more than the round-off of the scaling.
+static bool integers_a_hair_off(const model_rec* model) {
+  const int rows = model->n_rows;
+  for (int j = 1; j <= model->n_columns; ++j) {
+    const double v = model->solution[rows + j];
+    if (is_int_col(model, j) && std::fabs(v) < model->infinity_value &&
+        std::fabs(v - std::round(v)) > 1e-12 * (1 + std::fabs(v)))
+      return true;
+  }
+  return false;
+}
+
 // The LP with the integer columns fixed once more, its primal tolerance
 // down to round-off: from the basis at hand, and a verdict of infeasible
 // only on a proof beyond round-off that a start from the slack basis
@@ -1227,6 +1240,16 @@ static bool settle_exactly(model_rec* model, const double* up, const double* lo,
       std::copy(point.begin(), point.end(), model->solution);  // the integers to fix
       st = solve_with_integers_fixed(model, up, lo, true);
       *refuted = again.proved_infeasible(st);
+    } else if (st == STATUS_OPTIMAL && integers_a_hair_off(model)) {
+      // The warm basis kept a fixed integer column basic a hair off its
+      // value (11.000000001): with a cut of 124 on it and 0.005 on a
+      // continuous column that is 1.8e-5 in the objective. From the slack
+      // basis the fixed columns sit at their values.
+      const std::vector<double> warm(model->solution, model->solution + model->n_total + 1);
+      const tight_primal again(model);
+      std::copy(point.begin(), point.end(), model->solution);
+      if (solve_with_integers_fixed(model, up, lo, true) != STATUS_OPTIMAL)
+        std::copy(warm.begin(), warm.end(), model->solution);
     }
   }
   if (st == STATUS_OPTIMAL && !integer_columns_off(model)) {
@@ -1967,3 +1990,4 @@ static int run_tree_search(model_rec* model) {
 }
 
 }  // namespace vx
+
