@@ -1190,6 +1190,16 @@ constexpr double settled_tolerance = 1e-7;
 // met a row that at the integer no point meets (mipx 3892).
 constexpr double exact_tolerance = 1e-12;
 
+// The working point, its integer columns rounded, meets the rows to round-off.
+static bool holds_to_round_off(model_rec* model) {
+  if (integer_columns_off(model)) return false;
+  const std::vector<double> kept(model->solution, model->solution + model->n_total + 1);
+  round_integer_columns(model, model->solution, false);
+  const bool ok = solution_holds(model, exact_tolerance, true);
+  std::copy(kept.begin(), kept.end(), model->solution);
+  return ok;
+}
+
 tight_primal::tight_primal(model_rec* model) : model_(model) {
   simplex_state* s = spx_state(model);
   const mip_state* ms = mip_of(model);
@@ -1225,9 +1235,12 @@ static bool integers_a_hair_off(const model_rec* model) {
 // down to round-off: from the basis at hand, and a verdict of infeasible
 // only on a proof beyond round-off that a start from the slack basis
 // repeats (other verdicts of such runs may hang on small pivots: the point
-// stands as it was). True when the working
-// point is then that LP's and meets the rows; *refuted when no point does.
-// Otherwise the working point is left as it was.
+// stands as it was). An optimum still off round-off is sought from the
+// slack basis too: the basis at hand may keep a fixed integer column basic
+// a hair off its value behind a pivot too small to take (3 + 6.6e-10 in a
+// row of 448 beside 0.03125 moved the objective by 0.3, mip 303120). True
+// when the working point is then that LP's and meets the rows; *refuted
+// when no point does. Otherwise the working point is left as it was.
 static bool settle_exactly(model_rec* model, const double* up, const double* lo, bool* refuted) {
   const std::vector<double> point(model->solution, model->solution + model->n_total + 1);
   int st;
@@ -1235,21 +1248,23 @@ static bool settle_exactly(model_rec* model, const double* up, const double* lo,
   {
     const tight_primal tight(model);
     st = solve_with_integers_fixed(model, up, lo, false);
-    if (tight.proved_infeasible(st)) {
+    const bool proved = tight.proved_infeasible(st);
+    // The warm basis may keep a fixed integer column basic a hair off its
+    // value (11.000000001: with a cut of 124 on it and 0.005 on a continuous
+    // column that is 1.8e-5 in the objective): from the slack basis the
+    // fixed columns sit at their values.
+    const bool hair_off = st == STATUS_OPTIMAL && integers_a_hair_off(model);
+    if (proved || (st == STATUS_OPTIMAL && (hair_off || !holds_to_round_off(model)))) {
+      const std::vector<double> first(model->solution, model->solution + model->n_total + 1);
       const tight_primal again(model);
       std::copy(point.begin(), point.end(), model->solution);  // the integers to fix
-      st = solve_with_integers_fixed(model, up, lo, true);
-      *refuted = again.proved_infeasible(st);
-    } else if (st == STATUS_OPTIMAL && integers_a_hair_off(model)) {
-      // The warm basis kept a fixed integer column basic a hair off its
-      // value (11.000000001): with a cut of 124 on it and 0.005 on a
-      // continuous column that is 1.8e-5 in the objective. From the slack
-      // basis the fixed columns sit at their values.
-      const std::vector<double> warm(model->solution, model->solution + model->n_total + 1);
-      const tight_primal again(model);
-      std::copy(point.begin(), point.end(), model->solution);
-      if (solve_with_integers_fixed(model, up, lo, true) != STATUS_OPTIMAL)
-        std::copy(warm.begin(), warm.end(), model->solution);
+      const int fresh = solve_with_integers_fixed(model, up, lo, true);
+      if (proved) {
+        st = fresh;
+        *refuted = again.proved_infeasible(st);
+      } else if (fresh != STATUS_OPTIMAL || (!hair_off && !holds_to_round_off(model))) {
+        std::copy(first.begin(), first.end(), model->solution);  // no better: the first optimum stands
+      }
     }
   }
   if (st == STATUS_OPTIMAL && !integer_columns_off(model)) {
