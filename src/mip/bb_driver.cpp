@@ -1190,14 +1190,16 @@ constexpr double settled_tolerance = 1e-7;
 // met a row that at the integer no point meets (mipx 3892).
 constexpr double exact_tolerance = 1e-12;
 
-// The working point, its integer columns rounded, meets the rows to round-off.
-static bool holds_to_round_off(model_rec* model) {
-  if (integer_columns_off(model)) return false;
+// How closely the working point, its integer columns rounded, meets the
+// model: 0 to round-off, each step a decade looser, 6 not within 1e-7.
+static int closeness(model_rec* model) {
+  if (integer_columns_off(model)) return 6;
   const std::vector<double> kept(model->solution, model->solution + model->n_total + 1);
   round_integer_columns(model, model->solution, false);
-  const bool ok = solution_holds(model, exact_tolerance, true);
+  int level = 0;
+  for (double tol = exact_tolerance; level < 6 && !solution_holds(model, tol, true); tol *= 10) ++level;
   std::copy(kept.begin(), kept.end(), model->solution);
-  return ok;
+  return level;
 }
 
 tight_primal::tight_primal(model_rec* model) : model_(model) {
@@ -1236,9 +1238,10 @@ static bool integers_a_hair_off(const model_rec* model) {
 // only on a proof beyond round-off that a start from the slack basis
 // repeats (other verdicts of such runs may hang on small pivots: the point
 // stands as it was). An optimum still off round-off is sought from the
-// slack basis too: the basis at hand may keep a fixed integer column basic
-// a hair off its value behind a pivot too small to take (3 + 6.6e-10 in a
-// row of 448 beside 0.03125 moved the objective by 0.3, mip 303120). True
+// slack basis too, and the closer of the two points kept: the basis at hand
+// may keep a column basic a hair off behind a pivot too small to take
+// (3 + 6.6e-10 in a row of 448 beside 0.03125 moved the objective by 0.3,
+// mip 303120; 4.6e-9 off a row beside a ratio of 40960, mipx 301815). True
 // when the working point is then that LP's and meets the rows; *refuted
 // when no point does. Otherwise the working point is left as it was.
 static bool settle_exactly(model_rec* model, const double* up, const double* lo, bool* refuted) {
@@ -1254,7 +1257,8 @@ static bool settle_exactly(model_rec* model, const double* up, const double* lo,
     // column that is 1.8e-5 in the objective): from the slack basis the
     // fixed columns sit at their values.
     const bool hair_off = st == STATUS_OPTIMAL && integers_a_hair_off(model);
-    if (proved || (st == STATUS_OPTIMAL && (hair_off || !holds_to_round_off(model)))) {
+    const int first_level = st == STATUS_OPTIMAL ? closeness(model) : 6;
+    if (proved || (st == STATUS_OPTIMAL && (hair_off || first_level > 0))) {
       const std::vector<double> first(model->solution, model->solution + model->n_total + 1);
       const tight_primal again(model);
       std::copy(point.begin(), point.end(), model->solution);  // the integers to fix
@@ -1262,8 +1266,8 @@ static bool settle_exactly(model_rec* model, const double* up, const double* lo,
       if (proved) {
         st = fresh;
         *refuted = again.proved_infeasible(st);
-      } else if (fresh != STATUS_OPTIMAL || (!hair_off && !holds_to_round_off(model))) {
-        std::copy(first.begin(), first.end(), model->solution);  // no better: the first optimum stands
+      } else if (fresh != STATUS_OPTIMAL || (!hair_off && closeness(model) >= first_level)) {
+        std::copy(first.begin(), first.end(), model->solution);  // no closer: the first optimum stands
       }
     }
   }
