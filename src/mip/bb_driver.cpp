@@ -932,7 +932,24 @@ int solve_LP(model_rec* model, bb_node* node, double* upbo, double* lowbo) {
   // by more than 1e-7 relative (mipx 100278: a root 1.4e-7 short of its
   // only point lost the child that reached it).
   constexpr double beyond_roundoff = 1e-6;
-  if (d < -std::max(model->eps_primal, beyond_roundoff) && has_branching_entities(model)) {
+  const double beyond = std::max(model->eps_primal, beyond_roundoff);
+  if (d < -beyond && has_branching_entities(model) && model->bb_level > 1) {
+    // A warm start has been seen to end at a point past a ranged row by its
+    // range (mipx 303466: 565 above a root of 520 in a maximum, and the
+    // branch that held the optimum dropped): once more from the slack basis.
+    impose_bounds(model, upbo, lowbo, n);
+    default_basis(model);
+    model->refactor_request = 1;
+    s->pending_actions = 23;
+    const int again = spx_run(model);
+    if (again == STATUS_USER_ABORT || again == STATUS_TIMEOUT) return model->solve_status = again;
+    if (again == STATUS_OPTIMAL) {
+      build_solution(model, nullptr);
+      result = model->solve_status;
+      d = relative_difference(model, model->solution[0], s->relaxed_objective);
+    }
+  }
+  if (d < -beyond && has_branching_entities(model)) {
     if (model->trace_on) report(model, 5, "solve_LP: A MIP subproblem returned a value better than the base\n");
     result = model->solve_status = STATUS_INFEASIBLE;
     mip_of(model)->node_lp_failed = true;  // numerical trouble, not a proof
