@@ -791,7 +791,11 @@ int settle_unbounded_mip(model_rec* model, int status) {
       model->timeout_seconds = static_cast<int>(left);
     }
     report(model, 5, "\nThe relaxation is unbounded; looking for the ray again from the slack basis.\n");
-    const int again = search_again_from_slack_basis(model);
+    // Its infeasible verdict, which contradicts the ray just found, gets the
+    // same second try on power-of-2 scaled data as a first solve (mip 402532:
+    // a feasible point pinned by rows whose round-off under plain scale
+    // factors grows to 3e-2 in the last row).
+    const int again = solve_scaled_after_failure(model, search_again_from_slack_basis(model));
     model->timeout_seconds = caller_timeout;
     model->time_started = started;
     // A finite answer, checked against the caller's model, overrules the ray.
