@@ -22,6 +22,7 @@
 #include "simplex/results.hpp"
 #include "simplex/simplex.hpp"
 #include "simplex/solve_entry.hpp"
+#include "vexlin.h"
 
 // Sensitivity analysis and the extended report are built elsewhere; they are
 // referenced weakly so that a solve works without them.
@@ -839,6 +840,70 @@ int settle_unbounded_mip(model_rec* model, int status) {
   return found;
 }
 
+// A column in no row whose objective improves without limit makes the
+// model unbounded exactly when the rest of it is feasible. The simplex has
+// broken down on such models with the column in place (mip 403202: a
+// primal ray met again and again at a basis that had drifted infeasible):
+// after a numerical failure the rest is solved once more with those columns
+// held at a finite value, and its verdict settles the model's.
+int settle_failure_by_empty_rays(model_rec* model, int status) {
+  simplex_state* s = spx_state(model);
+  if (status != STATUS_NUMERIC_FAILURE || s->sub_run || model->bb_level > 0 || !model->matrix ||
+      model->sos_count > 0 || !s->search_ran)
+    return status;
+  const sparse_matrix* mat = model->matrix;
+  const double inf = model->infinity_value;
+  const bool maximise = is_maxim(model) != 0;
+  struct held { int col; double lower, upper; };
+  std::vector<held> rays;
+  for (int j = 1; j <= model->n_columns; ++j) {
+    bool empty = true;
+    for (int p = mat->column_ends[j - 1]; p < mat->column_ends[j] && empty; ++p)
+      empty = mat->elem_row[p] == 0 || mat->value[p] == 0;
+    const double c = get_mat(model, 0, j);
+    if (!empty || c == 0 || is_semicont(model, j)) continue;
+    const double lo = get_lowbo(model, j), up = get_upbo(model, j);
+    const bool rises = (c > 0) == maximise;  // the objective improves as the column grows
+    if (rises ? up < inf : lo > -inf) continue;
+    rays.push_back({j, lo, up});
+  }
+  if (rays.empty()) return status;
+  const int caller_timeout = model->timeout_seconds;
+  if (caller_timeout > 0) {
+    const double left = caller_timeout - (timer_now() - model->time_started);
+    if (left < 1) return status;
+    model->timeout_seconds = static_cast<int>(left);
+  }
+  report(model, 5, "\nNumerical failure with %d unbounded empty column(s); solving the rest for feasibility.\n",
+         static_cast<int>(rays.size()));
+  for (const held& h : rays) {
+    double v = h.lower > -inf ? h.lower : h.upper < inf ? h.upper : 0.0;
+    if (is_int(model, h.col)) v = h.lower > -inf ? std::ceil(v) : std::floor(v);
+    set_bounds(model, h.col, v, v);
+  }
+  default_basis(model);
+  int again = 0;
+  auto restore = [&] {
+    for (const held& h : rays) set_bounds(model, h.col, h.lower, h.upper);
+    model->timeout_seconds = caller_timeout;
+  };
+  try {
+    again = spx_solve(model);
+  } catch (const std::bad_alloc&) {
+    restore();
+    throw;
+  }
+  restore();
+  if (again == STATUS_OPTIMAL || again == STATUS_UNBOUNDED || (again == STATUS_SUBOPTIMAL && model->solution_count > 0)) {
+    again = STATUS_UNBOUNDED;
+    if (model->best_values) model->best_values[0] = is_chsign(model, 0) ? inf : -inf;
+  } else if (again != STATUS_INFEASIBLE) {
+    again = status;
+  }
+  model->solve_status = again;
+  return again;
+}
+
 }  // namespace
 
 void abandon_solve(model_rec* model) {
@@ -881,7 +946,8 @@ int solve_entry(model_rec* model) {
   if (free_sensitivity) free_sensitivity(model);
   if (model->mip) model->mip->searched_with_cuts = false;
   if (model->bb_level > 1) return 2;
-  int status = settle_unbounded_mip(model, solve_scaled_after_failure(model, spx_solve(model)));
+  int status = settle_failure_by_empty_rays(
+      model, settle_unbounded_mip(model, solve_scaled_after_failure(model, spx_solve(model))));
   if (model->lag_matrix && model->lag_matrix->rows > 0 && model->simplex_status == -1) {
     if (status != 0) {
       report(model, 3, "\nCannot do Lagrangean optimization since core model was not solved.\n");
