@@ -98,6 +98,7 @@ struct options {
   std::string tmp_dir = "/tmp";
   std::string oracle_dir;  // writes each model for glpsol and the oracle's answer
   std::string model_file;  // --model: one MPS file with the library's defaults
+  bool oracle_only = false;  // --oracle: the reference's answer for --model (LP or MPS file)
   int timeout = 60;
   int verbose = VERB_SILENT;  // --verbose N: the library's report level in each case
   // --srand N: rand() seeded with N before each solve. The search draws on
@@ -724,9 +725,50 @@ void print_summary(const run_stats& st, const options& opt) {
 // One model file solved with the library's defaults (a --setting changes
 // only what it names): "status objective iterations check" on one line, the
 // check being "ok" or the first violation the solution check found.
+// The model of a file as the reference takes it (no sets, no
+// semi-continuous columns).
+model model_of(model_rec* lp) {
+  model md;
+  md.mclass = MC_MIP;
+  md.maximise = is_maxim(lp) != 0;
+  const int m = get_Nrows(lp), n = get_Ncolumns(lp);
+  md.obj.assign(static_cast<size_t>(n) + 1, 0.0);
+  md.a.assign(static_cast<size_t>(m) + 1, std::vector<double>(static_cast<size_t>(n) + 1, 0.0));
+  md.rows.resize(static_cast<size_t>(m) + 1);
+  md.cols.resize(static_cast<size_t>(n) + 1);
+  for (int j = 1; j <= n; ++j) {
+    md.obj[static_cast<size_t>(j)] = get_mat(lp, 0, j);
+    column& c = md.cols[static_cast<size_t>(j)];
+    c.lo = std::max(get_lowbo(lp, j), -kInf);
+    c.up = std::min(get_upbo(lp, j), kInf);
+    c.integer = is_int(lp, j) != 0;
+    for (int i = 1; i <= m; ++i) md.a[static_cast<size_t>(i)][static_cast<size_t>(j)] = get_mat(lp, i, j);
+  }
+  for (int i = 1; i <= m; ++i) {
+    row& r = md.rows[static_cast<size_t>(i)];
+    r.type = get_constr_type(lp, i);
+    r.rhs = get_rh(lp, i);
+    row_bounds(r);
+    const double range = get_rh_range(lp, i);
+    if (range < kInf) {
+      // The row's other side, where it has one.
+      if (r.type == ROW_LE) r.lo = r.hi - range;
+      else if (r.type == ROW_GE) r.hi = r.lo + range;
+    }
+  }
+  return md;
+}
+
 int run_model_file(const options& opt) {
   model_rec* lp = read_MPS(opt.model_file.c_str(), VERB_SILENT);
   if (!lp) lp = read_freeMPS(opt.model_file.c_str(), VERB_SILENT);
+  if (!lp) lp = read_LP(opt.model_file.c_str(), VERB_SILENT, nullptr);
+  if (lp && opt.oracle_only) {
+    const oracle_answer a = oracle_solve(model_of(lp));
+    std::printf("%s %.12g%s%s\n", verdict_name(a.verdict), a.objective, a.note.empty() ? "" : " ", a.note.c_str());
+    delete_lp(lp);
+    return 0;
+  }
   if (!lp) {
     std::printf("READFAIL - - -\n");
     return 2;
@@ -801,6 +843,7 @@ int main(int argc, char** argv) {
     else if (a == "--tmp") opt.tmp_dir = value();
     else if (a == "--oracle-dir") opt.oracle_dir = value();
     else if (a == "--model") opt.model_file = value();
+    else if (a == "--oracle") opt.oracle_only = true;
     else if (a == "--timeout") opt.timeout = std::atoi(value().c_str());
     else if (a == "--verbose") opt.verbose = std::atoi(value().c_str());
     else if (a == "--srand") opt.srand_seed = std::atoi(value().c_str());

@@ -353,14 +353,15 @@ int intopt(glp_prob* p, double* objective, std::vector<double>* x, bool preproce
 // rounded, breaks the rows.
 constexpr int V_BROKEN = -2;
 
-int exact_at(const model& md, const std::vector<bounds>& dom, const std::vector<double>& x, double* objective) {
+int exact_at(const model& md, const std::vector<bounds>& dom, const std::vector<double>& x, double* objective,
+             bool zero_objective = false) {
   std::vector<bounds> fixed = dom;
   for (int j = 1; j <= md.n(); ++j)
     if (md.cols[j].integer) {
       const double r = std::round(x[static_cast<size_t>(j)]);
       fixed[static_cast<size_t>(j)] = {r, r};
     }
-  glp_ptr e = build(md, fixed, true, false);
+  glp_ptr e = build(md, fixed, true, zero_objective);
   const oracle_answer ex = exact_lp(e.get());
   if (ex.verdict != V_OPTIMAL) return V_BROKEN;
   *objective = ex.objective;
@@ -384,11 +385,21 @@ oracle_answer solve_domain(const model& md, const std::vector<bounds>& dom) {
   if (v == -1) {
     // The relaxation is unbounded or infeasible: a feasible point of the
     // MIP (rational data) makes the MIP unbounded, none makes it infeasible.
-    glp_ptr q = build(md, dom, false, true);
-    double dummy = 0;
-    const int f = intopt(q.get(), &dummy, nullptr);
+    // The point GLPK finds holds only to its relative tolerance: it counts
+    // when the rows hold exactly at its integers (mip 402532: a row of size
+    // 18051 missed by 2e-5, in a model without integer points).
+    int f = V_UNKNOWN;
+    for (bool preprocess : {true, false}) {
+      glp_ptr q = build(md, dom, false, true);
+      double dummy = 0;
+      std::vector<double> xf;
+      f = intopt(q.get(), &dummy, &xf, preprocess);
+      if (f == V_OPTIMAL && exact_at(md, dom, xf, &dummy, true) != V_OPTIMAL) f = V_BROKEN;
+      if (f != V_BROKEN) break;
+    }
     a.verdict = f == V_OPTIMAL ? V_UNBOUNDED : f == V_INFEASIBLE ? V_INFEASIBLE : V_UNKNOWN;
-    if (a.verdict == V_UNKNOWN) a.note = "feasibility search failed";
+    if (a.verdict == V_UNKNOWN)
+      a.note = f == V_BROKEN ? "GLPK's integer point breaks the rows once rounded" : "feasibility search failed";
     return a;
   }
   // GLPK's root preprocessing has cut off the optimum (mip 337650: integer
