@@ -344,6 +344,10 @@ bool trust_small_entries(model_rec* model, int e, const double* pcol, double lim
   add(e, 1.0);
   for (int i = 1; i <= rows; i++)
     if (pcol[i] != 0) add(model->basis_heading[i], pcol[i]);
+  // Rows are judged each on its own scale: a chain of rows 1e3 apart leaves
+  // a far row moving 1e-9 of the near ones, and its move is no less real
+  // (C2 -> C1 -> C4 -> C5 over coefficients 0.16/80, 1/1536, 0.027/1).
+  // Only rows that move by round-off of the largest are left out.
   const double wmax = *std::max_element(w.begin(), w.end());
   trusted.assign(rows + 1, 0);
   bool any = false;
@@ -351,7 +355,7 @@ bool trust_small_entries(model_rec* model, int e, const double* pcol, double lim
     const int nz = fetch_var_column(model, model->basis_heading[i], col.data(), idx.data(), nullptr);
     for (int k = 0; k < nz; k++) {
       const int r = idx[k];
-      if (r <= 0 || w[r] < 1e-9 * wmax) continue;
+      if (r <= 0 || w[r] < 1e-12 * wmax) continue;
       if (std::fabs(col[k] * pcol[i]) >= 1e-6 * w[r]) {
         trusted[i] = 1;
         any = true;
@@ -380,8 +384,10 @@ int row_prim(model_rec* model, int e, double* theta_out, double* pcol) {
   // models (coefficients from 1 to 1e5 chained over a few rows) a true
   // blocking entry can be 1e-9, and passing it over claims an unbounded
   // direction, or in phase 1 an infeasible model, where neither exists.
-  // Entries below this floor are round-off whatever they look like.
-  const double noise_floor = 1e-11 * std::max(1.0, maxabs);
+  // Entries below this floor are round-off whatever they look like; above
+  // it the row-by-row test in trust_small_entries decides (a chain of four
+  // rows with ratios of 1e-3 gave a true entry of 8e-12 of the largest).
+  const double noise_floor = 1e-12 * std::max(1.0, maxabs);
   std::vector<char> trusted;
   auto skip = [&](int i) {
     const double a = std::fabs(pcol[i]);
