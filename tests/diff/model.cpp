@@ -172,6 +172,31 @@ void add_sets(rng& g, model& md, int max_sc, int max_sets, int max_size) {
   }
 }
 
+// The point the rows are built around: each set keeps a window of its
+// members free to be non-zero (allowed), the others sit at zero.
+std::vector<double> draw_point(rng& g, const model& md, std::vector<bool>& allowed) {
+  const int n = md.n();
+  allowed.assign(n + 1, true);
+  for (const sos_set& set : md.sets) {
+    const int size = static_cast<int>(set.members.size());
+    const int first = g.below(size);
+    for (int q = 0; q < size; ++q)
+      if (q < first || q >= first + set.type) allowed[static_cast<size_t>(set.members[static_cast<size_t>(q)])] = false;
+  }
+  std::vector<double> x0(n + 1, 0.0);
+  for (int j = 1; j <= n; ++j) x0[j] = point_in(g, md.cols[j], allowed[j]);
+  return x0;
+}
+
+// A member kept at zero by its set's window may need to be non-zero: the
+// point is kept as the model's known point only where it holds.
+void keep_point(model& md, const std::vector<double>& x0, const std::vector<bool>& allowed, bool around_point) {
+  bool point_holds = around_point;
+  for (int j = 1; j <= md.n(); ++j)
+    if (!allowed[j] && md.cols[j].lo > 0) point_holds = false;
+  if (point_holds) md.point = x0;
+}
+
 // Larger, sparser models (10-40 rows and columns, 10-40 % dense) with the
 // shapes the reductions and cuts look for: singleton rows, rows parallel to
 // an earlier one, and for MIPs rows over integer columns with positive
@@ -220,15 +245,8 @@ model generate_large(uint64_t seed, int mclass) {
   // the enumeration of their choices stays a few searches.
   if (mclass == MC_MIPXL) add_sets(g, md, 1, 1, 3);
   const bool around_point = g.chance(85);
-  std::vector<double> x0(n + 1, 0.0);
-  std::vector<bool> allowed(n + 1, true);
-  for (const sos_set& set : md.sets) {
-    const int size = static_cast<int>(set.members.size());
-    const int first = g.below(size);
-    for (int q = 0; q < size; ++q)
-      if (q < first || q >= first + set.type) allowed[static_cast<size_t>(set.members[static_cast<size_t>(q)])] = false;
-  }
-  for (int j = 1; j <= n; ++j) x0[j] = point_in(g, md.cols[j], allowed[j]);
+  std::vector<bool> allowed;
+  const std::vector<double> x0 = draw_point(g, md, allowed);
   std::vector<bool> empty_col(n + 1, false);
   for (int j = 1; j <= n; ++j) empty_col[j] = g.chance(3);
   md.a.assign(m + 1, std::vector<double>(n + 1, 0.0));
@@ -256,10 +274,7 @@ model generate_large(uint64_t seed, int mclass) {
     for (int j = 1; j <= n; ++j) act += a[j] * x0[j];
     draw_row(g, md.rows[i], act, around_point, style);
   }
-  bool point_holds = around_point;
-  for (int j = 1; j <= n; ++j)
-    if (!allowed[j] && md.cols[j].lo > 0) point_holds = false;
-  if (point_holds) md.point = x0;
+  keep_point(md, x0, allowed, around_point);
   return md;
 }
 
@@ -297,15 +312,8 @@ model generate(uint64_t seed, int mclass) {
   // A point that the rows are built around (most models), so that many are
   // feasible; the rest get right-hand sides drawn on their own.
   const bool around_point = g.chance(65);
-  std::vector<double> x0(n + 1, 0.0);
-  std::vector<bool> allowed(n + 1, true);
-  for (const sos_set& s : md.sets) {
-    const int size = static_cast<int>(s.members.size());
-    const int start = g.below(size);
-    for (int q = 0; q < size; ++q)
-      if (q < start || q >= start + s.type) allowed[static_cast<size_t>(s.members[static_cast<size_t>(q)])] = false;
-  }
-  for (int j = 1; j <= n; ++j) x0[j] = point_in(g, md.cols[j], allowed[j]);
+  std::vector<bool> allowed;
+  const std::vector<double> x0 = draw_point(g, md, allowed);
   std::vector<bool> empty_col(n + 1, false);
   for (int j = 1; j <= n; ++j) empty_col[j] = g.chance(8);
   md.a.assign(m + 1, std::vector<double>(n + 1, 0.0));
@@ -320,11 +328,7 @@ model generate(uint64_t seed, int mclass) {
     }
     draw_row(g, md.rows[i], act, around_point, style);
   }
-  // A member kept at zero by its set's window may need to be non-zero.
-  bool point_holds = around_point;
-  for (int j = 1; j <= n; ++j)
-    if (!allowed[j] && md.cols[j].lo > 0) point_holds = false;
-  if (point_holds) md.point = x0;
+  keep_point(md, x0, allowed, around_point);
   return md;
 }
 
