@@ -239,7 +239,8 @@ bool make_dual_feasible(model_rec* model) {
 // on an ill-conditioned basis a vertex that meets its rows exactly reads
 // 1e-10 off them. Rows that hold only to a tolerance of their own (cut
 // rows) count with 1e-9 of their size.
-static double data_roundoff(model_rec* model, const std::vector<double>& rho) {
+// spread: the size of the terms that make up the basic variable.
+static double data_roundoff(model_rec* model, const std::vector<double>& rho, double* spread_out = nullptr) {
   const int rows = model->n_rows;
   const double inf = model->infinity_value;
   std::vector<double> row_size(rows + 1, 0.0);
@@ -262,6 +263,7 @@ static double data_roundoff(model_rec* model, const std::vector<double>& rho) {
   const int inexact = model->spx ? model->spx->inexact_rows_from : 0;
   double spread = 0, loose = 0;
   for (int i = 1; i <= rows; i++) (inexact > 0 && i >= inexact ? loose : spread) += std::fabs(rho[i]) * row_size[i];
+  if (spread_out) *spread_out = spread + loose;
   return 100 * model->eps_machine * spread + 1e-9 * loose;
 }
 
@@ -312,8 +314,14 @@ bool row_proves_infeasible(model_rec* model, int position) {
   const double ub = model->upbo[model->basis_heading[position]];
   // Well beyond the round-off of the row: the proof must not hang on a
   // tolerance (one asked down to round-off proves a row a hair off).
-  double tol = factor * std::max(1e3 * model->eps_primal, 1e-9 * scale);
-  if (factor < 1) tol = std::max(tol, data_roundoff(model, rho));
+  // The scale counts the terms the basic value is made of too: a row whose
+  // nonbasic entries all open one way has a scale of its value alone, while
+  // an ill-conditioned basis leaves it 1e-7 off a point that meets it
+  // exactly (a node holding the optimum's single point read INFEASIBLE).
+  double spread = 0;
+  const double roundoff = data_roundoff(model, rho, &spread);
+  double tol = factor * std::max(1e3 * model->eps_primal, 1e-9 * std::max(scale, spread));
+  if (factor < 1) tol = std::max(tol, roundoff);
   if (!hi_open && hi < -tol) return true;
   if (!lo_open && ub < inf && lo > ub + tol) return true;
   return false;
