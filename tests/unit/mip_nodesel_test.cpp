@@ -25,13 +25,7 @@ std::string bench(const std::string& name) { return test_support::miplib_path(na
 bool have(const std::string& path) { return test_support::have_file(path); }
 model_ptr read_model(const std::string& name) { return test_support::read_miplib(name); }
 
-model_ptr from_text(const std::string& text) {
-  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  if (!f) return nullptr;
-  model_ptr lp(read_lp(f, 1, nullptr));
-  std::fclose(f);
-  return lp;
-}
+model_ptr from_text(const std::string& text) { return test_support::read_lp_text(text); }
 
 bool near(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
 

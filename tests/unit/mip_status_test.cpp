@@ -10,23 +10,15 @@
 #include <string>
 
 #include "support/bench_table.hpp"
+#include "support/mip_models.hpp"
 #include "support/solution_check.hpp"
 #include "vexlin.h"
 
 namespace {
 
-struct model_deleter {
-  void operator()(model_rec* lp) const { delete_lp(lp); }
-};
-using model_ptr = std::unique_ptr<model_rec, model_deleter>;
+using test_support::model_ptr;
 
-model_ptr from_text(const std::string& text) {
-  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  if (!f) return nullptr;
-  model_ptr lp(read_lp(f, 1, nullptr));
-  std::fclose(f);
-  return lp;
-}
+model_ptr from_text(const std::string& text) { return test_support::read_lp_text(text); }
 
 struct search_setting {
   const char* name;
